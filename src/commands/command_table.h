@@ -1,0 +1,31 @@
+#pragma once
+// The radio's commands by number: the menu label and the control text sent
+// for each. One table drives both the menu and the texts.
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace zorvik::commands {
+
+// How a command's text is made: copied from the table, or composed from the
+// run's values by one of the builders.
+enum class Builder { fixed, vfo_a_frequency, vfo_b_frequency, mode_setting, memory_write, memory_select };
+
+struct Command {
+  std::string_view label;  // empty for the reserved numbers 27 to 35
+  std::string_view text;   // the text sent, for Builder::fixed
+  Builder builder;
+};
+
+inline constexpr int lowest_command = 0;
+inline constexpr int highest_command = 36;
+
+// Indexed by command number, 0 to 36.
+extern const std::array<Command, highest_command + 1> command_table;
+
+inline bool is_command_number(int number) {
+  return number >= lowest_command && number <= highest_command;
+}
+
+}  // namespace zorvik::commands

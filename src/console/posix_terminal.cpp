@@ -1,0 +1,96 @@
+// The console on a POSIX host: file descriptors 0, 1 and 2, unbuffered.
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "console/terminal.h"
+
+namespace zorvik::console {
+
+namespace {
+
+// Writes all of `text` to `fd`. Gives up quietly when the reader has gone
+// (EPIPE: SIGPIPE is ignored by main) or on any other error: what is shown on
+// the screen must never stop a command that is going to the radio.
+void write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t n = ::write(fd, text.data(), text.size());
+    if (n > 0) {
+      text.remove_prefix(static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      // A non-blocking standard output that is full: wait for room, but not
+      // for ever (a reader that never reads must not hold up the run).
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, /*timeout_ms=*/2000) <= 0) return;
+    } else {
+      return;
+    }
+  }
+}
+
+class PosixTerminal final : public Terminal {
+ public:
+  PosixTerminal() : output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
+    // A caller that stops reading our output must not end the run: the text
+    // still has to reach the radio whole. Writes to a closed pipe then just
+    // fail, and write_all lets them.
+    ::signal(SIGPIPE, SIG_IGN);
+  }
+
+  void write(std::string_view text) override { write_all(STDOUT_FILENO, text); }
+
+  void clear() override {
+    // ESC [ H homes the cursor, ESC [ 2 J clears the whole screen: VT100 and
+    // every terminal since understand both.
+    if (output_is_terminal_) write_all(STDOUT_FILENO, "\x1b[H\x1b[2J");
+  }
+
+  void report(std::string_view line) override {
+    std::string message = "zorvik: ";
+    message += line;
+    message += '\n';
+    write_all(STDERR_FILENO, message);
+  }
+
+  int read_char() override {
+    // A small buffer: read() returns what is there (a line from a terminal,
+    // what a pipe holds) without waiting for more, and the token reader takes
+    // the characters one at a time.
+    if (next_ == filled_) {
+      ssize_t n;
+      for (;;) {
+        n = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
+        if (n >= 0 || errno == EINTR) {
+          if (n >= 0) break;
+          continue;
+        }
+        if (errno != EAGAIN) break;
+        // A non-blocking standard input: wait for the operator's reply.
+        pollfd p{STDIN_FILENO, POLLIN, 0};
+        ::poll(&p, 1, /*timeout_ms=*/-1);
+      }
+      if (n <= 0) return end_of_input;
+      next_ = 0;
+      filled_ = static_cast<std::size_t>(n);
+    }
+    return static_cast<unsigned char>(buffer_[next_++]);
+  }
+
+ private:
+  bool output_is_terminal_;
+  char buffer_[256];
+  std::size_t next_ = 0;
+  std::size_t filled_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Terminal> make_host_terminal() { return std::make_unique<PosixTerminal>(); }
+
+}  // namespace zorvik::console

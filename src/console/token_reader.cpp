@@ -1,0 +1,108 @@
+#include "console/token_reader.h"
+
+#include "run/command_line.h"
+
+namespace zorvik::console {
+
+namespace {
+
+bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+constexpr std::int64_t saturation = std::int64_t{1} << 40;
+
+}  // namespace
+
+int TokenReader::peek() {
+  if (ahead_.empty()) {
+    // Once the input has ended it stays ended, even on a terminal where a
+    // later read could bring more.
+    if (ended_) return Terminal::end_of_input;
+    const int c = terminal_.read_char();
+    if (c == Terminal::end_of_input) {
+      ended_ = true;
+      return c;
+    }
+    ahead_.push_back(static_cast<char>(c));
+  }
+  return static_cast<unsigned char>(ahead_.front());
+}
+
+bool TokenReader::skip_blanks() {
+  for (;;) {
+    const int c = peek();
+    if (c == Terminal::end_of_input) return false;
+    if (!is_blank(c)) return true;
+    take();
+  }
+}
+
+TokenReader::Integer TokenReader::read_integer(int width) {
+  if (!skip_blanks()) return {Status::end_of_input, 0, 0};
+  std::string taken;
+  const auto room = [&] { return width <= 0 || static_cast<int>(taken.size()) < width; };
+  bool negative = false;
+  int c = peek();
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    taken.push_back(static_cast<char>(c));
+    take();
+  }
+  std::int64_t magnitude = 0;
+  std::uint32_t low = 0;
+  bool any_digit = false;
+  while (room() && is_digit(c = peek())) {
+    const int digit = c - '0';
+    magnitude = magnitude >= saturation ? saturation : magnitude * 10 + digit;
+    low = (low * 10u + static_cast<std::uint32_t>(digit)) & 0xFFFFu;
+    any_digit = true;
+    taken.push_back(static_cast<char>(c));
+    take();
+  }
+  if (!any_digit) {
+    give_back(taken);
+    return {Status::not_a_number, 0, 0};
+  }
+  const std::int64_t low_signed = negative ? -static_cast<std::int64_t>(low) : low;
+  return {Status::value, negative ? -magnitude : magnitude, run::low_16_bits(low_signed)};
+}
+
+TokenReader::Decimal TokenReader::read_decimal() {
+  if (!skip_blanks()) return {Status::end_of_input, 0.0f, {}};
+  run::DecimalScanner scanner(/*d_exponent=*/false);
+  std::string taken;
+  for (int c = peek(); c != Terminal::end_of_input && scanner.feed(static_cast<char>(c));
+       c = peek()) {
+    taken.push_back(static_cast<char>(c));
+    take();
+  }
+  const std::size_t used = scanner.complete_length();
+  give_back(taken.substr(used));
+  if (used == 0) return {Status::not_a_number, 0.0f, {}};
+  return {Status::value, scanner.value(), taken.substr(0, used)};
+}
+
+TokenReader::Status TokenReader::read_word(std::string& word) {
+  word.clear();
+  if (!skip_blanks()) return Status::end_of_input;
+  // Only so much of a word is kept; the rest is read and dropped.
+  constexpr std::size_t kept = 80;
+  for (int c = peek(); c != Terminal::end_of_input && !is_blank(c); c = peek()) {
+    if (word.size() < kept) word.push_back(static_cast<char>(c));
+    take();
+  }
+  return Status::value;
+}
+
+bool TokenReader::discard_line() {
+  for (;;) {
+    const int c = peek();
+    if (c == Terminal::end_of_input) return false;
+    take();
+    if (c == '\n') return true;
+  }
+}
+
+}  // namespace zorvik::console

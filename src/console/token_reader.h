@@ -1,0 +1,62 @@
+#pragma once
+// Reads replies from the console as a stream of characters, the way the
+// prompts expect: every read skips blanks and line breaks before its value,
+// ends at the first character that cannot continue the value (or when its
+// width is used up), and leaves that character and the rest of the line for
+// the next read. A reply that is not a number stores nothing and stays
+// unread. Characters are taken one at a time, never a line at a time, so
+// "1 5" answers two prompts.
+
+#include <cstdint>
+#include <string>
+
+#include "console/terminal.h"
+
+namespace zorvik::console {
+
+class TokenReader {
+ public:
+  explicit TokenReader(Terminal& terminal) : terminal_(terminal) {}
+
+  enum class Status { value, not_a_number, end_of_input };
+
+  struct Integer {
+    Status status;
+    std::int64_t value;  // saturates far beyond 16 bits
+    std::int16_t low_16_bits;
+  };
+  // A whole number: optional sign, digits. `width` > 0 limits the characters
+  // taken, the sign counting as one ("%2d" reads "-12" as -1 and leaves "2").
+  Integer read_integer(int width = 0);
+
+  struct Decimal {
+    Status status;
+    float value;       // rounded straight to single precision
+    std::string text;  // the number as typed
+  };
+  // A decimal number: optional sign, digits and fraction, optional exponent
+  // introduced by E or e. Characters taken in the hope of an exponent that
+  // never came ("1e" before "x") are left unread.
+  Decimal read_decimal();
+
+  // One word: everything up to the next blank or line break, which stays
+  // unread. `end_of_input` when no word came before the input ended.
+  Status read_word(std::string& word);
+
+  // Throws away the rest of the current line, its line break included.
+  // Returns false when the input ended first.
+  bool discard_line();
+
+ private:
+  int peek();
+  void take() { ahead_.erase(0, 1); }
+  void give_back(const std::string& text) { ahead_.insert(0, text); }
+  // Skips blanks and line breaks; false when the input ended.
+  bool skip_blanks();
+
+  Terminal& terminal_;
+  std::string ahead_;  // characters fetched or given back, not yet read
+  bool ended_ = false;
+};
+
+}  // namespace zorvik::console

@@ -1,0 +1,56 @@
+#pragma once
+// Conversions of command-line words to numbers, and the decimal-number
+// scanner that the console's reader shares with them. Words are never
+// rejected: anything that does not start with a number converts to zero.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zorvik::run {
+
+// The low 16 bits of `value` as a signed number, the way a 16-bit machine
+// stores an integer that has outgrown it (70000 gives 4464).
+std::int16_t low_16_bits(std::int64_t value);
+
+// Leading blanks, optional sign, decimal digits up to the first other
+// character; no digits gives 0. Only the low 16 bits of the value are kept,
+// however many digits the word has.
+std::int16_t integer_value(std::string_view word);
+
+// Leading blanks, optional sign, digits, optional point and digits, optional
+// exponent introduced by E or D in either case. The decimal text is rounded
+// straight to single precision (to nearest, ties to even). A word that does
+// not start with a number gives 0.0.
+float decimal_value(std::string_view word);
+
+// Recognises a decimal number one character at a time: optional sign, digits
+// with an optional point (at least one digit in all), then an optional
+// exponent letter, optional sign and digits. It remembers the longest prefix
+// fed so far that is a whole number, so a reader can give back what came
+// after it ("1e" is the number 1 followed by an unused "e").
+class DecimalScanner {
+ public:
+  // `d_exponent`: whether D and d introduce an exponent as E and e do.
+  explicit DecimalScanner(bool d_exponent) : d_exponent_(d_exponent) {}
+
+  // Takes `c` if it continues the number; returns false (and takes nothing)
+  // when it cannot.
+  bool feed(char c);
+
+  // Length of the longest complete number fed so far; 0 when there is none.
+  std::size_t complete_length() const { return complete_length_; }
+
+  // The complete number rounded to single precision; 0.0 when there is none.
+  float value() const;
+
+ private:
+  enum class Stage { start, sign, whole, point, fraction, exponent_mark, exponent_sign, exponent };
+  bool d_exponent_;
+  Stage stage_ = Stage::start;
+  std::string text_;  // what was fed, with the exponent letter as 'e'
+  std::size_t complete_length_ = 0;
+};
+
+}  // namespace zorvik::run

@@ -1,0 +1,110 @@
+#include "run/run.h"
+
+#include <string>
+
+#include "commands/build_command.h"
+#include "commands/command_table.h"
+#include "commands/parameters.h"
+#include "console/menu.h"
+#include "console/prompts.h"
+#include "console/token_reader.h"
+#include "run/command_line.h"
+#include "run/run_state.h"
+#include "serial/serial_link.h"
+
+namespace zorvik::run {
+
+namespace {
+
+constexpr std::size_t last_slot = 9;
+
+// A parameter at position p comes from the command line when it has at
+// least p words, from the operator otherwise.
+class CommandLineOrPrompts final : public commands::Parameters {
+ public:
+  CommandLineOrPrompts(const std::vector<std::string_view>& words, console::Prompts& prompts)
+      : words_(words), prompts_(prompts) {}
+
+  commands::Reply frequency(RunState& state, int position) override {
+    if (const auto word = word_at(position)) {
+      state.frequency = decimal_value(*word);
+      state.frequency_entry = std::string(*word);
+      return commands::Reply::given;
+    }
+    return prompts_.ask_frequency(state);
+  }
+
+  commands::Reply channel(RunState& state, int position) override {
+    if (const auto word = word_at(position)) {
+      state.channel = integer_value(*word);
+      return commands::Reply::given;
+    }
+    return prompts_.ask_channel(state);
+  }
+
+  commands::Reply mode(RunState& state, int position) override {
+    if (const auto word = word_at(position)) {
+      state.mode = integer_value(*word);
+      return commands::Reply::given;
+    }
+    return prompts_.ask_mode(state) ? commands::Reply::given : commands::Reply::ended;
+  }
+
+ private:
+  const std::string_view* word_at(int position) const {
+    const auto index = static_cast<std::size_t>(position - 1);
+    return index < words_.size() ? &words_[index] : nullptr;
+  }
+
+  const std::vector<std::string_view>& words_;
+  console::Prompts& prompts_;
+};
+
+int input_ended(console::Terminal& terminal) {
+  terminal.report("input ended; nothing sent to the radio");
+  return exit_failed;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
+        serial::SerialService& serial) {
+  RunState state;
+  const std::size_t n = words.size();
+  for (std::size_t i = 1; i <= n && i <= last_slot; ++i) {
+    state.args[i] = integer_value(words[i - 1]);
+    state.port = state.args[1];
+  }
+
+  console::TokenReader reader(terminal);
+  console::Prompts prompts(terminal, reader);
+  if (n < 1 && !prompts.ask_port(state)) return input_ended(terminal);
+
+  // The port is set up before the menu, as soon as it is known.
+  serial::SerialLink link(serial, terminal);
+  link.open_port(state.port);
+
+  console::Menu menu(terminal, reader);
+  if (n < 2 && !menu.show_menu(state)) return input_ended(terminal);
+  if (!commands::is_command_number(state.command())) return exit_no_such_command;
+
+  CommandLineOrPrompts parameters(words, prompts);
+  switch (commands::build_command(state, parameters)) {
+    case commands::BuildResult::built:
+      break;
+    case commands::BuildResult::input_ended:
+      return input_ended(terminal);
+    case commands::BuildResult::frequency_unreadable:
+      terminal.report("that is not a frequency; nothing sent to the radio");
+      return exit_failed;
+    case commands::BuildResult::frequency_out_of_range:
+      terminal.report("frequency " + state.frequency_entry +
+                      " kHz does not fit the radio's eleven-digit field; nothing sent to the radio");
+      return exit_failed;
+  }
+
+  link.send_text(state.text);
+  return link.all_sent() ? exit_sent : exit_failed;
+}
+
+}  // namespace zorvik::run

@@ -1,0 +1,25 @@
+#pragma once
+// One run of the program: the command line, the port, the command number,
+// the text built and sent. At most one command is sent per run.
+
+#include <string_view>
+#include <vector>
+
+#include "console/terminal.h"
+#include "serial/serial_service.h"
+
+namespace zorvik::run {
+
+// Exit statuses, for scripts.
+enum ExitStatus : int {
+  exit_sent = 0,            // the command went out without error
+  exit_failed = 1,          // a character failed, the port was unusable, input ended,
+                            // or the frequency could not be used
+  exit_no_such_command = 2  // a command number outside 0 to 36: nothing printed or sent
+};
+
+// `words` are the command-line words after the program's name.
+int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
+        serial::SerialService& serial);
+
+}  // namespace zorvik::run
