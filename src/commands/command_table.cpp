@@ -40,7 +40,15 @@ const std::array<Command, highest_command + 1> command_table = {{
     fixed("XIT ON", ";XT1;"),
     fixed("XIT OFF", ";XT0;"),
     built("SELECT MEMORY CHANNEL", Builder::memory_select),
-    reserved, reserved, reserved, reserved, reserved, reserved, reserved, reserved, reserved,
+    reserved,
+    reserved,
+    reserved,
+    reserved,
+    reserved,
+    reserved,
+    reserved,
+    reserved,
+    reserved,
     fixed("TUNE ANTENNA", ";AT1;"),
 }};
 

@@ -10,7 +10,14 @@ namespace zorvik::commands {
 
 // How a command's text is made: copied from the table, or composed from the
 // run's values by one of the builders.
-enum class Builder { fixed, vfo_a_frequency, vfo_b_frequency, mode_setting, memory_write, memory_select };
+enum class Builder {
+  fixed,
+  vfo_a_frequency,
+  vfo_b_frequency,
+  mode_setting,
+  memory_write,
+  memory_select
+};
 
 struct Command {
   std::string_view label;  // empty for the reserved numbers 27 to 35

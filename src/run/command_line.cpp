@@ -7,7 +7,9 @@ namespace zorvik::run {
 
 namespace {
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view skip_blanks(std::string_view word) {
@@ -58,30 +60,63 @@ bool DecimalScanner::feed(char c) {
   Stage next;
   switch (stage_) {
     case Stage::start:
-      if (sign) { next = Stage::sign; break; }
+      if (sign) {
+        next = Stage::sign;
+        break;
+      }
       [[fallthrough]];
     case Stage::sign:
-      if (digit) { next = Stage::whole; break; }
-      if (c == '.') { next = Stage::point; break; }
+      if (digit) {
+        next = Stage::whole;
+        break;
+      }
+      if (c == '.') {
+        next = Stage::point;
+        break;
+      }
       return false;
     case Stage::whole:
-      if (digit) { next = Stage::whole; break; }
-      if (c == '.') { next = Stage::fraction; break; }
-      if (exponent_letter) { next = Stage::exponent_mark; break; }
+      if (digit) {
+        next = Stage::whole;
+        break;
+      }
+      if (c == '.') {
+        next = Stage::fraction;
+        break;
+      }
+      if (exponent_letter) {
+        next = Stage::exponent_mark;
+        break;
+      }
       return false;
     case Stage::point:  // a point with no digit before it needs one after it
-      if (digit) { next = Stage::fraction; break; }
+      if (digit) {
+        next = Stage::fraction;
+        break;
+      }
       return false;
     case Stage::fraction:
-      if (digit) { next = Stage::fraction; break; }
-      if (exponent_letter) { next = Stage::exponent_mark; break; }
+      if (digit) {
+        next = Stage::fraction;
+        break;
+      }
+      if (exponent_letter) {
+        next = Stage::exponent_mark;
+        break;
+      }
       return false;
     case Stage::exponent_mark:
-      if (sign) { next = Stage::exponent_sign; break; }
+      if (sign) {
+        next = Stage::exponent_sign;
+        break;
+      }
       [[fallthrough]];
     case Stage::exponent_sign:
     case Stage::exponent:
-      if (digit) { next = Stage::exponent; break; }
+      if (digit) {
+        next = Stage::exponent;
+        break;
+      }
       return false;
     default:
       return false;

@@ -98,8 +98,9 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
       terminal.report("that is not a frequency; nothing sent to the radio");
       return exit_failed;
     case commands::BuildResult::frequency_out_of_range:
-      terminal.report("frequency " + state.frequency_entry +
-                      " kHz does not fit the radio's eleven-digit field; nothing sent to the radio");
+      terminal.report(
+          "frequency " + state.frequency_entry +
+          " kHz does not fit the radio's eleven-digit field; nothing sent to the radio");
       return exit_failed;
   }
 

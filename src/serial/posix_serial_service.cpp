@@ -67,7 +67,10 @@ bool set_line(int fd, std::uint8_t setup) {
   ::cfmakeraw(&t);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
   t.c_cflag |= CREAD | CLOCAL;
-  t.c_cflag |= (setup & 0x3) == 0x3 ? CS8 : (setup & 0x3) == 0x2 ? CS7 : (setup & 0x3) == 0x1 ? CS6 : CS5;
+  t.c_cflag |= (setup & 0x3) == 0x3   ? CS8
+               : (setup & 0x3) == 0x2 ? CS7
+               : (setup & 0x3) == 0x1 ? CS6
+                                      : CS5;
   if (setup & 0x04) t.c_cflag |= CSTOPB;
   if (setup & 0x08) {
     t.c_cflag |= PARENB;
@@ -100,7 +103,7 @@ bool lock_port(int fd) {
 
 std::string permission_hint(const std::string& path) {
   std::string owner = "dialout";
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
     if (const struct group* g = ::getgrgid(st.st_gid)) owner = g->gr_name;
   }
@@ -145,7 +148,7 @@ class PosixSerialService final : public SerialService {
     } else {
       // Not a terminal (a file, a FIFO, /dev/null): written as it is, with no
       // line settings, which makes dry runs easy. A file grows run by run.
-      struct stat st{};
+      struct stat st {};
       if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
       }
@@ -192,7 +195,8 @@ class PosixSerialService final : public SerialService {
     std::uint16_t bits = 0;
     int waiting = 0;
     if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) bits |= LineStatus::data_ready;
-    if (output_queued() == 0) return {static_cast<std::uint16_t>(bits | LineStatus::transmitter_empty)};
+    if (output_queued() == 0)
+      return {static_cast<std::uint16_t>(bits | LineStatus::transmitter_empty)};
     sleep_ns(character_time_ns);
     if (output_queued() == 0) bits |= LineStatus::transmitter_empty;
     return {bits};

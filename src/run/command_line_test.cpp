@@ -1,0 +1,84 @@
+#include "run/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace zorvik::run {
+namespace {
+
+TEST(IntegerValue, ConvertsLikeTheOldCLibrary) {
+  const struct {
+    const char* word;
+    int expected;
+  } cases[] = {
+      {"1", 1},          {"36", 36},           {"-3", -3},        {"+7", 7},    {"  12", 12},
+      {"\t5", 5},        {"14111.510", 14111}, {"2x", 2},         {"x", 0},     {"", 0},
+      {"-", 0},          {"+-1", 0},           {"- 1", 0},        {"007", 7},   {"32767", 32767},
+      {"32768", -32768}, {"70000", 4464},      {"-70000", -4464}, {"65536", 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(integer_value(c.word), c.expected) << "word '" << c.word << "'";
+  }
+  // Only the low 16 bits count, however long the word: 10^20 mod 2^16 is 0.
+  EXPECT_EQ(integer_value("100000000000000000000"), 0);
+  EXPECT_EQ(integer_value("1000000000000000000000003"), 3);
+}
+
+TEST(DecimalValue, ConvertsSignsFractionsAndBothExponentLetters) {
+  const struct {
+    const char* word;
+    float expected;
+  } cases[] = {
+      {"14111.510", 14111.51f},
+      {"7050", 7050.0f},
+      {"-7050", -7050.0f},
+      {"+3.5", 3.5f},
+      {".5", 0.5f},
+      {"5.", 5.0f},
+      {"  2.25", 2.25f},
+      {"1.4111510E4", 14111.51f},
+      {"1.4111510e4", 14111.51f},
+      {"1.4111510D4", 14111.51f},
+      {"1.4111510d4", 14111.51f},
+      {"14111510D-3", 14111.51f},
+      {"7e", 7.0f},
+      {"7e+", 7.0f},
+      {"7D-x", 7.0f},
+      {"12abc", 12.0f},
+      {"abc", 0.0f},
+      {"", 0.0f},
+      {".", 0.0f},
+      {"-", 0.0f},
+      {"-.", 0.0f},
+      {"e5", 0.0f},
+      {"1.2.3", 1.2f},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(decimal_value(c.word), c.expected) << "word '" << c.word << "'";
+  }
+}
+
+TEST(DecimalValue, RoundsTheDecimalTextStraightToSinglePrecision) {
+  // 1.00000005960464477539062500000001 is just above the midpoint between 1
+  // and the next float up; rounding through a double first lands exactly on
+  // the midpoint and then ties to even, giving 1.0.
+  EXPECT_EQ(decimal_value("1.00000005960464477539062500000001"), std::nextafter(1.0f, 2.0f));
+  // The midpoint itself ties to even.
+  EXPECT_EQ(decimal_value("1.000000059604644775390625"), 1.0f);
+  EXPECT_TRUE(std::signbit(decimal_value("-0")));
+  EXPECT_EQ(decimal_value("1e39"), std::numeric_limits<float>::infinity());
+  EXPECT_EQ(decimal_value("1D-99"), 0.0f);
+}
+
+TEST(LowSixteenBits, WrapsLikeASixteenBitRegister) {
+  EXPECT_EQ(low_16_bits(70000), 4464);
+  EXPECT_EQ(low_16_bits(-1), -1);
+  EXPECT_EQ(low_16_bits(65535), -1);
+  EXPECT_EQ(low_16_bits(32768), -32768);
+  EXPECT_EQ(low_16_bits(-32769), 32767);
+}
+
+}  // namespace
+}  // namespace zorvik::run

@@ -1,0 +1,40 @@
+#pragma once
+// A pseudo-terminal standing in for the radio: the program under test opens
+// the slave side by its path; the test reads what arrives on the master side
+// and reads back the line settings the program left on it.
+
+#include <termios.h>
+
+#include <string>
+
+namespace zorvik::testing {
+
+class PseudoTerminal {
+ public:
+  PseudoTerminal();
+  ~PseudoTerminal();
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+  // The slave's device path, for ZORVIK_COMn.
+  const std::string& path() const { return path_; }
+
+  // Everything that has arrived so far, waiting up to `quiet_ms` for more
+  // after the last byte.
+  std::string received(int quiet_ms = 50);
+
+  // Sends bytes towards the program, as the radio would.
+  void send(const std::string& bytes);
+
+  // The line settings as the program left them.
+  termios settings() const;
+
+  int master() const { return master_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;  // held open so the line keeps its settings between opens
+  std::string path_;
+};
+
+}  // namespace zorvik::testing
