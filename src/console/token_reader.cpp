@@ -96,6 +96,12 @@ TokenReader::Status TokenReader::read_word(std::string& word) {
   return Status::value;
 }
 
+int TokenReader::read_char() {
+  const int c = peek();
+  if (c != Terminal::end_of_input) take();
+  return c;
+}
+
 bool TokenReader::discard_line() {
   for (;;) {
     const int c = peek();

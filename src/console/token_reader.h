@@ -43,6 +43,10 @@ class TokenReader {
   // unread. `end_of_input` when no word came before the input ended.
   Status read_word(std::string& word);
 
+  // The next character as it stands, blanks included; `Terminal::end_of_input`
+  // at the end.
+  int read_char();
+
   // Throws away the rest of the current line, its line break included.
   // Returns false when the input ended first.
   bool discard_line();

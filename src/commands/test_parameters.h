@@ -1,0 +1,62 @@
+#pragma once
+// Parameters for builder tests: command-line words by position, and scripted
+// prompt replies for the positions the words do not reach.
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "commands/parameters.h"
+#include "run/command_line.h"
+
+namespace zorvik::commands {
+
+class TestParameters final : public Parameters {
+ public:
+  // `words` stand at positions 3, 4, 5... as on the command line.
+  explicit TestParameters(std::vector<std::string> words = {}) : words_(std::move(words)) {}
+
+  Reply frequency(run::RunState& state, int position) override {
+    asked.push_back("frequency@" + std::to_string(position));
+    if (const std::string* w = word(position)) {
+      state.frequency = run::decimal_value(*w);
+      state.frequency_entry = *w;
+      return Reply::given;
+    }
+    return next_reply();
+  }
+  Reply channel(run::RunState& state, int position) override {
+    asked.push_back("channel@" + std::to_string(position));
+    if (const std::string* w = word(position)) {
+      state.channel = run::integer_value(*w);
+      return Reply::given;
+    }
+    return next_reply();
+  }
+  Reply mode(run::RunState& state, int position) override {
+    asked.push_back("mode@" + std::to_string(position));
+    if (const std::string* w = word(position)) {
+      state.mode = run::integer_value(*w);
+      return Reply::given;
+    }
+    return next_reply();
+  }
+
+  std::deque<Reply> prompt_replies;  // what the prompts answer, in order
+  std::vector<std::string> asked;
+
+ private:
+  const std::string* word(int position) const {
+    const auto index = static_cast<std::size_t>(position - 3);
+    return index < words_.size() ? &words_[index] : nullptr;
+  }
+  Reply next_reply() {
+    if (prompt_replies.empty()) return Reply::ended;
+    const Reply r = prompt_replies.front();
+    prompt_replies.pop_front();
+    return r;
+  }
+  std::vector<std::string> words_;
+};
+
+}  // namespace zorvik::commands

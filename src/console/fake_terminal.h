@@ -1,0 +1,39 @@
+#pragma once
+// A terminal for tests: replies come from a string, output is collected, and
+// each screen clear is written into the output as "<CLEAR>" so a test can
+// see where it happened.
+
+#include <string>
+#include <string_view>
+
+#include "console/terminal.h"
+
+namespace zorvik::console {
+
+class FakeTerminal final : public Terminal {
+ public:
+  explicit FakeTerminal(std::string input = {}) : input_(std::move(input)) {}
+
+  void write(std::string_view text) override { output += text; }
+  void clear() override { output += "<CLEAR>"; }
+  void report(std::string_view line) override {
+    errors += line;
+    errors += '\n';
+  }
+  int read_char() override {
+    if (next_ >= input_.size()) return end_of_input;
+    return static_cast<unsigned char>(input_[next_++]);
+  }
+
+  // What has not been read yet.
+  std::string unread() const { return input_.substr(next_); }
+
+  std::string output;
+  std::string errors;
+
+ private:
+  std::string input_;
+  std::size_t next_ = 0;
+};
+
+}  // namespace zorvik::console

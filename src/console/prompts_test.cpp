@@ -1,0 +1,113 @@
+#include "console/prompts.h"
+
+#include <gtest/gtest.h>
+
+#include "console/fake_terminal.h"
+
+namespace zorvik::console {
+namespace {
+
+using commands::Reply;
+
+constexpr const char* port_prompt = "<CLEAR>Enter COM port # 1-4: ";
+constexpr const char* mode_list = "\n\n1- LSB\n2- USB\n3- CW\n4- FM\n5- AM\n6- FSK\n\n";
+constexpr const char* mode_prompt = "Enter desired mode number 1-6: ";
+
+struct Console {
+  explicit Console(std::string input) : terminal(std::move(input)) {}
+  FakeTerminal terminal;
+  TokenReader reader{terminal};
+  Prompts prompts{terminal, reader};
+  run::RunState state;
+};
+
+std::string repeated(const std::string& text, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += text;
+  return all;
+}
+
+TEST(AskPort, RepeatsOnAClearedScreenUntilOneToFour) {
+  const struct {
+    const char* input;
+    int port;
+    int prompts;
+  } cases[] = {
+      {"2\n", 2, 1},      {"5\n0\n2\n", 2, 3},    {"-1\n4\n", 4, 2}, {"65537\n1\n", 1, 2},
+      {"abc\n3\n", 3, 2}, {"x y z\n\n1\n", 1, 2}, {"1 5\n", 1, 1},
+  };
+  for (const auto& c : cases) {
+    Console console(c.input);
+    ASSERT_TRUE(console.prompts.ask_port(console.state)) << c.input;
+    EXPECT_EQ(console.state.port, c.port) << c.input;
+    EXPECT_EQ(console.terminal.output, repeated(port_prompt, c.prompts)) << c.input;
+  }
+}
+
+TEST(AskPort, LeavesTheRestOfTheLineForTheNextRead) {
+  Console console("1 5\n");
+  ASSERT_TRUE(console.prompts.ask_port(console.state));
+  EXPECT_EQ(console.reader.read_integer(2).value, 5);
+}
+
+TEST(AskPort, EndOfInputEndsTheWait) {
+  for (const char* input : {"", "7\n", "abc", "9\n\n  "}) {
+    Console console(input);
+    EXPECT_FALSE(console.prompts.ask_port(console.state)) << input;
+  }
+}
+
+TEST(AskMode, ListsOnceAndRepeatsThePromptUntilOneToSix) {
+  const struct {
+    const char* input;
+    int mode;
+    int prompts;
+  } cases[] = {{"3\n", 3, 1}, {"7\n3\n", 3, 2}, {"-2\n0\n6\n", 6, 3}, {"FM\n4\n", 4, 2}};
+  for (const auto& c : cases) {
+    Console console(c.input);
+    ASSERT_TRUE(console.prompts.ask_mode(console.state)) << c.input;
+    EXPECT_EQ(console.state.mode, c.mode) << c.input;
+    EXPECT_EQ(console.terminal.output, mode_list + repeated(mode_prompt, c.prompts)) << c.input;
+  }
+  Console ended("7\n");
+  EXPECT_FALSE(ended.prompts.ask_mode(ended.state));
+}
+
+TEST(AskFrequency, TakesAnyNumberOnce) {
+  Console console("-14111.510\n");
+  EXPECT_EQ(console.prompts.ask_frequency(console.state), Reply::given);
+  EXPECT_EQ(console.state.frequency, -14111.51f);
+  EXPECT_EQ(console.state.frequency_entry, "-14111.510");
+  EXPECT_EQ(console.terminal.output, "Enter desired frequency in Khz i.e. 14111.510: ");
+}
+
+TEST(AskFrequency, ReportsAnUnreadableReplyAndTheEndOfInput) {
+  Console unreadable("fourteen\n");
+  EXPECT_EQ(unreadable.prompts.ask_frequency(unreadable.state), Reply::unreadable);
+  EXPECT_EQ(unreadable.state.frequency, -1.0f);
+  Console ended("\n");
+  EXPECT_EQ(ended.prompts.ask_frequency(ended.state), Reply::ended);
+}
+
+TEST(AskChannel, TakesAnyNumberOnceAndPrefixesBelowTen) {
+  const struct {
+    const char* input;
+    Reply reply;
+    int channel;
+    const char* prefix;
+  } cases[] = {
+      {"7\n", Reply::given, 7, "0"},       {"150\n", Reply::given, 150, ""},
+      {"10\n", Reply::given, 10, ""},      {"-3\n", Reply::given, -3, "0"},
+      {"x\n", Reply::unreadable, -1, "0"}, {"", Reply::ended, -1, ""},
+  };
+  for (const auto& c : cases) {
+    Console console(c.input);
+    EXPECT_EQ(console.prompts.ask_channel(console.state), c.reply) << c.input;
+    EXPECT_EQ(console.state.channel, c.channel) << c.input;
+    EXPECT_EQ(console.state.channel_prefix, c.prefix) << c.input;
+    EXPECT_EQ(console.terminal.output, "Enter desired channel number 0-99: ");
+  }
+}
+
+}  // namespace
+}  // namespace zorvik::console
