@@ -15,6 +15,7 @@ struct ChildOptions {
   std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
   std::string input;                // written to standard input, which then closes
   bool close_output_early = false;  // close our end of its stdout at once
+  bool as_nobody = false;           // drop root for the run (uid/gid 65534)
   int timeout_ms = 20000;
 };
 

@@ -15,12 +15,19 @@ PseudoTerminal::PseudoTerminal() {
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   path_ = name;
-  // The slave starts cooked; the radio's side of the test sees raw bytes only
-  // once the program has set the line up, which is part of what is tested.
+  // Start from settings the program must change: 9600 baud, 7 data bits,
+  // even parity, two stop bits, hardware and software flow control, hang-up
+  // on close, carrier detect honoured. Echo and line editing are off so the
+  // bytes a test sends towards the program are not echoed back.
   termios t{};
-  tcgetattr(master_, &t);
+  tcgetattr(slave_, &t);
   cfmakeraw(&t);
-  tcsetattr(master_, TCSANOW, &t);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | CLOCAL);
+  t.c_cflag |= CS7 | PARENB | CSTOPB | CRTSCTS | HUPCL;
+  t.c_iflag |= IXON | IXOFF;
+  cfsetispeed(&t, B9600);
+  cfsetospeed(&t, B9600);
+  tcsetattr(slave_, TCSANOW, &t);
 }
 
 PseudoTerminal::~PseudoTerminal() {

@@ -1,0 +1,293 @@
+// The interactive use of the built program: replies on a pipe with the exact
+// screens, and a session on a real terminal answered as a person would.
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "child_process.h"
+#include "pseudo_terminal.h"
+
+namespace zorvik::testing {
+namespace {
+
+ChildResult zorvik(const PseudoTerminal& radio, std::vector<std::string> args, std::string input) {
+  ChildOptions options;
+  options.args = std::move(args);
+  options.environment = {{"ZORVIK_COM1", radio.path()}, {"ZORVIK_COM2", radio.path()}};
+  options.input = std::move(input);
+  return run_child(zorvik_binary(), options);
+}
+
+std::string menu_screen() {
+  std::string s =
+      "                     ZORVIK  Version 1.1c\n\n"
+      " 1 - VOICE RECALL                  19 - RIT CLEAR\n"
+      " 2 - RECEIVE                       20 - SPLIT ON\n"
+      " 3 - TRANSMIT                      21 - SPLIT OFF\n"
+      " 4 - SELECT VFO A                  22 - SCAN ON\n"
+      " 5 - SET VFO A FREQUENCY           23 - SCAN OFF\n"
+      " 6 - SELECT VFO B                  24 - XIT ON\n"
+      " 7 - SET VFO B FREQUENCY           25 - XIT OFF\n"
+      " 8 - MODE SETTING                  26 - SELECT MEMORY CHANNEL\n"
+      " 9 - DIAL UP 10hz                  27 - \n"
+      "10 - DIAL DOWN 10hz                28 - \n"
+      "11 - DIAL LOCK ON                  29 - \n"
+      "12 - DIAL LOCK OFF                 30 - \n"
+      "13 - WRITE MEMORY CHANNEL          31 - \n"
+      "14 - SELECT MEMORY                 32 - \n"
+      "15 - RIT ON                        33 - \n"
+      "16 - RIT OFF                       34 - \n"
+      "17 - RIT UP 10hz                   35 - \n"
+      "18 - RIT DOWN 10hz                 36 - TUNE ANTENNA\n"
+      "\n      0 - EXIT            99 - HELP\n"
+      "\nMake your selection: ";
+  return s;
+}
+
+const char* const help_screen =
+    "This program was written with the handicapped operator in mind. All\n"
+    "commands can be sent from the numeric keypad.\n\n"
+    "ZORVIK is a program written to control the KENWOOD 440 and other KENWOOD\n"
+    "radios. Entering a negative value for the frequency will turn on the tuner\n"
+    "for radios allowing this command. COM1 through COM4 are supported\n\n"
+    "All commands may also be sent from the command line which makes the\n"
+    "program useful in conjunction with PACKET BBS software to change\n"
+    "frequency automatically in the FWD file.\n\n"
+    "Any suggestions for improvement are welcome!\n\n"
+    "EXAMPLE:\n"
+    "ZORVIK 1 13 9 14111.510 1\n"
+    "--^--- ^ ^  ^ ----^---- ^\n"
+    "  |    | |  |     |     |--MODE\n"
+    "  |    | |  |     |--FREQUENCY IN Khz\n"
+    "  |    | |  |--MEMORY CHANNEL # TO BE WRITTEN\n"
+    "  |    | |--WRITE MEMORY CHANNEL (ZORVIK menu option 13)\n"
+    "  |    |--SETS OUTPUT TO COM1\n"
+    "  |-- run ZORVIK,\n\n"
+    "Press 1 to return to the MAIN MENU: ";
+
+const char* const port_prompt = "Enter COM port # 1-4: ";
+const char* const frequency_prompt = "Enter desired frequency in Khz i.e. 14111.510: ";
+const char* const mode_screen =
+    "\n\n1- LSB\n2- USB\n3- CW\n4- FM\n5- AM\n6- FSK\n\nEnter desired mode number 1-6: ";
+
+TEST(PipedReplies, ExactScreensThroughToTheRadio) {
+  const std::string menu = menu_screen();
+  const std::string help = help_screen;
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string out;
+    const char* sent;
+  } cases[] = {
+      // No clear sequences: standard output is not a terminal.
+      {{}, "1\n2\n", port_prompt + menu + "Command sent to radio = ;RX;", ";RX;"},
+      {{},
+       "5\n0\n2\n3\n",
+       std::string(port_prompt) + port_prompt + port_prompt + menu + "Command sent to radio = ;TX;",
+       ";TX;"},
+      {{},
+       "1 5\n14111.510\n",
+       port_prompt + menu + frequency_prompt + "Command sent to radio = ;FA00014111510;",
+       ";FA00014111510;"},
+      {{}, "2x\n", port_prompt + menu + "Command sent to radio = ;;", ";;"},
+      {{"1"}, "99\nok\n2\n", menu + help + menu + "Command sent to radio = ;RX;", ";RX;"},
+      {{"1"},
+       "37\n1\n-1\n1\n3\n",
+       menu + help + menu + help + menu + "Command sent to radio = ;TX;",
+       ";TX;"},
+      {{"1"}, "123\n", menu + "Command sent to radio = ;LK0;", ";LK0;"},  // 12; the 3 is left
+      {{"1"}, "-12\n9\n", menu + help + menu + "Command sent to radio = ;UP;", ";UP;"},
+      {{"1"},
+       "99\n1 5\n7050\n",
+       menu + help + menu + frequency_prompt + "Command sent to radio = ;FA00007050000;",
+       ";FA00007050000;"},
+      {{"1"}, "x\n", menu + "Command sent to radio = ;;", ";;"},
+      {{"1"}, "99\n\n\n  \n1\n4\n", menu + help + menu + "Command sent to radio = ;FN0;", ";FN0;"},
+      {{"1", "8"},
+       "7\n-2\n3\n",
+       std::string(mode_screen) + "Enter desired mode number 1-6: Enter desired mode number "
+                                  "1-6: Command sent to radio = ;MD3;",
+       ";MD3;"},
+      {{"1", "13", "9"},
+       "14111.510\n1\n",
+       frequency_prompt + std::string(mode_screen) +
+           "Command sent to radio = ;FN0;MW0 090001411151010    ;FN2;MC009;",
+       ";FN0;MW0 090001411151010    ;FN2;MC009;"},
+      {{"1", "26"},
+       "7\n",
+       "Enter desired channel number 0-99: Command sent to radio = ;FN2;MC007;",
+       ";FN2;MC007;"},
+  };
+  PseudoTerminal radio;
+  for (const auto& c : cases) {
+    const ChildResult r = zorvik(radio, c.args, c.input);
+    EXPECT_EQ(r.exit_status, 0) << c.input;
+    EXPECT_EQ(r.out, c.out) << c.input;
+    EXPECT_EQ(r.err, "") << c.input;
+    EXPECT_EQ(radio.received(), c.sent) << c.input;
+  }
+}
+
+TEST(PipedReplies, TheEndOfInputAtAnyPromptSendsNothing) {
+  const struct {
+    std::vector<std::string> args;
+    const char* input;
+  } cases[] = {
+      {{}, ""},
+      {{}, "9\n"},
+      {{}, "abc\n"},
+      {{"1"}, ""},
+      {{"1"}, "99\n"},
+      {{"1"}, "99\n1\n"},
+      {{"1", "5"}, "\n"},
+      {{"1", "7"}, ""},
+      {{"1", "8"}, "9\n"},
+      {{"1", "26"}, ""},
+      {{"1", "13", "9"}, "7050\n"},
+  };
+  PseudoTerminal radio;
+  for (const auto& c : cases) {
+    const ChildResult r = zorvik(radio, c.args, c.input);
+    EXPECT_EQ(r.exit_status, 1) << c.input;
+    EXPECT_EQ(r.err, "zorvik: input ended; nothing sent to the radio\n") << c.input;
+    EXPECT_EQ(r.out.find("Command sent"), std::string::npos) << c.input;
+    EXPECT_EQ(radio.received(), "") << c.input;
+  }
+}
+
+TEST(PipedReplies, AFrequencyReplyThatIsNotANumberSendsNothing) {
+  PseudoTerminal radio;
+  const ChildResult r = zorvik(radio, {"1", "5"}, "fourteen\n");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, frequency_prompt);
+  EXPECT_EQ(r.err, "zorvik: that is not a frequency; nothing sent to the radio\n");
+  EXPECT_EQ(radio.received(), "");
+}
+
+// The program on a pseudo-terminal of its own as its controlling terminal,
+// answered by a "person" who waits to see each prompt before typing.
+class Session {
+ public:
+  explicit Session(const std::string& radio_path) {
+    pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
+    if (pid_ == 0) {
+      setenv("ZORVIK_COM1", radio_path.c_str(), 1);
+      for (int port = 2; port <= 4; ++port) {
+        setenv(("ZORVIK_COM" + std::to_string(port)).c_str(), "/nonexistent/unmapped-port", 1);
+      }
+      execl(zorvik_binary().c_str(), "zorvik", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Session() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(terminal_);
+  }
+
+  // Reads the screen until `text` has appeared after what was already
+  // consumed; returns everything up to and including it. Empty on time-out.
+  std::string wait_for(const std::string& text, int timeout_ms = 10000) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    for (;;) {
+      const std::size_t at = screen_.find(text);
+      if (at != std::string::npos) {
+        std::string seen = screen_.substr(0, at + text.size());
+        screen_.erase(0, at + text.size());
+        return seen;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            until - std::chrono::steady_clock::now())
+                            .count();
+      if (left <= 0) return {};
+      pollfd p{terminal_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(terminal_, buffer, sizeof buffer);
+      if (n <= 0) return {};
+      screen_.append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+
+  // A person typing a reply and pressing Enter.
+  void type(const std::string& keys) {
+    const std::string line = keys + "\r";
+    ASSERT_EQ(write(terminal_, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+  }
+
+  int exit_status() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  int terminal_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  std::string screen_;
+};
+
+const std::string clear_screen = "\x1b[H\x1b[2J";
+
+TEST(RealTerminal, AnOperatorSetsTheFrequencyFromTheKeypad) {
+  PseudoTerminal radio;
+  Session session(radio.path());
+
+  const std::string first = session.wait_for(port_prompt);
+  ASSERT_FALSE(first.empty()) << "no port prompt";
+  EXPECT_EQ(first, clear_screen + port_prompt);
+  session.type("1");
+
+  const std::string menu = session.wait_for("Make your selection: ");
+  ASSERT_FALSE(menu.empty()) << "no menu";
+  EXPECT_EQ(
+      menu, "1\r\n" + clear_screen + [] {
+        std::string m = menu_screen();
+        std::string crlf;
+        for (char c : m) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+        return crlf;
+      }());
+  session.type("5");
+
+  const std::string frequency = session.wait_for(frequency_prompt);
+  EXPECT_EQ(frequency, std::string("5\r\n") + frequency_prompt);
+  session.type("14111.510");
+
+  EXPECT_FALSE(session.wait_for("Command sent to radio = ;FA00014111510;").empty());
+  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_EQ(radio.received(), ";FA00014111510;");
+}
+
+TEST(RealTerminal, TheHelpPageIsShownOnAClearedScreen) {
+  PseudoTerminal radio;
+  Session session(radio.path());
+  ASSERT_FALSE(session.wait_for(port_prompt).empty());
+  session.type("7");  // out of range: asked again on a cleared screen
+  EXPECT_EQ(session.wait_for(port_prompt), "7\r\n" + clear_screen + port_prompt);
+  session.type("1");
+  ASSERT_FALSE(session.wait_for("Make your selection: ").empty());
+  session.type("99");
+  const std::string help = session.wait_for("Press 1 to return to the MAIN MENU: ");
+  EXPECT_EQ(help.rfind("99\r\n" + clear_screen + "This program was written", 0), 0u) << help;
+  session.type("1");
+  EXPECT_EQ(session.wait_for(clear_screen + "                     ZORVIK"),
+            "1\r\n" + clear_screen + "                     ZORVIK");
+  ASSERT_FALSE(session.wait_for("Make your selection: ").empty());
+  session.type("2");
+  EXPECT_FALSE(session.wait_for("Command sent to radio = ;RX;").empty());
+  EXPECT_EQ(session.exit_status(), 0);
+  EXPECT_EQ(radio.received(), ";RX;");
+}
+
+}  // namespace
+}  // namespace zorvik::testing
