@@ -11,6 +11,7 @@
 #include <chrono>
 
 #include "child_process.h"
+#include "expected_screens.h"
 #include "pseudo_terminal.h"
 
 namespace zorvik::testing {
@@ -24,60 +25,13 @@ ChildResult zorvik(const PseudoTerminal& radio, std::vector<std::string> args, s
   return run_child(zorvik_binary(), options);
 }
 
-std::string menu_screen() {
-  std::string s =
-      "                     ZORVIK  Version 1.1c\n\n"
-      " 1 - VOICE RECALL                  19 - RIT CLEAR\n"
-      " 2 - RECEIVE                       20 - SPLIT ON\n"
-      " 3 - TRANSMIT                      21 - SPLIT OFF\n"
-      " 4 - SELECT VFO A                  22 - SCAN ON\n"
-      " 5 - SET VFO A FREQUENCY           23 - SCAN OFF\n"
-      " 6 - SELECT VFO B                  24 - XIT ON\n"
-      " 7 - SET VFO B FREQUENCY           25 - XIT OFF\n"
-      " 8 - MODE SETTING                  26 - SELECT MEMORY CHANNEL\n"
-      " 9 - DIAL UP 10hz                  27 - \n"
-      "10 - DIAL DOWN 10hz                28 - \n"
-      "11 - DIAL LOCK ON                  29 - \n"
-      "12 - DIAL LOCK OFF                 30 - \n"
-      "13 - WRITE MEMORY CHANNEL          31 - \n"
-      "14 - SELECT MEMORY                 32 - \n"
-      "15 - RIT ON                        33 - \n"
-      "16 - RIT OFF                       34 - \n"
-      "17 - RIT UP 10hz                   35 - \n"
-      "18 - RIT DOWN 10hz                 36 - TUNE ANTENNA\n"
-      "\n      0 - EXIT            99 - HELP\n"
-      "\nMake your selection: ";
-  return s;
-}
-
-const char* const help_screen =
-    "This program was written with the handicapped operator in mind. All\n"
-    "commands can be sent from the numeric keypad.\n\n"
-    "ZORVIK is a program written to control the KENWOOD 440 and other KENWOOD\n"
-    "radios. Entering a negative value for the frequency will turn on the tuner\n"
-    "for radios allowing this command. COM1 through COM4 are supported\n\n"
-    "All commands may also be sent from the command line which makes the\n"
-    "program useful in conjunction with PACKET BBS software to change\n"
-    "frequency automatically in the FWD file.\n\n"
-    "Any suggestions for improvement are welcome!\n\n"
-    "EXAMPLE:\n"
-    "ZORVIK 1 13 9 14111.510 1\n"
-    "--^--- ^ ^  ^ ----^---- ^\n"
-    "  |    | |  |     |     |--MODE\n"
-    "  |    | |  |     |--FREQUENCY IN Khz\n"
-    "  |    | |  |--MEMORY CHANNEL # TO BE WRITTEN\n"
-    "  |    | |--WRITE MEMORY CHANNEL (ZORVIK menu option 13)\n"
-    "  |    |--SETS OUTPUT TO COM1\n"
-    "  |-- run ZORVIK,\n\n"
-    "Press 1 to return to the MAIN MENU: ";
-
 const char* const port_prompt = "Enter COM port # 1-4: ";
 const char* const frequency_prompt = "Enter desired frequency in Khz i.e. 14111.510: ";
 const char* const mode_screen =
     "\n\n1- LSB\n2- USB\n3- CW\n4- FM\n5- AM\n6- FSK\n\nEnter desired mode number 1-6: ";
 
 TEST(PipedReplies, ExactScreensThroughToTheRadio) {
-  const std::string menu = menu_screen();
+  const std::string menu = menu_screen;
   const std::string help = help_screen;
   const struct {
     std::vector<std::string> args;
@@ -252,7 +206,7 @@ TEST(RealTerminal, AnOperatorSetsTheFrequencyFromTheKeypad) {
   ASSERT_FALSE(menu.empty()) << "no menu";
   EXPECT_EQ(
       menu, "1\r\n" + clear_screen + [] {
-        std::string m = menu_screen();
+        std::string m = menu_screen;
         std::string crlf;
         for (char c : m) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
         return crlf;
