@@ -10,6 +10,7 @@
 #include "console/token_reader.h"
 #include "run/command_line.h"
 #include "run/run_state.h"
+#include "run/usage.h"
 #include "serial/serial_link.h"
 
 namespace zorvik::run {
@@ -69,6 +70,9 @@ int input_ended(console::Terminal& terminal) {
 
 int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
         serial::SerialService& serial) {
+  // Answered before anything else: no port is touched and nothing is read.
+  if (answer_question(words, terminal)) return exit_sent;
+
   RunState state;
   const std::size_t n = words.size();
   for (std::size_t i = 1; i <= n && i <= last_slot; ++i) {

@@ -12,7 +12,8 @@ namespace zorvik::run {
 
 // Exit statuses, for scripts.
 enum ExitStatus : int {
-  exit_sent = 0,            // the command went out without error
+  exit_sent = 0,            // the command went out without error (or --help or
+                            // --version was answered)
   exit_failed = 1,          // a character failed, the port was unusable, input ended,
                             // or the frequency could not be used
   exit_no_such_command = 2  // a command number outside 0 to 36: nothing printed or sent

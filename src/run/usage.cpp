@@ -1,0 +1,44 @@
+#include "run/usage.h"
+
+#include <string>
+
+namespace zorvik::run {
+
+namespace {
+
+constexpr std::string_view usage_text =
+    "Usage: zorvik [port [command [param1 [param2 [param3]]]]]\n"
+    "       zorvik --help | -h | --version\n"
+    "\n"
+    "Sends one command to a Kenwood-protocol transceiver on COM port 1-4 at\n"
+    "4800 baud, 8N1. Words left out are asked for: the port, then the command\n"
+    "from the menu, then the command's values.\n"
+    "\n"
+    "  zorvik 1 5 14111.510         VFO A to 14111.510 kHz (negative: tune too)\n"
+    "  zorvik 1 7 7050              VFO B to 7050 kHz\n"
+    "  zorvik 1 8 2                 mode 1 LSB, 2 USB, 3 CW, 4 FM, 5 AM, 6 FSK\n"
+    "  zorvik 1 13 9 14111.510 1    write memory channel 9: frequency, mode\n"
+    "  zorvik 1 26 9                select memory channel 9\n"
+    "\n"
+    "COM n is the device named in ZORVIK_COMn, else /dev/ttyS<n-1>.\n"
+    "Prints \"Command sent to radio = \" and the text, with no line break.\n"
+    "Exit status: 0 sent; 1 failed (a character not sent, the port unusable,\n"
+    "input ended, or the frequency unusable); 2 no command of that number.\n"
+    "The command numbers are listed in zorvik(1).\n";
+
+}  // namespace
+
+bool answer_question(const std::vector<std::string_view>& words, console::Terminal& terminal) {
+  if (words.size() != 1) return false;
+  if (words[0] == "--help" || words[0] == "-h") {
+    terminal.write(usage_text);
+    return true;
+  }
+  if (words[0] == "--version") {
+    terminal.write("ZORVIK " + std::string(program_version) + "\n");
+    return true;
+  }
+  return false;
+}
+
+}  // namespace zorvik::run
