@@ -6,64 +6,32 @@
 #include <string>
 #include <vector>
 
+#include "console/fake_terminal.h"
 #include "run/run.h"
+#include "serial/fake_serial_service.h"
 
 namespace zorvik::run {
 namespace {
 
-// A console whose input has already ended; it records what the program
-// writes and how often it asks for input.
-class FakeTerminal final : public console::Terminal {
- public:
-  void write(std::string_view text) override { out.append(text); }
-  void clear() override {}
-  void report(std::string_view line) override {
-    err.append(line);
-    err += '\n';
-  }
-  int read_char() override {
-    ++reads;
-    return end_of_input;
-  }
-
-  std::string out;
-  std::string err;
-  int reads = 0;
-};
-
-// A serial service whose port always works; it records which ports were set
-// up and what was sent.
-class FakeSerialService final : public serial::SerialService {
- public:
-  std::string initialise(int port, std::uint8_t) override {
-    initialised_ports.push_back(port);
-    return {};
-  }
-  serial::LineStatus send(std::uint8_t ch) override {
-    sent.push_back(static_cast<char>(ch));
-    return {serial::LineStatus::transmitter_empty};
-  }
-  std::uint8_t receive() override { return 0; }
-  serial::LineStatus status() override { return {serial::LineStatus::transmitter_empty}; }
-
-  std::vector<int> initialised_ports;
-  std::string sent;
-};
+// Replies that would answer the port prompt, the menu and a frequency, should
+// the run ask for them.
+constexpr const char* replies = "1 5 7050\n";
 
 struct Outcome {
-  int status = -1;
-  FakeTerminal terminal;
-  FakeSerialService serial;
+  int status;
+  std::string output;
+  std::string errors;
+  std::string unread;  // what the run left of `replies`
+  std::string sent;
+  int port;  // the port that was set up; -1 when none was
 };
 
-void run_words(const std::vector<std::string_view>& words, Outcome& outcome) {
-  outcome.status = run(words, outcome.terminal, outcome.serial);
-}
-
-std::string usage_of(std::string_view word) {
-  Outcome outcome;
-  run_words({word}, outcome);
-  return outcome.terminal.out;
+Outcome run_with(const std::vector<std::string_view>& words, std::string input = replies) {
+  console::FakeTerminal terminal(std::move(input));
+  serial::FakeSerialService serial;
+  const int status = run(words, terminal, serial);
+  return {status,      terminal.output,        terminal.errors, terminal.unread(),
+          serial.sent, serial.initialised_port};
 }
 
 TEST(Usage, HelpAndVersionAloneAnswerWithoutTouchingPortOrInput) {
@@ -76,21 +44,20 @@ TEST(Usage, HelpAndVersionAloneAnswerWithoutTouchingPortOrInput) {
       {"--version", "ZORVIK 1.1c\n"},
   };
   for (const auto& c : cases) {
-    Outcome outcome;
-    run_words({c.word}, outcome);
-    EXPECT_EQ(outcome.status, exit_sent) << c.word;
-    EXPECT_EQ(outcome.terminal.out.rfind(c.expected_start, 0), 0u) << outcome.terminal.out;
-    EXPECT_EQ(outcome.terminal.err, "") << c.word;
-    EXPECT_EQ(outcome.terminal.reads, 0) << c.word;
-    EXPECT_TRUE(outcome.serial.initialised_ports.empty()) << c.word;
-    EXPECT_EQ(outcome.serial.sent, "") << c.word;
+    const Outcome o = run_with({c.word});
+    EXPECT_EQ(o.status, exit_sent) << c.word;
+    EXPECT_EQ(o.output.rfind(c.expected_start, 0), 0u) << o.output;
+    EXPECT_EQ(o.errors, "") << c.word;
+    EXPECT_EQ(o.unread, replies) << c.word;
+    EXPECT_EQ(o.port, -1) << c.word;
+    EXPECT_EQ(o.sent, "") << c.word;
   }
-  EXPECT_EQ(usage_of("--version"), "ZORVIK 1.1c\n");
-  EXPECT_EQ(usage_of("-h"), usage_of("--help"));
+  EXPECT_EQ(run_with({"--version"}).output, "ZORVIK 1.1c\n");
+  EXPECT_EQ(run_with({"-h"}).output, run_with({"--help"}).output);
 }
 
 TEST(Usage, HelpFitsAnEightyColumnScreenAndEndsItsLastLine) {
-  const std::string help = usage_of("--help");
+  const std::string help = run_with({"--help"}).output;
   ASSERT_FALSE(help.empty());
   EXPECT_EQ(help.back(), '\n');
   std::istringstream lines(help);
@@ -117,20 +84,19 @@ TEST(Usage, TheWordsAmongOthersOrMisspeltAreNumbersLikeAnyWord) {
       {{"-v"}, 0, ""},
   };
   for (const auto& c : cases) {
-    Outcome outcome;
-    run_words(c.words, outcome);
+    const Outcome o = run_with(c.words, c.sent.empty() ? "" : replies);
     const std::string context =
         std::string(c.words[0]) + " ... (" + std::to_string(c.words.size()) + " words)";
-    EXPECT_EQ(outcome.serial.initialised_ports, std::vector<int>{c.port}) << context;
-    EXPECT_EQ(outcome.serial.sent, c.sent) << context;
-    EXPECT_EQ(outcome.terminal.out.find("Usage:"), std::string::npos) << context;
-    EXPECT_EQ(outcome.terminal.out.find("ZORVIK 1.1c\n"), std::string::npos) << context;
+    EXPECT_EQ(o.port, c.port) << context;
+    EXPECT_EQ(o.sent, c.sent) << context;
+    EXPECT_EQ(o.output.find("Usage:"), std::string::npos) << context;
+    EXPECT_EQ(o.output.find("ZORVIK 1.1c\n"), std::string::npos) << context;
     if (c.sent.empty()) {
-      EXPECT_EQ(outcome.status, exit_failed) << context;
-      EXPECT_NE(outcome.terminal.out.find("Make your selection: "), std::string::npos) << context;
+      EXPECT_EQ(o.status, exit_failed) << context;
+      EXPECT_NE(o.output.find("Make your selection: "), std::string::npos) << context;
     } else {
-      EXPECT_EQ(outcome.status, exit_sent) << context;
-      EXPECT_EQ(outcome.terminal.out, "Command sent to radio = " + c.sent) << context;
+      EXPECT_EQ(o.status, exit_sent) << context;
+      EXPECT_EQ(o.output, "Command sent to radio = " + c.sent) << context;
     }
   }
 }
