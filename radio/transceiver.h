@@ -1,0 +1,49 @@
+#pragma once
+// The TS-440's command interpreter: applies one command (the text between
+// two ";", without them) to the radio's state, checking its parameters as
+// strictly as the radio does. A command that cannot be parsed or carried out
+// leaves the state as it was and is answered "?;". Queries (FA; FB; MD; ID;
+// IF; LK; AI; MR...;) are answered in the radio's own layout. Every outcome
+// carries its effect in plain words, for the log.
+//
+// While the dial is locked (LK1) the radio refuses UP and DN, the dial's
+// own steps; frequencies entered directly (FA, FB, memory recall) are still
+// taken, as the lock holds the knob, not the computer interface.
+
+#include <string>
+#include <string_view>
+
+#include "radio/radio_state.h"
+
+namespace zorvik::radio {
+
+enum class Verdict {
+  done,      // carried out; nothing to answer
+  answered,  // a query; `reply` holds the answer
+  refused,   // cannot be parsed or carried out; `reply` is "?;"
+  ignored,   // an empty command, which the radio skips
+};
+
+struct Outcome {
+  Verdict verdict = Verdict::ignored;
+  std::string reply;   // what goes back on the line; may be empty
+  std::string effect;  // what happened, in plain words
+};
+
+Outcome apply_command(RadioState& state, std::string_view command);
+
+// A command too long for the radio to take in: refused without being read.
+Outcome overlong_command();
+
+// The IF answer: 37 characters and ";". After "IF": the dial frequency (11
+// digits), 5 blanks, the RIT/XIT offset as sign and 4 digits of Hz, RIT and
+// XIT (0/1), 5 blanks, the memory channel (2 digits), transmit (0/1), mode,
+// function, scan and split digits.
+std::string status_answer(const RadioState& state);
+
+// One log line (no line break): the command as received with its ";",
+// two blanks, then the effect; a refused command's effect begins "?; ".
+// Characters that do not print are shown as \xNN.
+std::string log_line(std::string_view command, const Outcome& outcome);
+
+}  // namespace zorvik::radio
