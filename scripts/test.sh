@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(cmake make g++ libgtest-dev libgmock-dev)
 # The packaging tests: roff checks, man -l, cpack -G DEB with dpkg-shlibdeps.
 packages+=(groff-base man-db dpkg-dev file gzip)
+# Hamlib's rigctl: the virtual radio's tests drive it as a TS-440 client.
+packages+=(libhamlib-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
