@@ -1,0 +1,172 @@
+// The Windows serial service on what any Windows (or Wine) offers without a
+// port fitted: files named by ZORVIK_COMn, paths that do not exist, and a
+// file that another handle holds. The service on a real line is tested end
+// to end under Wine (tests/wine), against a pseudo-terminal.
+
+#include "serial/windows_serial_service.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "serial/line_status.h"
+#include "serial/serial_service.h"
+
+namespace zorvik::serial {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string temporary_path(const std::string& name) {
+  char dir[MAX_PATH + 1] = {};
+  ::GetTempPathA(sizeof dir, dir);
+  return std::string(dir) + "zorvik-test-" + std::to_string(::GetCurrentProcessId()) + "-" + name;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string file_contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Sets ZORVIK_COM<port> for the life of the object.
+class MappedPort {
+ public:
+  MappedPort(int port, const std::string& device) : name_("ZORVIK_COM" + std::to_string(port)) {
+    ::_putenv_s(name_.c_str(), device.c_str());
+  }
+  ~MappedPort() { ::_putenv_s(name_.c_str(), ""); }
+  MappedPort(const MappedPort&) = delete;
+  MappedPort& operator=(const MappedPort&) = delete;
+
+ private:
+  std::string name_;
+};
+
+// Holds `path` open with no sharing, as another run of the program would.
+HANDLE hold_exclusively(const std::string& path) {
+  return ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+double seconds_since(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+TEST(WindowsDevicePath, ComPortsAndConfiguredDevices) {
+  EXPECT_EQ(windows_device_path(0), "");
+  EXPECT_EQ(windows_device_path(-2), "");
+  EXPECT_EQ(windows_device_path(1), "\\\\.\\COM1");
+  EXPECT_EQ(windows_device_path(10), "\\\\.\\COM10");  // the plain "COM10" would not open
+  const MappedPort mapped(12, "C:\\radio.txt");
+  EXPECT_EQ(windows_device_path(12), "C:\\radio.txt");
+}
+
+TEST(WindowsSerialService, FileIsWrittenAsItIsAndGrowsRunByRun) {
+  const std::string path = temporary_path("radio.txt");
+  write_file(path, "before;");
+  const MappedPort mapped(7, path);
+  for (const std::string text : {";RX;", ";FA00014111510;"}) {
+    auto service = make_host_serial_service();
+    ASSERT_EQ(service->initialise(7, setup_4800_8n1), "");
+    for (char ch : text) {
+      const LineStatus before = service->status();
+      EXPECT_TRUE(before.has(LineStatus::transmitter_empty));
+      EXPECT_FALSE(before.has(LineStatus::data_ready));
+      const LineStatus sent = service->send(static_cast<std::uint8_t>(ch));
+      EXPECT_FALSE(sent.has(LineStatus::time_out));
+      EXPECT_EQ(service->receive(), 0);  // our own bytes are never read back
+    }
+  }
+  EXPECT_EQ(file_contents(path), "before;;RX;;FA00014111510;");
+  ::DeleteFileA(path.c_str());
+}
+
+TEST(WindowsSerialService, UnusablePortSaysWhyAndEverySendTimesOut) {
+  const std::string missing = temporary_path("no-such-folder") + "\\port";
+  const std::string folder = temporary_path("folder");
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  struct Case {
+    int port;
+    std::string device;  // "" leaves the port unmapped
+    std::string starts;  // the reason's fixed part
+  };
+  const Case cases[] = {
+      {0, "", "COM0 names no serial port"},
+      {-1, "", "COM-1 names no serial port"},
+      {8, missing, "COM8 (" + missing + "): cannot open: "},
+      // Denied for good, not busy: no waiting for it to be let go.
+      {9, folder, "COM9 (" + folder + "): cannot open: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.starts);
+    const MappedPort mapped(c.port < 1 ? 1 : c.port, c.device.empty() ? "nul" : c.device);
+    auto service = make_host_serial_service();
+    const auto start = Clock::now();
+    const std::string problem = service->initialise(c.port, setup_4800_8n1);
+    EXPECT_LT(seconds_since(start), 5.0);
+    EXPECT_EQ(problem.substr(0, c.starts.size()), c.starts);
+    EXPECT_EQ(problem.find_first_of("\r\n"), std::string::npos);  // one line
+    if (c.starts.back() == ' ') {
+      EXPECT_GT(problem.size(), c.starts.size());  // the system's reason follows
+    }
+    EXPECT_TRUE(service->send(';').has(LineStatus::time_out));
+    EXPECT_TRUE(service->status().has(LineStatus::transmitter_empty));
+    EXPECT_FALSE(service->status().has(LineStatus::data_ready));
+    EXPECT_EQ(service->receive(), 0);
+  }
+  ::RemoveDirectoryA(folder.c_str());
+}
+
+TEST(WindowsSerialService, WaitsForAPortThatIsLetGo) {
+  const std::string path = temporary_path("held.txt");
+  write_file(path, "");
+  const MappedPort mapped(3, path);
+  HANDLE other = hold_exclusively(path);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  std::thread let_go([other] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ::CloseHandle(other);
+  });
+  auto service = make_host_serial_service();
+  const auto start = Clock::now();
+  EXPECT_EQ(service->initialise(3, setup_4800_8n1), "");
+  EXPECT_GE(seconds_since(start), 0.3);
+  let_go.join();
+  EXPECT_FALSE(service->send('X').has(LineStatus::time_out));
+  service.reset();
+  EXPECT_EQ(file_contents(path), "X");
+  ::DeleteFileA(path.c_str());
+}
+
+TEST(WindowsSerialService, GivesUpOnAPortHeldForLongerThanTenSeconds) {
+  const std::string path = temporary_path("held-long.txt");
+  write_file(path, "");
+  const MappedPort mapped(4, path);
+  HANDLE other = hold_exclusively(path);
+  ASSERT_NE(other, INVALID_HANDLE_VALUE);
+  auto service = make_host_serial_service();
+  const auto start = Clock::now();
+  const std::string problem = service->initialise(4, setup_4800_8n1);
+  EXPECT_GE(seconds_since(start), 9.9);
+  const std::string starts = "COM4 (" + path + "): busy: another program is using the port (";
+  EXPECT_EQ(problem.substr(0, starts.size()), starts);
+  EXPECT_TRUE(service->send(';').has(LineStatus::time_out));
+  ::CloseHandle(other);
+  EXPECT_EQ(file_contents(path), "");
+  ::DeleteFileA(path.c_str());
+}
+
+}  // namespace
+}  // namespace zorvik::serial
