@@ -25,3 +25,9 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+# The Windows program, cross-built and tested under Wine: a step of its own,
+# after the Linux tests (ZORVIK_SKIP_WINDOWS=1 leaves it out).
+if [ "${ZORVIK_SKIP_WINDOWS:-0}" != 1 ]; then
+  scripts/test-windows.sh
+fi

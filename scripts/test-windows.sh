@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Windows program, on this Linux machine: cross-builds zorvik.exe and the
+# unit tests with MinGW-w64 into build-windows/, runs the unit tests under
+# Wine, then runs zorvik.exe end to end under Wine with COM1 mapped to a
+# pseudo-terminal standing in for the radio (tests/wine). Installs the
+# cross-compiler and Wine with apt-get when they are missing. scripts/test.sh
+# runs this after the Linux tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake make g++ libgtest-dev googletest g++-mingw-w64-x86-64 wine wine64)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "test-windows.sh: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+
+build=build-windows
+jobs=$(nproc)
+started=$SECONDS
+step() { printf '\n=== Windows: %s (%d s in)\n' "$1" $((SECONDS - started)); }
+
+step "cross-building zorvik.exe and the unit tests with MinGW-w64"
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build" -j "$jobs"
+
+# A fresh Wine prefix of our own, in which COM1 is the link that the end-to-end
+# test points at its pseudo-terminal. Wine's own output goes to a file: its
+# helper processes outlive the command that started them and would hold any
+# pipe they were given open.
+step "preparing a fresh Wine prefix with COM1 mapped in its registry"
+wine_dir="$PWD/$build/wine"
+export WINEPREFIX="$wine_dir/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+com1_link="$wine_dir/com1"
+wine_log="$wine_dir/wine.log"
+wineserver -k >/dev/null 2>&1 || true
+rm -rf "$WINEPREFIX"
+mkdir -p "$WINEPREFIX"
+: >"$wine_log"
+wineboot -i </dev/null >>"$wine_log" 2>&1
+wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /t REG_SZ /d "$com1_link" /f </dev/null >>"$wine_log" 2>&1
+wineserver -w # the ports are read when the next session starts
+# One server for all the runs that follow, started once so that no test's
+# pipes are inherited by it; the first command boots the session.
+wineserver -p </dev/null >>"$wine_log" 2>&1
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+wine cmd /c exit </dev/null >>"$wine_log" 2>&1
+# Wine has given every port without a registry entry one of the machine's
+# own serial devices (COM2 is /dev/ttyS0, here the system console): only
+# COM1 may lead anywhere.
+for port in "$WINEPREFIX"/dosdevices/com*; do
+  [ "$port" = "$WINEPREFIX/dosdevices/com1" ] || rm -f "$port"
+done
+if [ "$(readlink "$WINEPREFIX/dosdevices/com1")" != "$com1_link" ]; then
+  echo "test-windows.sh: COM1 does not lead to $com1_link:" >&2
+  ls -l "$WINEPREFIX/dosdevices" >&2
+  exit 1
+fi
+
+step "unit tests under Wine"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+
+step "zorvik.exe end to end under Wine"
+cmake -S tests/wine -B "$build/wine-tests" -DZORVIK_WINDOWS_EXE="$PWD/$build/zorvik.exe"
+cmake --build "$build/wine-tests" -j "$jobs"
+ctest --test-dir "$build/wine-tests" --output-on-failure
+
+step "done"

@@ -1,0 +1,385 @@
+// zorvik.exe end to end under Wine. COM1 is mapped in the Wine prefix's
+// registry (HKLM\Software\Wine\Ports) to a link that this program points at
+// a pseudo-terminal standing in for the radio, and most runs are compared
+// with the same run of the Linux program on a pseudo-terminal of its own:
+// the same bytes to the radio, the same output on both streams, the same
+// exit status.
+//
+// Needs WINEPREFIX naming a prefix prepared by scripts/test-windows.sh, with
+// a Wine server already running in it.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "child_process.h"
+#include "pseudo_terminal.h"
+
+namespace zorvik::testing {
+namespace {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+std::string wine_prefix() {
+  const char* prefix = std::getenv("WINEPREFIX");
+  return prefix != nullptr ? prefix : "";
+}
+
+std::string link_target(const std::string& path) {
+  char target[4096];
+  const ssize_t n = readlink(path.c_str(), target, sizeof target);
+  return n < 0 ? std::string() : std::string(target, static_cast<std::size_t>(n));
+}
+
+// The device path that Wine's registry gives COM1, read back from the
+// prefix's system.reg, where Wine keeps HKEY_LOCAL_MACHINE.
+std::string registry_com1() {
+  std::ifstream in(wine_prefix() + "/system.reg");
+  const std::string section = "[Software\\\\Wine\\\\Ports]";
+  const std::string key = "\"COM1\"=\"";
+  bool in_ports = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line[0] == '[') {
+      in_ports = line.rfind(section, 0) == 0;
+    } else if (in_ports && line.rfind(key, 0) == 0 && line.back() == '"') {
+      return line.substr(key.size(), line.size() - key.size() - 1);
+    }
+  }
+  return {};
+}
+
+// The stand-in radio on COM1, one for this whole program. Wine's server
+// opens the device for zorvik.exe, and being a session leader with no
+// controlling terminal it would take a terminal that no session holds as its
+// own; so this process, made a session leader in main, takes it first.
+class WineRadio {
+ public:
+  WineRadio() {
+    slave_ = open(pty_.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    owned_ = slave_ >= 0 && ioctl(slave_, TIOCSCTTY, 0) == 0;
+    link_ = registry_com1();
+    if (!link_.empty()) {
+      unlink(link_.c_str());
+      if (symlink(pty_.path().c_str(), link_.c_str()) != 0) link_.clear();
+    }
+  }
+
+  PseudoTerminal& pty() { return pty_; }
+
+  // Whether a run may open COM1: it must lead through the registry's link to
+  // this radio, and no other COM port of the prefix may reach any device.
+  // Wine maps each port without a registry entry to one of the machine's
+  // own serial devices, and on these machines /dev/ttyS0 is the system
+  // console; scripts/test-windows.sh removes those mappings.
+  ::testing::AssertionResult safe_to_run() const {
+    if (!owned_) return ::testing::AssertionFailure() << "the radio is not our terminal";
+    if (link_.empty()) {
+      return ::testing::AssertionFailure()
+             << "no COM1 in the registry of '" << wine_prefix() << "'";
+    }
+    const std::string dosdevices = wine_prefix() + "/dosdevices/";
+    if (link_target(dosdevices + "com1") != link_) {
+      return ::testing::AssertionFailure()
+             << "com1 leads to '" << link_target(dosdevices + "com1") << "', not '" << link_ << "'";
+    }
+    if (link_target(link_) != pty_.path()) {
+      return ::testing::AssertionFailure() << link_ << " does not lead to " << pty_.path();
+    }
+    DIR* dir = opendir(dosdevices.c_str());
+    if (dir == nullptr) return ::testing::AssertionFailure() << "cannot list " << dosdevices;
+    std::string reached;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      struct stat st {};
+      if (name.rfind("com", 0) == 0 && name != "com1" &&
+          stat((dosdevices + name).c_str(), &st) == 0 && S_ISCHR(st.st_mode)) {
+        reached += " " + name + " -> " + link_target(dosdevices + name);
+      }
+    }
+    closedir(dir);
+    if (!reached.empty()) return ::testing::AssertionFailure() << "ports reach devices:" << reached;
+    return ::testing::AssertionSuccess();
+  }
+
+  // Characters the radio sent that the program has not read.
+  int unread() const {
+    int waiting = 0;
+    return ioctl(slave_, FIONREAD, &waiting) == 0 ? waiting : -1;
+  }
+
+ private:
+  PseudoTerminal pty_;
+  int slave_ = -1;
+  bool owned_ = false;
+  std::string link_;
+};
+
+// Never destroyed: closing the terminal that is ours would hang us up.
+WineRadio& com1() {
+  static WineRadio* radio = new WineRadio;
+  return *radio;
+}
+
+// zorvik.exe with `args`; COM1 is left to the registry unless `environment`
+// maps it.
+ChildResult windows_run(const std::vector<std::string>& args, const std::string& input = {},
+                        const Environment& environment = {}, bool close_output_early = false) {
+  ChildOptions options;
+  options.args = {ZORVIK_WINDOWS_EXE};
+  options.args.insert(options.args.end(), args.begin(), args.end());
+  options.environment = {{"WINEDEBUG", "-all"}, {"ZORVIK_COM1", ""}};
+  options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+  options.input = input;
+  options.close_output_early = close_output_early;
+  return run_child(ZORVIK_WINE, options);
+}
+
+ChildResult linux_run(const std::string& com1_device, const std::vector<std::string>& args,
+                      const std::string& input = {}, bool close_output_early = false) {
+  ChildOptions options;
+  options.args = args;
+  options.environment = {{"ZORVIK_COM1", com1_device}};
+  options.input = input;
+  options.close_output_early = close_output_early;
+  return run_child(zorvik_binary(), options);
+}
+
+int unread_on(const PseudoTerminal& pty) {
+  const int fd = open(pty.path().c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int waiting = -1;
+  if (fd >= 0) ioctl(fd, FIONREAD, &waiting);
+  close(fd);
+  return waiting;
+}
+
+std::string temporary_path(const std::string& name) {
+  const char* dir = std::getenv("TMPDIR");
+  return std::string(dir ? dir : "/tmp") + "/zorvik-wine-test-" + std::to_string(getpid()) + "-" +
+         name;
+}
+
+// The path as a Windows program names it: Wine's drive Z: is the root.
+std::string windows_path(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string file_contents(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(WineEndToEnd, ComOneFromTheRegistryReachesTheRadioAt4800EightNoneOne) {
+  WineRadio& radio = com1();
+  ASSERT_TRUE(radio.safe_to_run());
+  radio.pty().received();
+  const ChildResult r = windows_run({"1", "5", "14111.510"});
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out, "Command sent to radio = ;FA00014111510;");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(radio.pty().received(), ";FA00014111510;");
+
+  const termios t = radio.pty().settings();
+  EXPECT_EQ(cfgetispeed(&t), B4800);
+  EXPECT_EQ(cfgetospeed(&t), B4800);
+  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+  EXPECT_FALSE(t.c_cflag & PARENB) << "parity";
+  EXPECT_FALSE(t.c_cflag & CSTOPB) << "two stop bits";
+  EXPECT_TRUE(t.c_cflag & CREAD) << "receiver on";
+  EXPECT_FALSE(t.c_cflag & CRTSCTS) << "hardware flow control";
+  EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | IXANY)) << "software flow control";
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG)) << "raw input";
+  EXPECT_FALSE(t.c_oflag & OPOST) << "raw output";
+}
+
+TEST(WineEndToEnd, RunsMatchTheLinuxProgram) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+  } cases[] = {
+      {{"1", "2"}, ""},
+      {{"1", "7", "-7050"}, ""},
+      {{"1", "13", "9", "14111.510", "1"}, ""},
+      {{"1", "26", "45"}, ""},
+      {{"1", "37"}, ""},                 // no such command: nothing printed or sent
+      {{"1", "5", "1e9"}, ""},           // a frequency too large for the radio
+      {{}, "1\n2\n"},                    // the port prompt, then the menu
+      {{}, "x\n7\n1\n99\n1\n8\n3\n"},    // a port out of range, the help page, a mode
+      {{"1"}, "13\n9\n14111.510\n1\n"},  // the memory-channel prompts
+      {{"1", "5"}, "abc\n"},             // a reply that is not a frequency
+      {{}, ""},                          // input ended at the port prompt
+      {{"1", "13"}, "9\n"},              // input ended at the frequency prompt
+  };
+  WineRadio& radio = com1();
+  PseudoTerminal linux_radio;
+  for (const auto& c : cases) {
+    std::string name;
+    for (const auto& a : c.args) name += a + " ";
+    SCOPED_TRACE("words: " + name + "input: " + c.input);
+    ASSERT_TRUE(radio.safe_to_run());
+    radio.pty().received();
+    const ChildResult w = windows_run(c.args, c.input);
+    const ChildResult l = linux_run(linux_radio.path(), c.args, c.input);
+    EXPECT_FALSE(w.timed_out);
+    EXPECT_EQ(w.exit_status, l.exit_status);
+    EXPECT_EQ(w.out, l.out);
+    EXPECT_EQ(w.err, l.err);
+    EXPECT_EQ(radio.pty().received(), linux_radio.received());
+  }
+}
+
+TEST(WineEndToEnd, CharactersFromTheRadioAreTakenOffOnePerCharacterSent) {
+  WineRadio& radio = com1();
+  PseudoTerminal linux_radio;
+  ASSERT_TRUE(radio.safe_to_run());
+  // Six characters waiting, four sent: two are left, as on Linux.
+  for (PseudoTerminal* pty : {&radio.pty(), &linux_radio}) {
+    pty->send("ID;ID;");
+    pty->received();  // the echo of a line not yet set up
+  }
+  const ChildResult w = windows_run({"1", "2"});
+  const ChildResult l = linux_run(linux_radio.path(), {"1", "2"});
+  EXPECT_EQ(w.exit_status, 0);
+  EXPECT_EQ(w.out, l.out);
+  EXPECT_EQ(radio.pty().received(), ";RX;");
+  EXPECT_EQ(linux_radio.received(), ";RX;");
+  EXPECT_EQ(radio.unread(), 2);
+  EXPECT_EQ(unread_on(linux_radio), 2);
+  // Take the rest off for the tests that follow.
+  EXPECT_EQ(windows_run({"1", "0"}).exit_status, 0);
+  EXPECT_EQ(radio.unread(), 0);
+  radio.pty().received();
+}
+
+TEST(WineEndToEnd, ZorvikComNamesAFileOrAPathThatCannotBeOpened) {
+  ASSERT_TRUE(com1().safe_to_run());
+  const std::string windows_file = temporary_path("windows-radio.txt");
+  const std::string linux_file = temporary_path("linux-radio.txt");
+  for (const auto& file : {windows_file, linux_file}) write_file(file, "before;");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"1", "2"}, {"1", "7", "3500"}}) {
+    const ChildResult w = windows_run(args, {}, {{"ZORVIK_COM1", windows_path(windows_file)}});
+    const ChildResult l = linux_run(linux_file, args);
+    EXPECT_EQ(w.exit_status, 0);
+    EXPECT_EQ(w.out, l.out);
+    EXPECT_EQ(w.err, "");
+  }
+  // The file grows run by run.
+  EXPECT_EQ(file_contents(windows_file), "before;;RX;;FB00003500000;");
+  EXPECT_EQ(file_contents(windows_file), file_contents(linux_file));
+  unlink(windows_file.c_str());
+  unlink(linux_file.c_str());
+
+  // Every character fails and says so; the reason is the system's own.
+  const std::string missing = temporary_path("no-such-folder") + "/port";
+  const ChildResult w = windows_run({"1", "2"}, {}, {{"ZORVIK_COM1", windows_path(missing)}});
+  const ChildResult l = linux_run(missing, {"1", "2"});
+  EXPECT_EQ(w.exit_status, 1);
+  EXPECT_EQ(w.out, l.out);
+  const std::string head = "zorvik: COM1 (" + windows_path(missing) + "): cannot open: ";
+  EXPECT_EQ(w.err.substr(0, head.size()), head);
+  EXPECT_GT(w.err.size(), head.size() + 1);
+  EXPECT_EQ(w.err.find('\n'), w.err.size() - 1) << "one line";
+}
+
+TEST(WineEndToEnd, ACommandGoesOutWholeWhenTheOutputIsClosed) {
+  WineRadio& radio = com1();
+  ASSERT_TRUE(radio.safe_to_run());
+  radio.pty().received();
+  const ChildResult w = windows_run({"1", "13", "9", "14111.510", "1"}, {}, {}, true);
+  EXPECT_EQ(w.exit_status, 0);
+  EXPECT_EQ(radio.pty().received(), ";FN0;MW0 090001411151010    ;FN2;MC009;");
+}
+
+TEST(WineEndToEnd, ConcurrentRunsOnComOneArriveWhole) {
+  WineRadio& radio = com1();
+  ASSERT_TRUE(radio.safe_to_run());
+  radio.pty().received();
+  const std::vector<std::vector<std::string>> runs = {
+      {"1", "13", "9", "14111.510", "1"},
+      {"1", "13", "45", "-7050", "3"},
+      {"1", "5", "21123.455"},
+      {"1", "20"},
+      {"1", "13", "12", "3500", "2"},
+      {"1", "7", "-144390"},
+  };
+  const std::vector<std::string> texts = {
+      ";FN0;MW0 090001411151010    ;FN2;MC009;",
+      ";FN0;MW0 450000705000030    ;FN2;MC045;AT1;",
+      ";FA00021123456;",
+      ";FN0;SP1;",
+      ";FN0;MW0 120000350000020    ;FN2;MC012;",
+      ";FB00144390000;AT1;",
+  };
+  std::size_t total = 0;
+  for (const auto& t : texts) total += t.size();
+  std::vector<ChildResult> results(runs.size());
+  std::string received;
+  std::thread reader([&] {
+    // Read while they run, so that no run waits on a full line.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (received.size() < total && std::chrono::steady_clock::now() < until) {
+      received += radio.pty().received(100);
+    }
+  });
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    threads.emplace_back([&, i] { results[i] = windows_run(runs[i]); });
+  }
+  for (auto& t : threads) t.join();
+  reader.join();
+  for (const auto& r : results) EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+  // Whole texts, one after another in some order: take each off the front.
+  std::string rest = received;
+  std::vector<std::string> pending = texts;
+  while (!rest.empty()) {
+    auto it = std::find_if(pending.begin(), pending.end(),
+                           [&](const std::string& t) { return rest.rfind(t, 0) == 0; });
+    ASSERT_NE(it, pending.end()) << "interleaved at: " << rest << "\nall: " << received;
+    rest.erase(0, it->size());
+    pending.erase(it);
+  }
+  EXPECT_TRUE(pending.empty());
+}
+
+}  // namespace
+}  // namespace zorvik::testing
+
+int main(int argc, char** argv) {
+  // The radio's terminal must be this process's controlling terminal (see
+  // WineRadio), which takes a session of our own. A process-group leader
+  // cannot start one, so it goes on in a child.
+  if (setsid() < 0) {
+    const pid_t child = fork();
+    if (child < 0) return 1;
+    if (child > 0) {
+      int status = 0;
+      while (waitpid(child, &status, 0) < 0) {
+      }
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    }
+    if (setsid() < 0) return 1;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
