@@ -2,11 +2,14 @@
 
 #include <string>
 
+#include "serial/device_path.h"
+
 namespace zorvik::run {
 
 namespace {
 
-constexpr std::string_view usage_text =
+// The summary, around the host's name for a port's device.
+constexpr std::string_view usage_before_device =
     "Usage: zorvik [port [command [param1 [param2 [param3]]]]]\n"
     "       zorvik --help | -h | --version\n"
     "\n"
@@ -20,7 +23,9 @@ constexpr std::string_view usage_text =
     "  zorvik 1 13 9 14111.510 1    write memory channel 9: frequency, mode\n"
     "  zorvik 1 26 9                select memory channel 9\n"
     "\n"
-    "COM n is the device named in ZORVIK_COMn, else /dev/ttyS<n-1>.\n"
+    "COM n is the device named in ZORVIK_COMn, else ";
+constexpr std::string_view usage_after_device =
+    ".\n"
     "Prints \"Command sent to radio = \" and the text, with no line break.\n"
     "Exit status: 0 sent; 1 failed (a character not sent, the port unusable,\n"
     "input ended, or the frequency unusable); 2 no command of that number.\n"
@@ -31,7 +36,8 @@ constexpr std::string_view usage_text =
 bool answer_question(const std::vector<std::string_view>& words, console::Terminal& terminal) {
   if (words.size() != 1) return false;
   if (words[0] == "--help" || words[0] == "-h") {
-    terminal.write(usage_text);
+    terminal.write(std::string(usage_before_device) +
+                   std::string(serial::default_device_pattern()) + std::string(usage_after_device));
     return true;
   }
   if (words[0] == "--version") {

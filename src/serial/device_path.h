@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zorvik::serial {
 
@@ -17,5 +18,10 @@ std::optional<std::string> configured_device(int port);
 
 // "COM7" for port 7.
 std::string port_name(int port);
+
+// How this host names COM n's device when ZORVIK_COMn is not set, for the
+// usage summary: "/dev/ttyS<n-1>" on POSIX, "\\.\COMn" on Windows. Each
+// host's serial service defines it.
+std::string_view default_device_pattern();
 
 }  // namespace zorvik::serial

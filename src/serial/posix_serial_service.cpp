@@ -250,6 +250,8 @@ std::string posix_device_path(int port) {
   return "/dev/ttyS" + std::to_string(port - 1);
 }
 
+std::string_view default_device_pattern() { return "/dev/ttyS<n-1>"; }
+
 std::unique_ptr<SerialService> make_host_serial_service() {
   return std::make_unique<PosixSerialService>();
 }

@@ -341,6 +341,8 @@ std::string windows_device_path(int port) {
   return "\\\\.\\COM" + std::to_string(port);
 }
 
+std::string_view default_device_pattern() { return "\\\\.\\COMn"; }
+
 std::unique_ptr<SerialService> make_host_serial_service() {
   return std::make_unique<WindowsSerialService>();
 }

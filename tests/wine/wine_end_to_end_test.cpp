@@ -190,6 +190,15 @@ std::string file_contents(const std::string& path) {
   return s.str();
 }
 
+// The Linux program's output as the Windows program should print it: the
+// same but for the usage summary's name of a port's default device.
+std::string as_on_windows(std::string text) {
+  const std::string posix = "/dev/ttyS<n-1>";
+  const std::size_t at = text.find(posix);
+  if (at != std::string::npos) text.replace(at, posix.size(), "\\\\.\\COMn");
+  return text;
+}
+
 TEST(WineEndToEnd, ComOneFromTheRegistryReachesTheRadioAt4800EightNoneOne) {
   WineRadio& radio = com1();
   ASSERT_TRUE(radio.safe_to_run());
@@ -230,6 +239,8 @@ TEST(WineEndToEnd, RunsMatchTheLinuxProgram) {
       {{"1", "5"}, "abc\n"},             // a reply that is not a frequency
       {{}, ""},                          // input ended at the port prompt
       {{"1", "13"}, "9\n"},              // input ended at the frequency prompt
+      {{"--help"}, ""},                  // no port touched
+      {{"--version"}, ""},
   };
   WineRadio& radio = com1();
   PseudoTerminal linux_radio;
@@ -243,7 +254,7 @@ TEST(WineEndToEnd, RunsMatchTheLinuxProgram) {
     const ChildResult l = linux_run(linux_radio.path(), c.args, c.input);
     EXPECT_FALSE(w.timed_out);
     EXPECT_EQ(w.exit_status, l.exit_status);
-    EXPECT_EQ(w.out, l.out);
+    EXPECT_EQ(w.out, as_on_windows(l.out));
     EXPECT_EQ(w.err, l.err);
     EXPECT_EQ(radio.pty().received(), linux_radio.received());
   }
