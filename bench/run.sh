@@ -1,0 +1,150 @@
+#!/usr/bin/env bash
+# Benchmark: how long a run of zorvik takes, how much memory it holds and how
+# many instructions it executes, beside a floor, a minimal C program
+# (bench/floor.c) that opens the same pseudo-terminal, sets 4800 8N1 raw and
+# writes the same bytes one at a time. COM1 is a pseudo-terminal whose other
+# end a helper (bench/pty_drain.c) keeps draining, so nothing ever waits for
+# a line. Prints figures; never fails on them.
+#
+#   bench/run.sh            (RUNS=2000 bench/run.sh for more runs per figure)
+#
+# ZORVIK=path picks the binary (default build/zorvik, built when missing).
+# Where Hamlib's rigctl and the virtual radio build/zorvik-radio are both
+# there, it also times rigctl setting the same frequency on that radio.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+runs=${RUNS:-1000}
+zorvik=${ZORVIK:-build/zorvik}
+radio=${ZORVIK_RADIO:-build/zorvik-radio}
+helpers=build/bench
+
+if [ -z "${ZORVIK:-}" ] && [ ! -x "$zorvik" ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build --target zorvik -j "$(nproc)" >/dev/null
+fi
+mkdir -p "$helpers"
+cc=${CC:-cc}
+for helper in floor measure pty_drain; do
+  "$cc" -O2 -Wall -Wextra -o "$helpers/$helper" "bench/$helper.c" -lutil
+done
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The stand-in radio: a drained pseudo-terminal, reached through a link.
+device="$work/com1"
+"$helpers/pty_drain" "$device" >"$work/drain.out" 2>"$work/drain.err" &
+pids+=($!)
+for _ in $(seq 100); do [ -L "$device" ] && break; sleep 0.05; done
+[ -L "$device" ] || { echo "bench: the pseudo-terminal helper did not start" >&2; exit 1; }
+export ZORVIK_COM1="$device"
+
+# How instructions are counted: perf's hardware counter where the machine
+# has one (user-space instructions, as callgrind counts), else callgrind.
+counter=none
+if perf stat -x, -e instructions:u true 2>&1 >/dev/null | grep -q '^[0-9]'; then
+  counter=perf
+elif command -v valgrind >/dev/null; then
+  counter=callgrind
+fi
+instructions() {
+  case $counter in
+    perf)
+      perf stat -x, -e instructions:u "$@" 2>&1 >/dev/null </dev/null | awk -F, '/instructions/ {print $1}'
+      ;;
+    callgrind)
+      valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null </dev/null |
+        awk '/Collected/ {print $4}'
+      ;;
+    *) echo "n/a" ;;
+  esac
+}
+
+field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0 && a != "n/a") printf "%.2f", a / b; else print "n/a" }'; }
+
+echo "zorvik benchmark: $runs runs each, interleaved with the floor"
+echo "host: $(uname -srm), $(nproc) cores; binary: $zorvik"
+echo "zorvik links: $(ldd "$zorvik" 2>/dev/null | awk '/=>/ {print $1}' | tr '\n' ' ')"
+echo "instructions counted by: $counter"
+echo
+
+cases=(
+  "1 2|;RX;"
+  "1 5 14111.510|;FA00014111510;"
+  "1 13 9 14111.510 1|;FN0;MW0 090001411151010    ;FN2;MC009;"
+)
+for entry in "${cases[@]}"; do
+  words=${entry%%|*}
+  text=${entry#*|}
+  read -r -a args <<<"$words"
+
+  # Each run must really send the text: check the echo once.
+  echo_line=$("$zorvik" "${args[@]}" </dev/null 2>/dev/null || true)
+  if [ "$echo_line" != "Command sent to radio = $text" ]; then
+    echo "bench: zorvik $words printed '$echo_line', not the expected text" >&2
+  fi
+
+  mapfile -t lines < <("$helpers/measure" "$runs" -- "$zorvik" "${args[@]}" -- \
+    "$helpers/floor" "$device" "$text")
+  z=${lines[0]}
+  f=${lines[1]}
+  z_us=$(field median_us "$z")
+  f_us=$(field median_us "$f")
+  z_kb=$(field max_rss_kb "$z")
+  f_kb=$(field max_rss_kb "$f")
+  z_in=$(instructions "$zorvik" "${args[@]}")
+  f_in=$(instructions "$helpers/floor" "$device" "$text")
+  chars=${#text}
+
+  echo "zorvik $words  ->  $text  ($chars characters)"
+  printf '  %-8s %12s %12s %14s %s\n' "" "median" "max RSS" "instructions" "failed runs"
+  printf '  %-8s %9s us %9s kB %14s %s\n' zorvik "$z_us" "$z_kb" "$z_in" "$(field failures "$z")"
+  printf '  %-8s %9s us %9s kB %14s %s\n' floor "$f_us" "$f_kb" "$f_in" "$(field failures "$f")"
+  printf '  %-8s %12s %12s %14s\n' "ratio" "$(ratio "$z_us" "$f_us")x" "$(ratio "$z_kb" "$f_kb")x" \
+    "$(ratio "$z_in" "$f_in")x"
+  awk -v n="$chars" -v z="$z_us" -v f="$f_us" 'BEGIN {
+    line_ms = n * 10 / 4800 * 1000
+    printf "  on a real 4800-baud line the text takes %.2f ms (%d x 10 bit times);\n", line_ms, n
+    printf "  zorvik adds %.3f ms of host time over the floor (%.1f%% of the line time),\n", \
+      (z - f) / 1000, (z - f) / 1000 / line_ms * 100
+    printf "  and its whole run takes %.3f ms (%.1f%% of the line time)\n", z / 1000, z / 1000 / line_ms * 100
+  }'
+  echo
+done
+
+# The same frequency set by Hamlib's rigctl, and by zorvik, on the virtual
+# radio, which answers as a Kenwood set would.
+if ! command -v rigctl >/dev/null; then
+  echo "rigctl: not installed (Debian package libhamlib-utils); row skipped"
+elif [ ! -x "$radio" ]; then
+  echo "rigctl: the virtual radio $radio is not built; row skipped"
+else
+  radio_link="$work/radio"
+  "$radio" --link "$radio_link" >"$work/radio.out" 2>"$work/radio.err" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -e "$radio_link" ] && break; sleep 0.05; done
+  if [ ! -e "$radio_link" ]; then
+    echo "rigctl: the virtual radio did not start; row skipped"
+  else
+    radio_runs=$(((runs + 9) / 10))
+    mapfile -t lines < <(ZORVIK_COM1="$radio_link" "$helpers/measure" "$radio_runs" -- \
+      "$(command -v rigctl)" -m 2002 -r "$radio_link" -s 4800 F 14111510 -- \
+      "$zorvik" 1 5 14111.510)
+    r=${lines[0]}
+    z=${lines[1]}
+    echo "setting 14111.510 kHz on the virtual radio ($radio_runs runs each)"
+    printf '  %-8s %9s us %9s kB  failed runs %s\n' rigctl "$(field median_us "$r")" \
+      "$(field max_rss_kb "$r")" "$(field failures "$r")"
+    printf '  %-8s %9s us %9s kB  failed runs %s\n' zorvik "$(field median_us "$z")" \
+      "$(field max_rss_kb "$z")" "$(field failures "$z")"
+    printf '  rigctl/zorvik time %sx\n' "$(ratio "$(field median_us "$r")" "$(field median_us "$z")")"
+  fi
+fi
