@@ -1,8 +1,9 @@
 #include "commands/frequency_field.h"
 
-#include <cmath>
 #include <cstdint>
 #include <string_view>
+
+#include "commands/rounding.h"
 
 namespace zorvik::commands {
 
@@ -12,7 +13,7 @@ constexpr std::string_view zeros = "00000000000";  // enough for a field of "0"
 
 // Rounds to the nearest whole hertz with halves away from zero (7050000.5 Hz
 // is 7050001), not to the even neighbour as printf's "%.0f" would.
-double whole_hz(float hz) { return std::round(static_cast<double>(hz)); }
+double whole_hz(float hz) { return round_half_away_from_zero(static_cast<double>(hz)); }
 
 int decimal_digits(std::uint64_t value) {
   int digits = 1;
