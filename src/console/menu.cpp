@@ -13,7 +13,7 @@ constexpr int rows = 18;
 
 // "%2d - " then the label: the number right-aligned in two characters.
 std::string item(int number) {
-  char head[8];
+  char head[16];  // room for any int, so no build warns of truncation
   std::snprintf(head, sizeof head, "%2d - ", number);
   return head + std::string(commands::command_table[static_cast<std::size_t>(number)].label);
 }
