@@ -1,0 +1,59 @@
+// Fuzzes the command-line conversions with arbitrary words. Besides running
+// clean under the sanitizers, each conversion must agree with the C library
+// on the words the C library reads the same way: integer_value with strtoll
+// (base 10, low 16 bits) wherever strtoll does not overflow, and
+// decimal_value with strtof once D is read as E, on words without the
+// letters that make strtof read hexadecimal, infinity or NaN.
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "run/command_line.h"
+
+namespace {
+
+std::uint32_t bits_of(float x) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+void check_integer(const std::string& word) {
+  const std::int16_t got = zorvik::run::integer_value(word);
+  errno = 0;
+  const long long expected = std::strtoll(word.c_str(), nullptr, 10);
+  if (errno == ERANGE) return;
+  if (got != zorvik::run::low_16_bits(expected)) std::abort();
+}
+
+void check_decimal(const std::string& word) {
+  const float got = zorvik::run::decimal_value(word);
+  std::string as_e = word;
+  for (char& c : as_e) {
+    if (c == 'd' || c == 'D') c = 'e';
+    // strtof's other forms: hexadecimal, infinity, NaN.
+    if (std::strchr("xXiInNpP", c) != nullptr && c != '\0') return;
+  }
+  errno = 0;
+  const float expected = std::strtof(as_e.c_str(), nullptr);
+  if (bits_of(got) != bits_of(expected)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view word(reinterpret_cast<const char*>(data), size);
+  // The conversions themselves, on the word as it is (NUL bytes included).
+  zorvik::run::integer_value(word);
+  zorvik::run::decimal_value(word);
+  // The C library stops at the first NUL, as a command-line word ends there.
+  const std::string c_word(word.substr(0, word.find('\0')));
+  check_integer(c_word);
+  check_decimal(c_word);
+  return 0;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// A console for the fuzz targets: standard input is a given string, and what
+// is written is kept (the last few thousand characters of it, which is all
+// the checks look at).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "console/terminal.h"
+
+namespace zorvik::fuzz {
+
+class FakeTerminal final : public console::Terminal {
+ public:
+  explicit FakeTerminal(std::string_view input) : input_(input) {}
+
+  void write(std::string_view text) override {
+    output_ += text;
+    if (output_.size() > 2 * kept) output_.erase(0, output_.size() - kept);
+  }
+  void clear() override {}
+  void report(std::string_view line) override { errors_ += std::string(line) + "\n"; }
+  int read_char() override {
+    if (next_ >= input_.size()) {
+      ++reads_after_end_;
+      return end_of_input;
+    }
+    return static_cast<unsigned char>(input_[next_++]);
+  }
+
+  // At least the last `kept` characters written.
+  const std::string& output() const { return output_; }
+  const std::string& errors() const { return errors_; }
+  // How often input was asked for once it had ended.
+  int reads_after_end() const { return reads_after_end_; }
+
+  static constexpr std::size_t kept = 4096;
+
+ private:
+  std::string_view input_;
+  std::size_t next_ = 0;
+  std::string output_;
+  std::string errors_;
+  int reads_after_end_ = 0;
+};
+
+}  // namespace zorvik::fuzz

@@ -1,0 +1,126 @@
+// Fuzzes a whole run, in-process: command-line words and the operator's
+// replies come from the input, and a fake serial service takes the bytes.
+//
+// Input: a flags byte (low four bits: how many words; the others: how the
+// line behaves), then the words, each ended by a NUL byte, then the replies.
+// Besides running clean under the sanitizers, a run must never send the
+// radio anything but a whole control text, and must report what it did.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fake_terminal.h"
+#include "run/run.h"
+#include "serial/line_status.h"
+#include "serial/serial_service.h"
+
+namespace {
+
+using zorvik::serial::LineStatus;
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+struct LineBehaviour {
+  bool port_unusable;    // initialise fails
+  bool some_sends_fail;  // every third character times out
+  bool radio_talks;      // a received character is often waiting
+  bool never_empty;      // the transmitter never reads empty
+};
+
+class FakeSerialService final : public zorvik::serial::SerialService {
+ public:
+  explicit FakeSerialService(LineBehaviour behaviour) : behaviour_(behaviour) {}
+
+  std::string initialise(int port, std::uint8_t setup) override {
+    ++initialisations_;
+    check(setup == zorvik::serial::setup_4800_8n1);
+    usable_ = !behaviour_.port_unusable;
+    return usable_ ? "" : "COM" + std::to_string(port) + " is not there";
+  }
+
+  LineStatus send(std::uint8_t ch) override {
+    check(initialisations_ == 1);
+    sent_.push_back(static_cast<char>(ch));
+    const bool fails = !usable_ || (behaviour_.some_sends_fail && sent_.size() % 3 == 2);
+    if (fails) ++failures_;
+    return {fails ? LineStatus::time_out : LineStatus::transmitter_empty};
+  }
+
+  std::uint8_t receive() override { return usable_ && behaviour_.radio_talks ? 'X' : 0; }
+
+  LineStatus status() override {
+    ++polls_;
+    if (!usable_) return {LineStatus::transmitter_empty};
+    std::uint16_t bits = behaviour_.never_empty ? 0 : LineStatus::transmitter_empty;
+    if (behaviour_.radio_talks && polls_ % 2 == 0) bits |= LineStatus::data_ready;
+    return {bits};
+  }
+
+  const std::string& sent() const { return sent_; }
+  int initialisations() const { return initialisations_; }
+  bool usable() const { return usable_; }
+  int failures() const { return failures_; }
+
+ private:
+  LineBehaviour behaviour_;
+  std::string sent_;
+  int initialisations_ = 0;
+  bool usable_ = false;
+  int failures_ = 0;
+  long polls_ = 0;
+};
+
+bool printable_ascii(char c) { return c >= 0x20 && c <= 0x7E; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::uint8_t flags = data[0];
+  const LineBehaviour behaviour{(flags & 0x10) != 0, (flags & 0x20) != 0, (flags & 0x40) != 0,
+                                (flags & 0x80) != 0};
+  std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::vector<std::string_view> words;
+  for (int i = 0; i < (flags & 0x0F) && !rest.empty(); ++i) {
+    const std::size_t end = rest.find('\0');
+    words.push_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+
+  zorvik::fuzz::FakeTerminal terminal(rest);
+  FakeSerialService serial(behaviour);
+  const int status = zorvik::run::run(words, terminal, serial);
+
+  check(status == zorvik::run::exit_sent || status == zorvik::run::exit_failed ||
+        status == zorvik::run::exit_no_such_command);
+  check(serial.initialisations() <= 1);
+
+  // What reached the radio is one whole control text, or nothing.
+  const std::string& sent = serial.sent();
+  if (!sent.empty()) {
+    check(sent.size() >= 2 && sent.front() == ';' && sent.back() == ';');
+    for (char c : sent) check(printable_ascii(c));
+  }
+  if (status == zorvik::run::exit_no_such_command) check(sent.empty());
+  if (status == zorvik::run::exit_sent) {
+    check(!sent.empty() && serial.usable() && serial.failures() == 0 && !behaviour.never_empty);
+    // The text sent is the text shown, and the run ends there.
+    const std::string shown = "Command sent to radio = " + sent;
+    const std::string& out = terminal.output();
+    check(out.size() >= shown.size() &&
+          out.compare(out.size() - shown.size(), shown.size(), shown) == 0);
+  }
+  // A run that sent something but did not fully succeed says which
+  // characters failed.
+  if (!sent.empty() && status == zorvik::run::exit_failed && serial.usable() &&
+      !behaviour.never_empty) {
+    check(serial.failures() > 0);
+  }
+  return 0;
+}

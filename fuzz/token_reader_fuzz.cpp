@@ -1,0 +1,108 @@
+// Fuzzes the console's token reader: the first byte says how many reads to
+// make, the next bytes which reads (integer of width 0 to 3, decimal, word,
+// rest of line), and the remaining bytes are the console's input. Besides
+// running clean under the sanitizers, every read must keep its contract.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console/token_reader.h"
+#include "fake_terminal.h"
+#include "run/command_line.h"
+
+namespace {
+
+using zorvik::console::TokenReader;
+using Status = TokenReader::Status;
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+void check(bool condition) {
+  if (!condition) std::abort();
+}
+
+std::uint32_t bits_of(float x) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits;
+}
+
+// Returns whether the read met the end of the input.
+bool read_once(TokenReader& reader, std::uint8_t operation) {
+  constexpr std::int64_t saturation = std::int64_t{1} << 40;
+  switch (operation % 4) {
+    case 0: {
+      const int width = (operation / 4) % 4;
+      const TokenReader::Integer r = reader.read_integer(width);
+      if (r.status == Status::value) {
+        // Far beyond 16 bits the value only has to stay far beyond them: it
+        // stops growing once it reaches the saturation point.
+        check(r.value > -10 * saturation && r.value < 10 * saturation);
+        if (r.value > -saturation && r.value < saturation) {
+          check(r.low_16_bits == zorvik::run::low_16_bits(r.value));
+        }
+        // With a width, at most that many characters: a sign and width-1 digits.
+        if (width == 1) check(r.value >= 0 && r.value <= 9);
+        if (width == 2) check(r.value >= -9 && r.value <= 99);
+        if (width == 3) check(r.value >= -99 && r.value <= 999);
+      } else {
+        check(r.value == 0 && r.low_16_bits == 0);
+      }
+      return r.status == Status::end_of_input;
+    }
+    case 1: {
+      const TokenReader::Decimal r = reader.read_decimal();
+      if (r.status == Status::value) {
+        check(!r.text.empty() && !is_blank(r.text.front()));
+        // The text as typed reads back as the same number.
+        check(bits_of(zorvik::run::decimal_value(r.text)) == bits_of(r.value));
+      } else {
+        check(r.text.empty());
+      }
+      return r.status == Status::end_of_input;
+    }
+    case 2: {
+      std::string word = "left over";
+      const Status s = reader.read_word(word);
+      check(s != Status::not_a_number);
+      if (s == Status::value) {
+        check(!word.empty() && word.size() <= 80);
+        for (char c : word) check(!is_blank(c));
+      } else {
+        check(word.empty());
+      }
+      return s == Status::end_of_input;
+    }
+    default:
+      return !reader.discard_line();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const std::size_t reads = std::min<std::size_t>(data[0] % 32, size - 1);
+  const std::uint8_t* operations = data + 1;
+  const std::string_view input(reinterpret_cast<const char*>(data + 1 + reads), size - 1 - reads);
+
+  zorvik::fuzz::FakeTerminal terminal(input);
+  TokenReader reader(terminal);
+  bool ended = false;
+  for (std::size_t i = 0; i < reads; ++i) {
+    const bool met_end = read_once(reader, operations[i]);
+    // Once a read has met the end with nothing left unread, every later read
+    // meets it too.
+    if (ended) check(met_end);
+    ended = ended || met_end;
+  }
+  // The input is not asked for again once it has ended.
+  check(terminal.reads_after_end() <= 1);
+  return 0;
+}
