@@ -9,6 +9,8 @@ packages=(cmake make g++ libgtest-dev libgmock-dev)
 packages+=(groff-base man-db dpkg-dev file gzip)
 # Hamlib's rigctl: the virtual radio's tests drive it as a TS-440 client.
 packages+=(libhamlib-utils)
+# The fuzz targets (scripts/fuzz.sh).
+packages+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -31,3 +33,9 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 if [ "${ZORVIK_SKIP_WINDOWS:-0}" != 1 ]; then
   scripts/test-windows.sh
 fi
+
+# The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+scripts/sanitize.sh
+
+# Each fuzz target for a bounded time (about 30 s each).
+scripts/fuzz.sh
