@@ -54,6 +54,11 @@ void PseudoTerminal::send(const std::string& bytes) {
   }
 }
 
+void PseudoTerminal::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
 termios PseudoTerminal::settings() const {
   termios t{};
   tcgetattr(slave_, &t);

@@ -31,6 +31,10 @@ class PseudoTerminal {
 
   int master() const { return master_; }
 
+  // Closes the master side, as when the radio's interface is unplugged: the
+  // slave hangs up, and the program's writes to it fail from then on.
+  void hang_up();
+
  private:
   int master_ = -1;
   int slave_ = -1;  // held open so the line keeps its settings between opens

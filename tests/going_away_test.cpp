@@ -1,0 +1,196 @@
+// End-to-end: either end of a run going away while a command is on its way.
+// A caller that stops reading standard output must not cut the command short;
+// a radio interface that hangs up (unplugged) makes the characters that have
+// not gone yet fail, each reported, and the run ends with status 1 at once.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "pseudo_terminal.h"
+
+namespace zorvik::testing {
+namespace {
+
+const std::string shown = "Command sent to radio = ";
+
+TEST(OutputGone, TheWholeCommandStillReachesTheRadio) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string text;
+  } cases[] = {
+      {{"1", "5", "14111.510"}, "", ";FA00014111510;"},
+      {{"1", "13", "9", "14111.510", "1"}, "", ";FN0;MW0 090001411151010    ;FN2;MC009;"},
+      // By hand: the port, the menu and the frequency prompt all write to
+      // the closed output before anything is sent.
+      {{}, "1\n5\n14111.510\n", ";FA00014111510;"},
+  };
+  for (const auto& c : cases) {
+    PseudoTerminal radio;
+    ChildOptions options;
+    options.args = c.args;
+    options.input = c.input;
+    options.environment = {{"ZORVIK_COM1", radio.path()}};
+    options.close_output_early = true;
+    const ChildResult result = run_child(zorvik_binary(), options);
+    const std::string label =
+        "input '" + c.input + "', " + std::to_string(c.args.size()) + " words";
+    EXPECT_FALSE(result.timed_out) << label;
+    EXPECT_EQ(result.signal, 0) << label;  // no SIGPIPE
+    EXPECT_EQ(result.exit_status, 0) << label << "\n" << result.err;
+    EXPECT_EQ(radio.received(), c.text) << label;
+  }
+}
+
+long long now_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+struct HungUpRun {
+  std::string before_hang_up;  // what the radio received
+  ChildResult result;
+};
+
+// Runs zorvik on `radio` and hangs the radio up once `through` characters
+// have arrived (0: before the run starts).
+//
+// To stop the run at exactly that point, standard output is a pipe of one
+// page that is filled beforehand so that it has room for the heading and
+// the echoes of the first `through` - 1 characters only: the program blocks
+// echoing character `through`, which it has just sent. The pseudo-terminal
+// is then hung up, and only after that is the pipe read, which lets the
+// program go on to the remaining characters.
+HungUpRun run_and_hang_up(PseudoTerminal& radio, const std::vector<std::string>& args,
+                          std::size_t through) {
+  HungUpRun run;
+  int out[2], err[2];
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
+  std::size_t filler = 0;
+  if (through > 0) {
+    const int size = fcntl(out[1], F_SETPIPE_SZ, 4096);
+    if (size <= 0) std::abort();
+    filler = static_cast<std::size_t>(size) - shown.size() - (through - 1);
+    const std::string fill(filler, 'x');
+    if (write(out[1], fill.data(), fill.size()) != static_cast<ssize_t>(fill.size())) std::abort();
+  } else {
+    radio.hang_up();
+  }
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    setenv("ZORVIK_COM1", radio.path().c_str(), 1);
+    for (int port = 0; port <= 9; ++port) {
+      const std::string name = "ZORVIK_COM" + std::to_string(port);
+      if (getenv(name.c_str()) == nullptr) setenv(name.c_str(), "/nonexistent/unmapped-port", 1);
+    }
+    const std::string program = zorvik_binary();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+
+  // Every wait below is bounded by this one deadline.
+  const long long deadline = now_ms() + 20000;
+  while (through > 0 && run.before_hang_up.size() < through && now_ms() < deadline) {
+    pollfd p{radio.master(), POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = read(radio.master(), buffer, sizeof buffer);
+    if (n > 0) run.before_hang_up.append(buffer, static_cast<std::size_t>(n));
+  }
+  radio.hang_up();
+
+  std::string out_text;
+  int fds[2] = {out[0], err[0]};
+  while ((fds[0] >= 0 || fds[1] >= 0) && now_ms() < deadline) {
+    pollfd p[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
+    if (poll(p, 2, 100) < 0 && errno != EINTR) break;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      const ssize_t n = read(fds[i], buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? out_text : run.result.err).append(buffer, static_cast<std::size_t>(n));
+      } else {
+        close(fds[i]);
+        fds[i] = -1;
+      }
+    }
+  }
+  for (int fd : fds) {
+    if (fd >= 0) close(fd);
+  }
+  if (now_ms() >= deadline) {
+    run.result.timed_out = true;
+    kill(pid, SIGKILL);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status)) run.result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) run.result.signal = WTERMSIG(status);
+  run.result.out = out_text.substr(std::min(filler, out_text.size()));
+  return run;
+}
+
+TEST(RadioGone, TheCharactersLeftFailEachReportedAndTheRunEnds) {
+  const struct {
+    std::vector<std::string> args;
+    std::string text;
+    std::size_t through;  // characters the radio gets before it hangs up
+  } cases[] = {
+      {{"1", "5", "14111.510"}, ";FA00014111510;", 0},  // gone before the run
+      {{"1", "5", "14111.510"}, ";FA00014111510;", 1},
+      {{"1", "5", "14111.510"}, ";FA00014111510;", 8},
+      {{"1", "13", "9", "14111.510", "1"}, ";FN0;MW0 090001411151010    ;FN2;MC009;", 20},
+  };
+  for (const auto& c : cases) {
+    PseudoTerminal radio;
+    const HungUpRun run = run_and_hang_up(radio, c.args, c.through);
+    const std::string label = c.text + " hung up after " + std::to_string(c.through);
+
+    // Within the time limit: a hung-up line fails at once, never by waiting
+    // out each character's bound.
+    EXPECT_FALSE(run.result.timed_out) << label;
+    EXPECT_EQ(run.result.signal, 0) << label;
+    EXPECT_EQ(run.result.exit_status, 1) << label;
+    EXPECT_EQ(run.before_hang_up, c.text.substr(0, c.through)) << label;
+
+    std::string expected = shown + c.text.substr(0, c.through);
+    for (char ch : c.text.substr(c.through)) {
+      expected += ch;
+      expected += "Error sending: ";
+      expected += ch;
+      expected += '\n';
+    }
+    EXPECT_EQ(run.result.out, expected) << label;
+    // A port that could not even be opened says so.
+    if (c.through == 0) {
+      EXPECT_NE(run.result.err.find("COM1"), std::string::npos) << label;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorvik::testing
