@@ -1,7 +1,8 @@
 #pragma once
 // A console for the fuzz targets: standard input is a given string, and what
-// is written is kept (the last few thousand characters of it, which is all
-// the checks look at).
+// is written is kept. Unlike the unit tests' fake it counts the reads asked
+// for after the input ended, and keeps only the last few thousand characters
+// written (all the checks look at), however long a run goes on.
 
 #include <cstddef>
 #include <string>
