@@ -108,7 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char c : sent) check(printable_ascii(c));
   }
   if (status == zorvik::run::exit_no_such_command) check(sent.empty());
-  if (status == zorvik::run::exit_sent) {
+  // A lone --help, -h or --version answers and ends the run before any port
+  // is touched.
+  const bool question =
+      words.size() == 1 && (words[0] == "--help" || words[0] == "-h" || words[0] == "--version");
+  if (question) check(status == zorvik::run::exit_sent && serial.initialisations() == 0);
+  if (status == zorvik::run::exit_sent && !question) {
     check(!sent.empty() && serial.usable() && serial.failures() == 0 && !behaviour.never_empty);
     // The text sent is the text shown, and the run ends there.
     const std::string shown = "Command sent to radio = " + sent;
