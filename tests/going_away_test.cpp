@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -189,6 +190,80 @@ TEST(RadioGone, TheCharactersLeftFailEachReportedAndTheRunEnds) {
     if (c.through == 0) {
       EXPECT_NE(run.result.err.find("COM1"), std::string::npos) << label;
     }
+  }
+}
+
+// Runs zorvik with COM1 on `device` and standard input, output and error
+// each on /dev/null, except those in `closed`, which it starts without.
+// Returns the exit status, or -1 when it did not exit by itself within 20 s.
+int run_with_streams_closed(const std::vector<std::string>& args, const std::string& device,
+                            const std::vector<int>& closed) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null_fd = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(null_fd, fd);
+    if (null_fd > 2) close(null_fd);
+    for (int fd : closed) close(fd);
+    setenv("ZORVIK_COM1", device.c_str(), 1);
+    const std::string program = zorvik_binary();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+  }
+  const long long deadline = now_ms() + 20000;
+  int status = 0;
+  pid_t done = 0;
+  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && now_ms() < deadline) {
+    const timespec pause{0, 10'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  if (done != pid) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A program started with a standard stream closed (`zorvik 1 2 >&-`, or by
+// a daemon that closed its own) gets the port on that stream's number; the
+// echo, a prompt's reply or a report must never go to the radio.
+TEST(ClosedStandardStreams, NeverTakeTheRadiosPlace) {
+  const std::string text = ";FA00014111510;";
+  const struct {
+    std::vector<std::string> args;
+    std::vector<int> closed;
+    int status;
+    std::string received;
+  } cases[] = {
+      {{"1", "5", "14111.510"}, {0}, 0, text},
+      {{"1", "5", "14111.510"}, {1}, 0, text},  // the echo
+      {{"1", "5", "14111.510"}, {2}, 0, text},
+      {{"1", "5", "14111.510"}, {0, 1, 2}, 0, text},
+      // The frequency prompt: its reply must not come from the radio, which
+      // has sent "7050" and a line break (input ended: nothing sent).
+      {{"1", "5"}, {0}, 1, ""},
+      {{"1", "5"}, {0, 1, 2}, 1, ""},
+      {{"1", "5", "1e12"}, {2}, 1, ""},  // the report of an unusable frequency
+  };
+  for (const auto& c : cases) {
+    PseudoTerminal radio;
+    {
+      // Raw before the radio speaks, so the line does not echo it back.
+      const int slave = open(radio.path().c_str(), O_RDWR | O_NOCTTY);
+      termios t{};
+      tcgetattr(slave, &t);
+      cfmakeraw(&t);
+      tcsetattr(slave, TCSANOW, &t);
+      close(slave);
+    }
+    radio.send("7050\n");
+    std::string label = std::to_string(c.args.size()) + " words, closed:";
+    for (int fd : c.closed) label += " " + std::to_string(fd);
+    EXPECT_EQ(run_with_streams_closed(c.args, radio.path(), c.closed), c.status) << label;
+    EXPECT_EQ(radio.received(), c.received) << label;
   }
 }
 

@@ -101,6 +101,20 @@ bool lock_port(int fd) {
   }
 }
 
+// A program started with standard input, output or error closed gets the
+// port on that number, and would then echo to the radio, take the radio's
+// bytes for the operator's replies or report to it. The port is moved above
+// them, so the closed stream stays closed and its reads and writes fail.
+// Returns -1 (with errno set, `fd` closed) when it cannot be moved.
+int above_standard_streams(int fd) {
+  if (fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
 std::string permission_hint(const std::string& path) {
   std::string owner = "dialout";
   struct stat st {};
@@ -134,6 +148,8 @@ class PosixSerialService final : public SerialService {
       if (error == EACCES || error == EPERM) message += permission_hint(path);
       return message;
     }
+    fd = above_standard_streams(fd);
+    if (fd < 0) return where + ": cannot open: " + system_reason(errno);
     if (!lock_port(fd)) {
       ::close(fd);
       return where + ": busy: another program is using the port";
