@@ -16,9 +16,13 @@ std::uint64_t bits_of(double x) {
   return bits;
 }
 
-// Same value and same sign as std::round, NaN for NaN.
+// Same value and same sign as std::round, NaN for NaN. The reference takes
+// its argument through a volatile so that the compiler cannot turn
+// round((double)f) into roundf(f): MinGW-w64's roundf gives 1 for the float
+// just below one half.
 bool same_as_std_round(double x) {
-  const double expected = std::round(x);
+  volatile double reference_argument = x;
+  const double expected = std::round(reference_argument);
   const double got = round_half_away_from_zero(x);
   return std::isnan(expected) ? std::isnan(got) : bits_of(got) == bits_of(expected);
 }
@@ -34,6 +38,7 @@ TEST(RoundHalfAwayFromZero, RoundsHalvesAwayAndKeepsTheSign) {
       {-0.5, -1.0},
       {-2.5, -3.0},
       {0.49999999999999994, 0.0},  // the double just below one half
+      {0.4999999701976776, 0.0},   // the float just below one half
       {7050000.5, 7050001.0},
       {21123455.0, 21123455.0},
       {4503599627370495.5, 4503599627370496.0},  // the last double with a fraction
