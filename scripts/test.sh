@@ -26,10 +26,9 @@ fi
 jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
 
-# The Windows program, cross-built and tested under Wine: a step of its own,
-# after the Linux tests (ZORVIK_SKIP_WINDOWS=1 leaves it out).
+# The Windows program, cross-built and tested under Wine: a step of its own
+# (ZORVIK_SKIP_WINDOWS=1 leaves it out).
 if [ "${ZORVIK_SKIP_WINDOWS:-0}" != 1 ]; then
   scripts/test-windows.sh
 fi
@@ -39,3 +38,6 @@ scripts/sanitize.sh
 
 # Each fuzz target for a bounded time (about 30 s each).
 scripts/fuzz.sh
+
+# The main suite last, so that its summary closes the run.
+ctest --test-dir build --output-on-failure -j "$jobs"
