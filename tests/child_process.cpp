@@ -13,15 +13,24 @@
 
 namespace zorvik::testing {
 
-namespace {
-
 long long now_ms() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-}  // namespace
+void exec_with_ports_guarded(const std::string& program, const std::vector<std::string>& args) {
+  for (int port = 0; port <= 9; ++port) {
+    const std::string name = "ZORVIK_COM" + std::to_string(port);
+    if (getenv(name.c_str()) == nullptr) setenv(name.c_str(), "/nonexistent/unmapped-port", 1);
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(program.c_str(), argv.data());
+  _exit(127);
+}
 
 std::string zorvik_binary() { return ZORVIK_BINARY; }
 
@@ -36,21 +45,10 @@ ChildResult run_child(const std::string& program, const ChildOptions& options) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-    // Never let a run reach a real serial port: any COM port a test did not
-    // map goes nowhere that exists.
-    for (int port = 0; port <= 9; ++port) {
-      const std::string name = "ZORVIK_COM" + std::to_string(port);
-      if (getenv(name.c_str()) == nullptr) setenv(name.c_str(), "/nonexistent/unmapped-port", 1);
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
     if (options.as_nobody && getuid() == 0) {
       if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
     }
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_with_ports_guarded(program, options.args);
   }
   close(in[0]);
   close(out[1]);

@@ -29,6 +29,15 @@ struct ChildResult {
 
 ChildResult run_child(const std::string& program, const ChildOptions& options);
 
+// In a forked child: maps every COM port the test did not map (ZORVIK_COM0
+// to ZORVIK_COM9) to a path that does not exist, so no run can reach a real
+// serial port, then runs `program` with `args`. Never returns.
+[[noreturn]] void exec_with_ports_guarded(const std::string& program,
+                                          const std::vector<std::string>& args);
+
+// A monotonic clock in milliseconds, for the tests' bounded waits.
+long long now_ms();
+
 // The path of the built zorvik binary.
 std::string zorvik_binary();
 

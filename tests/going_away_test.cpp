@@ -54,12 +54,6 @@ TEST(OutputGone, TheWholeCommandStillReachesTheRadio) {
   }
 }
 
-long long now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
-
 struct HungUpRun {
   std::string before_hang_up;  // what the radio received
   ChildResult result;
@@ -97,16 +91,7 @@ HungUpRun run_and_hang_up(PseudoTerminal& radio, const std::vector<std::string>&
     dup2(out[1], 1);
     dup2(err[1], 2);
     setenv("ZORVIK_COM1", radio.path().c_str(), 1);
-    for (int port = 0; port <= 9; ++port) {
-      const std::string name = "ZORVIK_COM" + std::to_string(port);
-      if (getenv(name.c_str()) == nullptr) setenv(name.c_str(), "/nonexistent/unmapped-port", 1);
-    }
-    const std::string program = zorvik_binary();
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_with_ports_guarded(zorvik_binary(), args);
   }
   close(out[1]);
   close(err[1]);
@@ -205,12 +190,7 @@ int run_with_streams_closed(const std::vector<std::string>& args, const std::str
     if (null_fd > 2) close(null_fd);
     for (int fd : closed) close(fd);
     setenv("ZORVIK_COM1", device.c_str(), 1);
-    const std::string program = zorvik_binary();
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_with_ports_guarded(zorvik_binary(), args);
   }
   const long long deadline = now_ms() + 20000;
   int status = 0;

@@ -132,11 +132,7 @@ class Session {
     pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
     if (pid_ == 0) {
       setenv("ZORVIK_COM1", radio_path.c_str(), 1);
-      for (int port = 2; port <= 4; ++port) {
-        setenv(("ZORVIK_COM" + std::to_string(port)).c_str(), "/nonexistent/unmapped-port", 1);
-      }
-      execl(zorvik_binary().c_str(), "zorvik", static_cast<char*>(nullptr));
-      _exit(127);
+      exec_with_ports_guarded(zorvik_binary(), {});
     }
   }
   ~Session() {

@@ -13,15 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "child_process.h"
+
 namespace zorvik::testing {
 
 namespace {
-
-long long now_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-}
 
 // The line as a client sets it: raw, 4800 baud, 8N1, no flow control.
 void set_client_line(int fd) {
