@@ -17,6 +17,7 @@
 
 #include "child_process.h"
 #include "pseudo_terminal.h"
+#include "test_files.h"
 
 namespace zorvik::testing {
 namespace {
@@ -37,18 +38,6 @@ ChildResult zorvik_on(const std::string& device, std::vector<std::string> args,
   options.environment = {{"ZORVIK_COM1", device}};
   options.as_nobody = as_nobody;
   return run_child(zorvik_binary(), options);
-}
-
-std::string temporary_path(const std::string& name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/zorvik-test-" + std::to_string(getpid()) + "-" + name;
-}
-
-std::string file_contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 TEST(EndToEnd, SendsTheCommandAndEchoesIt) {
@@ -177,17 +166,7 @@ TEST(EndToEnd, ConcurrentRunsOnOnePortArriveWhole) {
   for (auto& t : threads) t.join();
   reader.join();
   for (const auto& r : results) EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-  // Whole texts, one after another in some order: take each off the front.
-  std::string rest = received;
-  std::vector<std::string> pending = texts;
-  while (!rest.empty()) {
-    auto it = std::find_if(pending.begin(), pending.end(),
-                           [&](const std::string& t) { return rest.rfind(t, 0) == 0; });
-    ASSERT_NE(it, pending.end()) << "interleaved at: " << rest << "\nall: " << received;
-    rest.erase(0, it->size());
-    pending.erase(it);
-  }
-  EXPECT_TRUE(pending.empty());
+  EXPECT_TRUE(arrived_whole(received, texts));
 }
 
 TEST(EndToEnd, ASecondRunWaitsForTheFirstToReleaseThePort) {

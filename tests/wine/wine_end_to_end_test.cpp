@@ -29,6 +29,7 @@
 
 #include "child_process.h"
 #include "pseudo_terminal.h"
+#include "test_files.h"
 
 namespace zorvik::testing {
 namespace {
@@ -167,12 +168,6 @@ int unread_on(const PseudoTerminal& pty) {
   return waiting;
 }
 
-std::string temporary_path(const std::string& name) {
-  const char* dir = std::getenv("TMPDIR");
-  return std::string(dir ? dir : "/tmp") + "/zorvik-wine-test-" + std::to_string(getpid()) + "-" +
-         name;
-}
-
 // The path as a Windows program names it: Wine's drive Z: is the root.
 std::string windows_path(std::string path) {
   std::replace(path.begin(), path.end(), '/', '\\');
@@ -181,13 +176,6 @@ std::string windows_path(std::string path) {
 
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string file_contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // The Linux program's output as the Windows program should print it: the
@@ -360,17 +348,7 @@ TEST(WineEndToEnd, ConcurrentRunsOnComOneArriveWhole) {
   for (auto& t : threads) t.join();
   reader.join();
   for (const auto& r : results) EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
-  // Whole texts, one after another in some order: take each off the front.
-  std::string rest = received;
-  std::vector<std::string> pending = texts;
-  while (!rest.empty()) {
-    auto it = std::find_if(pending.begin(), pending.end(),
-                           [&](const std::string& t) { return rest.rfind(t, 0) == 0; });
-    ASSERT_NE(it, pending.end()) << "interleaved at: " << rest << "\nall: " << received;
-    rest.erase(0, it->size());
-    pending.erase(it);
-  }
-  EXPECT_TRUE(pending.empty());
+  EXPECT_TRUE(arrived_whole(received, texts));
 }
 
 }  // namespace
