@@ -8,10 +8,20 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 namespace zorvik::testing {
+
+namespace {
+// Held from creating a run's pipes until the parent has closed the child's
+// ends: a child forked by another thread in between would hold those ends
+// until it execs, and the run would not see its output end.
+std::mutex spawn_mutex;
+}  // namespace
 
 long long now_ms() {
   timespec t{};
@@ -19,42 +29,84 @@ long long now_ms() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
-void exec_with_ports_guarded(const std::string& program, const std::vector<std::string>& args) {
+GuardedExec::GuardedExec(const std::string& program, const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& environment) {
+  words_.push_back(program);
+  words_.insert(words_.end(), args.begin(), args.end());
+
+  auto name_of = [](const std::string& variable) { return variable.substr(0, variable.find('=')); };
+  for (char** e = environ; *e != nullptr; ++e) variables_.emplace_back(*e);
+  auto set = [&](const std::string& name, const std::string& value) {
+    const auto it = std::find_if(variables_.begin(), variables_.end(),
+                                 [&](const std::string& v) { return name_of(v) == name; });
+    if (it != variables_.end()) {
+      *it = name + "=" + value;
+    } else {
+      variables_.push_back(name + "=" + value);
+    }
+  };
+  for (const auto& [name, value] : environment) set(name, value);
   for (int port = 0; port <= 9; ++port) {
     const std::string name = "ZORVIK_COM" + std::to_string(port);
-    if (getenv(name.c_str()) == nullptr) setenv(name.c_str(), "/nonexistent/unmapped-port", 1);
+    const bool mapped = std::any_of(variables_.begin(), variables_.end(),
+                                    [&](const std::string& v) { return name_of(v) == name; });
+    if (!mapped) set(name, "/nonexistent/unmapped-port");
   }
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(program.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execv(program.c_str(), argv.data());
+
+  for (auto& w : words_) argv_.push_back(w.data());
+  argv_.push_back(nullptr);
+  for (auto& v : variables_) envp_.push_back(v.data());
+  envp_.push_back(nullptr);
+}
+
+void GuardedExec::exec() const noexcept {
+  execve(argv_[0], argv_.data(), envp_.data());
   _exit(127);
+}
+
+std::string how_it_ended(const ChildResult& result) {
+  if (result.signal != 0) {
+    return "signal " + std::to_string(result.signal) + (result.timed_out ? " (timed out)" : "");
+  }
+  return "exit " + std::to_string(result.exit_status);
 }
 
 std::string zorvik_binary() { return ZORVIK_BINARY; }
 
 ChildResult run_child(const std::string& program, const ChildOptions& options) {
-  int in[2], out[2], err[2];
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    std::abort();
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
-    if (options.as_nobody && getuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
-    }
-    exec_with_ports_guarded(program, options.args);
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-
+  const GuardedExec command(program, options.args, options.environment);
   ChildResult result;
+  int in[2], out[2], err[2];
+  pid_t pid;
+  {
+    const std::lock_guard<std::mutex> hold(spawn_mutex);
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
+      std::abort();
+    }
+    pid = fork();
+    if (pid == 0) {
+      // Only async-signal-safe calls from here on.
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      dup2(err[1], 2);
+      if (options.as_nobody && getuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+      }
+      command.exec();
+    }
+    const int fork_error = errno;
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    if (pid < 0) {
+      close(in[1]);
+      close(out[0]);
+      close(err[0]);
+      result.err = std::string("fork failed: ") + std::strerror(fork_error);
+      return result;
+    }
+  }
+
   // Feed standard input in one go (the replies are small), then close it.
   signal(SIGPIPE, SIG_IGN);
   const char* data = options.input.data();

@@ -27,13 +27,38 @@ struct ChildResult {
   std::string err;
 };
 
+// How a run ended, for failure messages: "exit 0", "signal 9 (timed out)".
+std::string how_it_ended(const ChildResult& result);
+
+// Safe to call from several threads at once: no child ever holds another
+// run's pipes, so each run sees the end of its output as soon as it exits.
 ChildResult run_child(const std::string& program, const ChildOptions& options);
 
-// In a forked child: maps every COM port the test did not map (ZORVIK_COM0
-// to ZORVIK_COM9) to a path that does not exist, so no run can reach a real
-// serial port, then runs `program` with `args`. Never returns.
-[[noreturn]] void exec_with_ports_guarded(const std::string& program,
-                                          const std::vector<std::string>& args);
+// A program with its words and environment, made ready before fork(). The
+// environment is this process's with `environment` added or replaced, and
+// every COM port still unmapped (ZORVIK_COM0 to ZORVIK_COM9) mapped to a
+// path that does not exist, so no run can reach a real serial port.
+//
+// In a process with threads the child of fork() may only make
+// async-signal-safe calls: a lock another thread held at the fork stays held
+// in the child for ever. So everything that allocates happens here, in the
+// parent, and exec() only calls execve.
+class GuardedExec {
+ public:
+  GuardedExec(const std::string& program, const std::vector<std::string>& args,
+              const std::vector<std::pair<std::string, std::string>>& environment = {});
+  GuardedExec(const GuardedExec&) = delete;
+  GuardedExec& operator=(const GuardedExec&) = delete;
+
+  // In the forked child: runs the program, or ends with status 127.
+  [[noreturn]] void exec() const noexcept;
+
+ private:
+  std::vector<std::string> words_;
+  std::vector<std::string> variables_;
+  std::vector<char*> argv_;
+  std::vector<char*> envp_;
+};
 
 // A monotonic clock in milliseconds, for the tests' bounded waits.
 long long now_ms();

@@ -84,14 +84,15 @@ HungUpRun run_and_hang_up(PseudoTerminal& radio, const std::vector<std::string>&
     radio.hang_up();
   }
 
+  const GuardedExec command(zorvik_binary(), args, {{"ZORVIK_COM1", radio.path()}});
   const pid_t pid = fork();
+  if (pid < 0) std::abort();
   if (pid == 0) {
     const int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
-    setenv("ZORVIK_COM1", radio.path().c_str(), 1);
-    exec_with_ports_guarded(zorvik_binary(), args);
+    command.exec();
   }
   close(out[1]);
   close(err[1]);
@@ -183,14 +184,15 @@ TEST(RadioGone, TheCharactersLeftFailEachReportedAndTheRunEnds) {
 // Returns the exit status, or -1 when it did not exit by itself within 20 s.
 int run_with_streams_closed(const std::vector<std::string>& args, const std::string& device,
                             const std::vector<int>& closed) {
+  const GuardedExec command(zorvik_binary(), args, {{"ZORVIK_COM1", device}});
   const pid_t pid = fork();
+  if (pid < 0) std::abort();
   if (pid == 0) {
     const int null_fd = open("/dev/null", O_RDWR);
     for (int fd = 0; fd <= 2; ++fd) dup2(null_fd, fd);
     if (null_fd > 2) close(null_fd);
     for (int fd : closed) close(fd);
-    setenv("ZORVIK_COM1", device.c_str(), 1);
-    exec_with_ports_guarded(zorvik_binary(), args);
+    command.exec();
   }
   const long long deadline = now_ms() + 20000;
   int status = 0;

@@ -129,11 +129,9 @@ TEST(PipedReplies, AFrequencyReplyThatIsNotANumberSendsNothing) {
 class Session {
  public:
   explicit Session(const std::string& radio_path) {
+    const GuardedExec command(zorvik_binary(), {}, {{"ZORVIK_COM1", radio_path}});
     pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
-    if (pid_ == 0) {
-      setenv("ZORVIK_COM1", radio_path.c_str(), 1);
-      exec_with_ports_guarded(zorvik_binary(), {});
-    }
+    if (pid_ == 0) command.exec();
   }
   ~Session() {
     if (pid_ > 0 && !exited_) {

@@ -347,7 +347,9 @@ TEST(WineEndToEnd, ConcurrentRunsOnComOneArriveWhole) {
   }
   for (auto& t : threads) t.join();
   reader.join();
-  for (const auto& r : results) EXPECT_EQ(r.exit_status, 0) << r.out << r.err;
+  for (const auto& r : results) {
+    EXPECT_EQ(r.exit_status, 0) << how_it_ended(r) << "\nout: " << r.out << "\nerr: " << r.err;
+  }
   EXPECT_TRUE(arrived_whole(received, texts));
 }
 
