@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "line_settings.h"
 #include "pseudo_terminal.h"
 #include "test_files.h"
 
@@ -53,18 +54,10 @@ TEST(EndToEnd, LeavesTheLineAt4800EightNoneOneRaw) {
   PseudoTerminal radio;
   ASSERT_EQ(zorvik(radio, {"1", "2"}).exit_status, 0);
   const termios t = radio.settings();
-  EXPECT_EQ(cfgetispeed(&t), B4800);
-  EXPECT_EQ(cfgetospeed(&t), B4800);
-  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_FALSE(t.c_cflag & PARENB) << "parity";
-  EXPECT_FALSE(t.c_cflag & CSTOPB) << "two stop bits";
+  expect_4800_8n1_raw(t);
   EXPECT_TRUE(t.c_cflag & CLOCAL) << "modem lines ignored";
-  EXPECT_TRUE(t.c_cflag & CREAD) << "receiver on";
-  EXPECT_FALSE(t.c_cflag & CRTSCTS) << "hardware flow control";
   EXPECT_FALSE(t.c_cflag & HUPCL) << "DTR and RTS left alone on close";
-  EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | IXANY)) << "software flow control";
-  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN)) << "raw input";
-  EXPECT_FALSE(t.c_oflag & OPOST) << "raw output";
+  EXPECT_FALSE(t.c_lflag & IEXTEN) << "raw input";
   EXPECT_FALSE(t.c_iflag & (ICRNL | INLCR | ISTRIP)) << "no input translation";
 }
 

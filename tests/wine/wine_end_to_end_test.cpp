@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "line_settings.h"
 #include "pseudo_terminal.h"
 #include "test_files.h"
 
@@ -197,17 +198,7 @@ TEST(WineEndToEnd, ComOneFromTheRegistryReachesTheRadioAt4800EightNoneOne) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(radio.pty().received(), ";FA00014111510;");
 
-  const termios t = radio.pty().settings();
-  EXPECT_EQ(cfgetispeed(&t), B4800);
-  EXPECT_EQ(cfgetospeed(&t), B4800);
-  EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
-  EXPECT_FALSE(t.c_cflag & PARENB) << "parity";
-  EXPECT_FALSE(t.c_cflag & CSTOPB) << "two stop bits";
-  EXPECT_TRUE(t.c_cflag & CREAD) << "receiver on";
-  EXPECT_FALSE(t.c_cflag & CRTSCTS) << "hardware flow control";
-  EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | IXANY)) << "software flow control";
-  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG)) << "raw input";
-  EXPECT_FALSE(t.c_oflag & OPOST) << "raw output";
+  expect_4800_8n1_raw(radio.pty().settings());
 }
 
 TEST(WineEndToEnd, RunsMatchTheLinuxProgram) {
