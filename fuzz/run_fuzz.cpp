@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fake_terminal.h"
+#include "fuzz_terminal.h"
 #include "run/run.h"
 #include "serial/line_status.h"
 #include "serial/serial_service.h"
@@ -93,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
 
-  zorvik::fuzz::FakeTerminal terminal(rest);
+  zorvik::fuzz::FuzzTerminal terminal(rest);
   FakeSerialService serial(behaviour);
   const int status = zorvik::run::run(words, terminal, serial);
 

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "console/token_reader.h"
-#include "fake_terminal.h"
+#include "fuzz_terminal.h"
 #include "run/command_line.h"
 
 namespace {
@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* operations = data + 1;
   const std::string_view input(reinterpret_cast<const char*>(data + 1 + reads), size - 1 - reads);
 
-  zorvik::fuzz::FakeTerminal terminal(input);
+  zorvik::fuzz::FuzzTerminal terminal(input);
   TokenReader reader(terminal);
   bool ended = false;
   for (std::size_t i = 0; i < reads; ++i) {

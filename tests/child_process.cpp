@@ -14,7 +14,7 @@
 #include <cstring>
 #include <mutex>
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 
 namespace {
 // Held from creating a run's pipes until the parent has closed the child's
@@ -157,4 +157,4 @@ ChildResult run_child(const std::string& program, const ChildOptions& options) {
   return result;
 }
 
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

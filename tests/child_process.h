@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 
 struct ChildOptions {
   std::vector<std::string> args;                                 // words after the name
@@ -66,4 +66,4 @@ long long now_ms();
 // The path of the built zorvik binary.
 std::string zorvik_binary();
 
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

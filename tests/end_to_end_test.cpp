@@ -20,7 +20,7 @@
 #include "pseudo_terminal.h"
 #include "test_files.h"
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 namespace {
 
 ChildResult zorvik(const PseudoTerminal& radio, std::vector<std::string> args,
@@ -247,4 +247,4 @@ TEST(EndToEnd, APathThatIsNotATerminalIsWrittenAsItIs) {
 }
 
 }  // namespace
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

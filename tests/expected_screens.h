@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 
 // The menu screen as an operator sees it, written out in full.
 inline const std::string menu_screen =
@@ -59,4 +59,4 @@ inline const std::string help_screen =
     "\n"
     "Press 1 to return to the MAIN MENU: ";
 
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

@@ -20,7 +20,7 @@
 #include "child_process.h"
 #include "pseudo_terminal.h"
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 namespace {
 
 const std::string shown = "Command sent to radio = ";
@@ -250,4 +250,4 @@ TEST(ClosedStandardStreams, NeverTakeTheRadiosPlace) {
 }
 
 }  // namespace
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

@@ -14,7 +14,7 @@
 #include "expected_screens.h"
 #include "pseudo_terminal.h"
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 namespace {
 
 ChildResult zorvik(const PseudoTerminal& radio, std::vector<std::string> args, std::string input) {
@@ -238,4 +238,4 @@ TEST(RealTerminal, TheHelpPageIsShownOnAClearedScreen) {
 }
 
 }  // namespace
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

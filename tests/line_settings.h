@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 
 inline void expect_4800_8n1_raw(const termios& t) {
   EXPECT_EQ(cfgetispeed(&t), B4800);
@@ -21,4 +21,4 @@ inline void expect_4800_8n1_raw(const termios& t) {
   EXPECT_FALSE(t.c_oflag & OPOST) << "raw output";
 }
 
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 
 PseudoTerminal::PseudoTerminal() {
   char name[256];
@@ -65,4 +65,4 @@ termios PseudoTerminal::settings() const {
   return t;
 }
 
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

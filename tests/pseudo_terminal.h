@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 
 class PseudoTerminal {
  public:
@@ -41,4 +41,4 @@ class PseudoTerminal {
   std::string path_;
 };
 
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

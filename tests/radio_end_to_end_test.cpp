@@ -18,7 +18,7 @@
 #include "child_process.h"
 #include "radio_process.h"
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -318,4 +318,4 @@ TEST(VirtualRadio, ShowsItsPortAndEndsCleanlyOnEitherSignal) {
 }
 
 }  // namespace
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

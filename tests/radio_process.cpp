@@ -15,7 +15,7 @@
 
 #include "child_process.h"
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::string RadioProcess::stop(int signal) {
   return output_;
 }
 
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 
 class RadioProcess {
  public:
@@ -67,4 +67,4 @@ std::string zorvik_radio_binary();
 // The full path of `program` found on PATH, or "" when it is not there.
 std::string find_on_path(const std::string& program);
 
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

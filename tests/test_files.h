@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 
 // A path for a scratch file of this test process, under $TMPDIR or /tmp.
 inline std::string temporary_path(const std::string& name) {
@@ -45,4 +45,4 @@ inline ::testing::AssertionResult arrived_whole(const std::string& received,
   return ::testing::AssertionSuccess();
 }
 
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

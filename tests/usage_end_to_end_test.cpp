@@ -13,7 +13,7 @@
 
 #include "child_process.h"
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 namespace {
 
 class WatchedFile {
@@ -110,4 +110,4 @@ TEST(UsageEndToEnd, VersionIsOneLineAndHelpEndsItsLastLine) {
 }
 
 }  // namespace
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/build_command.h"
-#include "commands/test_parameters.h"
+#include "commands/fake_parameters.h"
 
 namespace zorvik::commands {
 namespace {
@@ -11,7 +11,7 @@ namespace {
 std::string text_for(int number, std::vector<std::string> words = {}) {
   run::RunState state;
   state.command() = static_cast<std::int16_t>(number);
-  TestParameters parameters(std::move(words));
+  FakeParameters parameters(std::move(words));
   EXPECT_EQ(build_command(state, parameters), BuildResult::built) << "command " << number;
   return state.text;
 }
@@ -86,7 +86,7 @@ TEST(ModeSetting, SendsTheModeFromTheCommandLineUnchecked) {
 TEST(ModeSetting, AsksWhenTheCommandLineHasNoMode) {
   run::RunState state;
   state.command() = 8;
-  TestParameters parameters;
+  FakeParameters parameters;
   EXPECT_EQ(build_command(state, parameters), BuildResult::input_ended);
   EXPECT_EQ(parameters.asked, std::vector<std::string>{"mode@3"});
   EXPECT_EQ(state.text, "");

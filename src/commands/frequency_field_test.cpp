@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/build_command.h"
-#include "commands/test_parameters.h"
+#include "commands/fake_parameters.h"
 
 namespace zorvik::commands {
 namespace {
@@ -16,7 +16,7 @@ struct Built {
 Built build(int number, std::vector<std::string> words) {
   run::RunState state;
   state.command() = static_cast<std::int16_t>(number);
-  TestParameters parameters(std::move(words));
+  FakeParameters parameters(std::move(words));
   const BuildResult result = build_command(state, parameters);
   return {result, state.text};
 }
@@ -76,7 +76,7 @@ TEST(FrequencyCommand, PromptOutcomesArePassedOn) {
   for (Reply reply : {Reply::ended, Reply::unreadable}) {
     run::RunState state;
     state.command() = 5;
-    TestParameters parameters;
+    FakeParameters parameters;
     parameters.prompt_replies = {reply};
     const BuildResult result = build_command(state, parameters);
     EXPECT_EQ(result,

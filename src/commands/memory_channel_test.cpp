@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/build_command.h"
-#include "commands/test_parameters.h"
+#include "commands/fake_parameters.h"
 
 namespace zorvik::commands {
 namespace {
@@ -30,7 +30,7 @@ TEST(MemoryCommands, TextsFromTheCommandLine) {
   for (const auto& c : cases) {
     run::RunState state;
     state.command() = static_cast<std::int16_t>(c.command);
-    TestParameters parameters(c.words);
+    FakeParameters parameters(c.words);
     EXPECT_EQ(build_command(state, parameters), BuildResult::built);
     EXPECT_EQ(state.text, c.text) << c.words[0];
   }
@@ -39,7 +39,7 @@ TEST(MemoryCommands, TextsFromTheCommandLine) {
 TEST(MemoryCommands, TheWorkedMemoryWriteIsThirtyNineCharacters) {
   run::RunState state;
   state.command() = 13;
-  TestParameters parameters({"9", "14111.510", "1"});
+  FakeParameters parameters({"9", "14111.510", "1"});
   ASSERT_EQ(build_command(state, parameters), BuildResult::built);
   EXPECT_EQ(state.text.size(), 39u);
 }
@@ -47,7 +47,7 @@ TEST(MemoryCommands, TheWorkedMemoryWriteIsThirtyNineCharacters) {
 TEST(MemoryCommands, ParametersAreTakenInOrderChannelFrequencyMode) {
   run::RunState state;
   state.command() = 13;
-  TestParameters parameters({"9"});
+  FakeParameters parameters({"9"});
   parameters.prompt_replies = {Reply::given, Reply::given};
   state.frequency = 7050.0f;  // what the "prompt" leaves
   state.mode = 2;
@@ -61,7 +61,7 @@ TEST(MemoryCommands, EndOfInputAtAnyPromptSendsNothing) {
     run::RunState state;
     state.command() = 13;
     state.frequency = 7050.0f;
-    TestParameters parameters;
+    FakeParameters parameters;
     parameters.prompt_replies.assign(given, Reply::given);
     EXPECT_EQ(build_command(state, parameters), BuildResult::input_ended) << given;
     EXPECT_EQ(state.text, "");

@@ -16,8 +16,8 @@ struct Console {
   run::RunState state;
 };
 
-const std::string menu_screen = "<CLEAR>" + testing::menu_screen;
-const std::string help_screen = "<CLEAR>" + testing::help_screen;
+const std::string menu_screen = "<CLEAR>" + test_support::menu_screen;
+const std::string help_screen = "<CLEAR>" + test_support::help_screen;
 
 TEST(Menu, ScreenLayoutAndSelection) {
   Console console("5\n");

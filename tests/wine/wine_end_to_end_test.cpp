@@ -32,7 +32,7 @@
 #include "pseudo_terminal.h"
 #include "test_files.h"
 
-namespace zorvik::testing {
+namespace zorvik::test_support {
 namespace {
 
 using Environment = std::vector<std::pair<std::string, std::string>>;
@@ -345,7 +345,7 @@ TEST(WineEndToEnd, ConcurrentRunsOnComOneArriveWhole) {
 }
 
 }  // namespace
-}  // namespace zorvik::testing
+}  // namespace zorvik::test_support
 
 int main(int argc, char** argv) {
   // The radio's terminal must be this process's controlling terminal (see

@@ -11,10 +11,10 @@
 
 namespace zorvik::commands {
 
-class TestParameters final : public Parameters {
+class FakeParameters final : public Parameters {
  public:
   // `words` stand at positions 3, 4, 5... as on the command line.
-  explicit TestParameters(std::vector<std::string> words = {}) : words_(std::move(words)) {}
+  explicit FakeParameters(std::vector<std::string> words = {}) : words_(std::move(words)) {}
 
   Reply frequency(run::RunState& state, int position) override {
     asked.push_back("frequency@" + std::to_string(position));

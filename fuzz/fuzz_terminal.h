@@ -12,9 +12,9 @@
 
 namespace zorvik::fuzz {
 
-class FakeTerminal final : public console::Terminal {
+class FuzzTerminal final : public console::Terminal {
  public:
-  explicit FakeTerminal(std::string_view input) : input_(input) {}
+  explicit FuzzTerminal(std::string_view input) : input_(input) {}
 
   void write(std::string_view text) override {
     output_ += text;
