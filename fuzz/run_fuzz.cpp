@@ -15,8 +15,7 @@
 
 #include "fuzz_terminal.h"
 #include "run/run.h"
-#include "serial/line_status.h"
-#include "serial/serial_service.h"
+#include "serial/port.h"
 
 namespace {
 
@@ -27,53 +26,74 @@ void check(bool condition) {
 }
 
 struct LineBehaviour {
-  bool port_unusable;    // initialise fails
+  bool port_unusable;    // the port cannot be opened
   bool some_sends_fail;  // every third character times out
-  bool radio_talks;      // a received character is often waiting
-  bool never_empty;      // the transmitter never reads empty
+  bool radio_talks;      // a received byte is often waiting
+  bool never_empty;      // the transmitter never drains
+};
+
+// What the port did, kept by the service so that it outlives the port.
+struct Record {
+  std::string sent;  // every character the run tried to write
+  int failures = 0;
+  long polls = 0;
+};
+
+class FuzzPort final : public zorvik::serial::Port {
+ public:
+  FuzzPort(LineBehaviour behaviour, Record& record) : behaviour_(behaviour), record_(record) {}
+
+  LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
+    check(bound_ms > 0);
+    record_.sent.push_back(static_cast<char>(byte));
+    const bool fails = behaviour_.some_sends_fail && record_.sent.size() % 3 == 2;
+    if (fails) ++record_.failures;
+    return fails ? LineStatus::timed_out : LineStatus::done;
+  }
+  bool take_waiting(std::uint8_t& byte) override {
+    if (!behaviour_.radio_talks || ++record_.polls % 2 != 0) return false;
+    byte = 'X';
+    return true;
+  }
+  LineStatus read(std::string& into, std::size_t most, int) override {
+    if (!behaviour_.radio_talks || most == 0) return LineStatus::timed_out;
+    into += 'X';
+    return LineStatus::done;
+  }
+  LineStatus drain(int bound_ms) override {
+    check(bound_ms > 0);
+    return behaviour_.never_empty ? LineStatus::timed_out : LineStatus::done;
+  }
+  const std::string& error() const override { return error_; }
+
+ private:
+  LineBehaviour behaviour_;
+  Record& record_;
+  std::string error_;
 };
 
 class FakeSerialService final : public zorvik::serial::SerialService {
  public:
   explicit FakeSerialService(LineBehaviour behaviour) : behaviour_(behaviour) {}
 
-  std::string initialise(int port, std::uint8_t setup) override {
-    ++initialisations_;
-    check(setup == zorvik::serial::setup_4800_8n1);
+  zorvik::serial::OpenedPort open(int port, const zorvik::serial::LineSettings& line) override {
+    ++openings_;
+    check(line == zorvik::serial::LineSettings{});
     usable_ = !behaviour_.port_unusable;
-    return usable_ ? "" : "COM" + std::to_string(port) + " is not there";
+    if (!usable_) return {nullptr, "COM" + std::to_string(port) + " is not there"};
+    return {std::make_unique<FuzzPort>(behaviour_, record_), {}};
   }
 
-  LineStatus send(std::uint8_t ch) override {
-    check(initialisations_ == 1);
-    sent_.push_back(static_cast<char>(ch));
-    const bool fails = !usable_ || (behaviour_.some_sends_fail && sent_.size() % 3 == 2);
-    if (fails) ++failures_;
-    return {fails ? LineStatus::time_out : LineStatus::transmitter_empty};
-  }
-
-  std::uint8_t receive() override { return usable_ && behaviour_.radio_talks ? 'X' : 0; }
-
-  LineStatus status() override {
-    ++polls_;
-    if (!usable_) return {LineStatus::transmitter_empty};
-    std::uint16_t bits = behaviour_.never_empty ? 0 : LineStatus::transmitter_empty;
-    if (behaviour_.radio_talks && polls_ % 2 == 0) bits |= LineStatus::data_ready;
-    return {bits};
-  }
-
-  const std::string& sent() const { return sent_; }
-  int initialisations() const { return initialisations_; }
+  const std::string& sent() const { return record_.sent; }
+  int initialisations() const { return openings_; }
   bool usable() const { return usable_; }
-  int failures() const { return failures_; }
+  int failures() const { return record_.failures; }
 
  private:
   LineBehaviour behaviour_;
-  std::string sent_;
-  int initialisations_ = 0;
+  Record record_;
+  int openings_ = 0;
   bool usable_ = false;
-  int failures_ = 0;
-  long polls_ = 0;
 };
 
 bool printable_ascii(char c) { return c >= 0x20 && c <= 0x7E; }

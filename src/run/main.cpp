@@ -6,7 +6,7 @@
 
 #include "console/terminal.h"
 #include "run/run.h"
-#include "serial/serial_service.h"
+#include "serial/port.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string_view> words(argv + 1, argv + argc);

@@ -9,6 +9,7 @@
 #include "console/prompts.h"
 #include "console/token_reader.h"
 #include "run/command_line.h"
+#include "run/echo.h"
 #include "run/run_state.h"
 #include "run/usage.h"
 #include "serial/serial_link.h"
@@ -85,8 +86,9 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   if (n < 1 && !prompts.ask_port(state)) return input_ended(terminal);
 
   // The port is set up before the menu, as soon as it is known.
-  serial::SerialLink link(serial, terminal);
-  link.open_port(state.port);
+  serial::SerialLink link(serial);
+  const std::string port_problem = link.open_port(state.port);
+  if (!port_problem.empty()) terminal.report(port_problem);
 
   console::Menu menu(terminal, reader);
   if (n < 2 && !menu.show_menu(state)) return input_ended(terminal);
@@ -108,7 +110,9 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
       return exit_failed;
   }
 
-  link.send_text(state.text);
+  Echo echo(terminal);
+  echo.begin();
+  link.send_text(state.text, echo);
   return link.all_sent() ? exit_sent : exit_failed;
 }
 

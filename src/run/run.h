@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/terminal.h"
-#include "serial/serial_service.h"
+#include "serial/port.h"
 
 namespace zorvik::run {
 

@@ -20,9 +20,9 @@ Outcome run_with(std::vector<std::string_view> words, std::string input = {},
                  std::string port_problem = {}) {
   console::FakeTerminal terminal(std::move(input));
   serial::FakeSerialService serial;
-  serial.problem = std::move(port_problem);
+  serial.line.problem = std::move(port_problem);
   const int status = run(words, terminal, serial);
-  return {status, terminal.output, terminal.errors, serial.sent, serial.initialised_port};
+  return {status, terminal.output, terminal.errors, serial.line.sent, serial.line.opened_number};
 }
 
 TEST(Run, CommandLineOnly) {

@@ -31,7 +31,7 @@ Outcome run_with(const std::vector<std::string_view>& words, std::string input =
   serial::FakeSerialService serial;
   const int status = run(words, terminal, serial);
   return {status,      terminal.output,        terminal.errors, terminal.unread(),
-          serial.sent, serial.initialised_port};
+          serial.line.sent, serial.line.opened_number};
 }
 
 TEST(Usage, HelpAndVersionAloneAnswerWithoutTouchingPortOrInput) {

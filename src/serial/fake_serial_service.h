@@ -1,57 +1,91 @@
 #pragma once
-// A serial service for tests: records what is sent, can hold received
-// characters waiting, and can be told which sends time out or that the port
-// is unusable.
+// A serial service for tests. The test sets up how the port behaves in
+// `FakeLine` (bytes waiting from the radio, writes that fail or time out, a
+// transmitter that never empties, a port that cannot be opened) and reads
+// back what was opened and written. The port it opens works on that one
+// record, which outlives the port.
 
 #include <set>
 #include <string>
 
-#include "serial/serial_service.h"
+#include "serial/port.h"
 
 namespace zorvik::serial {
 
-class FakeSerialService final : public SerialService {
- public:
-  std::string initialise(int port, std::uint8_t setup) override {
-    initialised_port = port;
-    initialised_setup = setup;
-    return problem;
-  }
-  LineStatus send(std::uint8_t ch) override {
-    const std::size_t index = attempts++;
-    if (!problem.empty() || failing_sends.count(index) != 0) return {LineStatus::time_out};
-    sent.push_back(static_cast<char>(ch));
-    return {LineStatus::transmitter_empty};
-  }
-  std::uint8_t receive() override {
-    if (waiting.empty()) return 0;
-    const auto ch = static_cast<std::uint8_t>(waiting.front());
-    waiting.erase(0, 1);
-    return ch;
-  }
-  LineStatus status() override {
-    ++status_calls;
-    std::uint16_t bits = waiting.empty() ? 0 : LineStatus::data_ready;
-    if (busy_polls > 0) {
-      --busy_polls;
-    } else {
-      bits |= LineStatus::transmitter_empty;
-    }
-    return {bits};
-  }
-
+struct FakeLine {
   // Set up by the test.
-  std::string problem;                  // returned by initialise: the port is unusable
-  std::set<std::size_t> failing_sends;  // send attempts (0-based) that time out
-  std::string waiting;                  // received characters on the line
-  int busy_polls = 0;                   // status polls that report a busy transmitter
+  std::string problem;                         // the port cannot be opened: this is why
+  std::set<std::size_t> failing_writes;        // write attempts (0-based) that fail
+  std::set<std::size_t> timed_out_writes;      // write attempts (0-based) that time out
+  std::string failure = "Input/output error";  // Port::error() after a failed write
+  std::string waiting;                         // bytes from the radio, not yet taken
+  int busy_drains = 0;                         // drains that time out before one is done
 
   // Observed.
-  int initialised_port = -1;
-  int initialised_setup = -1;
+  int opened_number = -1;
+  LineSettings opened_line{0, 0, Parity::none, 0};
+  bool open = false;  // a port is open and not yet closed
   std::string sent;
+  std::string calls;  // one letter per call: w(rite), t(ake), r(ead), d(rain)
   std::size_t attempts = 0;
-  int status_calls = 0;
+};
+
+class FakePort final : public Port {
+ public:
+  explicit FakePort(FakeLine& line) : line_(line) { line_.open = true; }
+  ~FakePort() override { line_.open = false; }
+
+  LineStatus write_byte(std::uint8_t byte, int /*bound_ms*/) override {
+    line_.calls += 'w';
+    const std::size_t index = line_.attempts++;
+    if (line_.failing_writes.count(index) != 0) {
+      error_ = line_.failure;
+      return LineStatus::failed;
+    }
+    if (line_.timed_out_writes.count(index) != 0) return LineStatus::timed_out;
+    line_.sent.push_back(static_cast<char>(byte));
+    return LineStatus::done;
+  }
+  bool take_waiting(std::uint8_t& byte) override {
+    line_.calls += 't';
+    if (line_.waiting.empty()) return false;
+    byte = static_cast<std::uint8_t>(line_.waiting.front());
+    line_.waiting.erase(0, 1);
+    return true;
+  }
+  LineStatus read(std::string& into, std::size_t most, int /*bound_ms*/) override {
+    line_.calls += 'r';
+    if (line_.waiting.empty()) return LineStatus::timed_out;
+    const std::string part = line_.waiting.substr(0, most);
+    line_.waiting.erase(0, part.size());
+    into += part;
+    return LineStatus::done;
+  }
+  LineStatus drain(int /*bound_ms*/) override {
+    line_.calls += 'd';
+    if (line_.busy_drains > 0) {
+      --line_.busy_drains;
+      return LineStatus::timed_out;
+    }
+    return LineStatus::done;
+  }
+  const std::string& error() const override { return error_; }
+
+ private:
+  FakeLine& line_;
+  std::string error_;
+};
+
+class FakeSerialService final : public SerialService {
+ public:
+  OpenedPort open(int number, const LineSettings& settings) override {
+    line.opened_number = number;
+    line.opened_line = settings;
+    if (!line.problem.empty()) return {nullptr, line.problem};
+    return {std::make_unique<FakePort>(line), {}};
+  }
+
+  FakeLine line;
 };
 
 }  // namespace zorvik::serial

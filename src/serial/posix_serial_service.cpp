@@ -16,27 +16,16 @@
 
 #include <cstring>
 
+#include "serial/bounds.h"
 #include "serial/device_path.h"
-#include "serial/serial_service.h"
+#include "serial/port.h"
 
 namespace zorvik::serial {
 
 namespace {
 
-// How long a second run waits for another run to finish with the port.
-constexpr int lock_wait_ms = 10000;
-constexpr int lock_retry_ms = 20;
-// Bound on handing one character to the driver: some thousand character
-// times at 4800 baud.
-constexpr int send_timeout_ms = 2000;
-// One character time at 4800 baud (10 bits), rounded up: the longest the
-// status call waits for a busy transmitter.
-constexpr long character_time_ns = 2'100'000;
-// Bound on the final wait for the output queue to empty before closing.
-constexpr int drain_timeout_ms = 2000;
-
-void sleep_ns(long ns) {
-  timespec t{0, ns};
+void sleep_ms(long ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
   while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
 }
@@ -47,39 +36,75 @@ long long now_ms() {
   return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
-std::string system_reason(int error) { return std::strerror(error); }
-
-speed_t baud_constant(std::uint8_t setup) {
-  // Bits 7 to 5 of the set-up byte choose the rate, as the PC BIOS has it.
-  static constexpr speed_t rates[8] = {B110, B150, B300, B600, B1200, B2400, B4800, B9600};
-  return rates[(setup >> 5) & 0x7];
+// What is left of a bound that ends at `deadline`, never below zero.
+int left_ms(long long deadline) {
+  const long long left = deadline - now_ms();
+  return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Raw mode with the set-up byte's framing. Modem-status lines are ignored
-// (CLOCAL) since radio interfaces seldom wire carrier detect, and there is no
-// flow control of either kind: the radio never throttles us, and a stuck CTS
-// or a stray XOFF must not hold a command half sent. HUPCL is cleared so
-// that closing leaves DTR and RTS as they are: many radio interfaces key the
+std::string system_reason(int error) { return std::strerror(error); }
+
+// The termios constant for `speed`, or B0 when the driver has none.
+speed_t speed_constant(long speed) {
+  switch (speed) {
+    case 110:
+      return B110;
+    case 150:
+      return B150;
+    case 300:
+      return B300;
+    case 600:
+      return B600;
+    case 1200:
+      return B1200;
+    case 2400:
+      return B2400;
+    case 4800:
+      return B4800;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    case 230400:
+      return B230400;
+    default:
+      return B0;
+  }
+}
+
+// Raw mode with the chosen framing. Modem-status lines are ignored (CLOCAL)
+// since radio interfaces seldom wire carrier detect, and there is no flow
+// control of either kind: the radio never throttles us, and a stuck CTS or
+// a stray XOFF must not hold a command half sent. HUPCL is cleared so that
+// closing leaves DTR and RTS as they are: many radio interfaces key the
 // transmitter from those lines.
-bool set_line(int fd, std::uint8_t setup) {
+bool set_line(int fd, const LineSettings& line) {
   termios t{};
   if (::tcgetattr(fd, &t) != 0) return false;
   ::cfmakeraw(&t);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
   t.c_cflag |= CREAD | CLOCAL;
-  t.c_cflag |= (setup & 0x3) == 0x3   ? CS8
-               : (setup & 0x3) == 0x2 ? CS7
-               : (setup & 0x3) == 0x1 ? CS6
-                                      : CS5;
-  if (setup & 0x04) t.c_cflag |= CSTOPB;
-  if (setup & 0x08) {
-    t.c_cflag |= PARENB;
-    if (!(setup & 0x10)) t.c_cflag |= PARODD;
-  }
+  t.c_cflag |= line.data_bits == 8   ? CS8
+               : line.data_bits == 7 ? CS7
+               : line.data_bits == 6 ? CS6
+                                     : CS5;
+  if (line.stop_bits == 2) t.c_cflag |= CSTOPB;
+  if (line.parity != Parity::none) t.c_cflag |= PARENB;
+  if (line.parity == Parity::odd) t.c_cflag |= PARODD;
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  const speed_t speed = baud_constant(setup);
+  const speed_t speed = speed_constant(line.speed);
+  if (speed == B0) {
+    errno = EINVAL;
+    return false;
+  }
   if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) return false;
   int result;
   do {
@@ -97,7 +122,7 @@ bool lock_port(int fd) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
     if (now_ms() >= deadline) return false;
-    sleep_ns(lock_retry_ms * 1'000'000L);
+    sleep_ms(lock_retry_ms);
   }
 }
 
@@ -124,18 +149,139 @@ std::string permission_hint(const std::string& path) {
   return "; you may need to be in the group that owns the device (" + owner + ")";
 }
 
-class PosixSerialService final : public SerialService {
+// A terminal device, or any other path that takes bytes (a file, a FIFO,
+// /dev/null), which is written as it is, with no line settings.
+class PosixDevicePort final : public Port {
  public:
-  ~PosixSerialService() override {
-    if (fd_ < 0) return;
+  PosixDevicePort(int fd, bool terminal, const LineSettings& line)
+      : fd_(fd), terminal_(terminal), character_ms_(line_time_ms(1, line)) {}
+
+  ~PosixDevicePort() override {
     if (terminal_) finish_output();
     ::close(fd_);  // releases the lock
   }
 
-  std::string initialise(int port, std::uint8_t setup) override {
-    const std::string path = posix_device_path(port);
-    const std::string where = port_name(port) + " (" + path + ")";
-    if (path.empty()) return port_name(port) + " names no serial port";
+  LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
+    if (!signals_held_) hold_ending_signals();
+    const long long deadline = now_ms() + bound_ms;
+    for (;;) {
+      const ssize_t n = ::write(fd_, &byte, 1);
+      if (n == 1) return LineStatus::done;
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) return fail(errno);  // EIO: adapter unplugged
+      // The driver's buffer is full: wait for room, within the bound.
+      const int left = left_ms(deadline);
+      if (left == 0) return LineStatus::timed_out;
+      pollfd p{fd_, POLLOUT, 0};
+      if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
+      if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return hung_up();
+    }
+  }
+
+  bool take_waiting(std::uint8_t& byte) override {
+    // Reading a path with no line (a FIFO we also write) would take back
+    // our own bytes.
+    if (!terminal_) return false;
+    int waiting = 0;
+    if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0) return false;
+    ssize_t n;
+    do {
+      n = ::read(fd_, &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1;
+  }
+
+  LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
+    if (!terminal_) return LineStatus::timed_out;
+    const long long deadline = now_ms() + bound_ms;
+    char buffer[256];
+    for (;;) {
+      const std::size_t room = most < sizeof buffer ? most : sizeof buffer;
+      const ssize_t n = ::read(fd_, buffer, room);
+      if (n > 0) {
+        into.append(buffer, static_cast<std::size_t>(n));
+        return LineStatus::done;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN) return errno == EIO ? hung_up() : fail(errno);
+      const int left = left_ms(deadline);
+      if (left == 0) return LineStatus::timed_out;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
+      if ((p.revents & POLLIN) == 0 && (p.revents & (POLLERR | POLLHUP | POLLNVAL))) {
+        return hung_up();
+      }
+    }
+  }
+
+  LineStatus drain(int bound_ms) override {
+    if (!terminal_) return LineStatus::done;
+    const long long deadline = now_ms() + bound_ms;
+    // Poll the queue once a character time: it cannot empty faster.
+    while (output_queued() > 0) {
+      const int left = left_ms(deadline);
+      if (left == 0) return LineStatus::timed_out;
+      sleep_ms(std::min<long>(character_ms_ > 0 ? character_ms_ : 1, left));
+    }
+    return LineStatus::done;
+  }
+
+  const std::string& error() const override { return error_; }
+
+ private:
+  LineStatus fail(int error) {
+    error_ = system_reason(error);
+    return LineStatus::failed;
+  }
+  LineStatus hung_up() {
+    error_ = "the line hung up";
+    return LineStatus::failed;
+  }
+
+  // Characters in the output queue not yet handed to the line; an error
+  // reads as empty, so that the write itself meets and reports it.
+  int output_queued() const {
+    int queued = 0;
+    return ::ioctl(fd_, TIOCOUTQ, &queued) == 0 ? queued : 0;
+  }
+
+  // Before closing: let the queue empty (bounded), then wait for the last
+  // few characters in the UART, which tcdrain does; if the queue is stuck,
+  // discard it so that close does not wait its own 30 s for it.
+  void finish_output() {
+    if (drain(drain_bound_ms) != LineStatus::done) {
+      ::tcflush(fd_, TCOFLUSH);
+      return;
+    }
+    while (::tcdrain(fd_) != 0 && errno == EINTR) {
+    }
+  }
+
+  // A transmitter left with half a command is in an unknown state, so the
+  // signals that would end the run (Ctrl-C, a hang-up, a plain kill) are
+  // held from just before the first character is written until the
+  // process exits, which is at most a few bounded waits away.
+  void hold_ending_signals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&set, s);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    signals_held_ = true;
+  }
+
+  int fd_;
+  bool terminal_;
+  long character_ms_;
+  bool signals_held_ = false;
+  std::string error_;
+};
+
+class PosixSerialService final : public SerialService {
+ public:
+  OpenedPort open(int number, const LineSettings& line) override {
+    const std::string path = posix_device_path(number);
+    if (path.empty()) return {nullptr, port_name(number) + " names no serial port"};
+    const std::string where = port_name(number) + " (" + path + ")";
 
     int fd;
     do {
@@ -146,116 +292,31 @@ class PosixSerialService final : public SerialService {
       const int error = errno;
       std::string message = where + ": cannot open: " + system_reason(error);
       if (error == EACCES || error == EPERM) message += permission_hint(path);
-      return message;
+      return {nullptr, message};
     }
     fd = above_standard_streams(fd);
-    if (fd < 0) return where + ": cannot open: " + system_reason(errno);
+    if (fd < 0) return {nullptr, where + ": cannot open: " + system_reason(errno)};
     if (!lock_port(fd)) {
       ::close(fd);
-      return where + ": busy: another program is using the port";
+      return {nullptr, where + ": busy: another program is using the port"};
     }
-    terminal_ = ::isatty(fd) == 1;
-    if (terminal_) {
-      if (!set_line(fd, setup)) {
+    const bool terminal = ::isatty(fd) == 1;
+    if (terminal) {
+      if (!set_line(fd, line)) {
         const int error = errno;
         ::close(fd);
-        return where + ": cannot set the line up: " + system_reason(error);
+        return {nullptr, where + ": cannot set the line up: " + system_reason(error)};
       }
     } else {
-      // Not a terminal (a file, a FIFO, /dev/null): written as it is, with no
-      // line settings, which makes dry runs easy. A file grows run by run.
+      // Not a terminal: written as it is, which makes dry runs easy. A file
+      // grows run by run.
       struct stat st {};
       if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
       }
     }
-    fd_ = fd;
-    return {};
+    return {std::make_unique<PosixDevicePort>(fd, terminal, line), {}};
   }
-
-  LineStatus send(std::uint8_t ch) override {
-    if (fd_ < 0) return {LineStatus::time_out};
-    if (!signals_held_) hold_ending_signals();
-    const long long deadline = now_ms() + send_timeout_ms;
-    for (;;) {
-      const ssize_t n = ::write(fd_, &ch, 1);
-      if (n == 1) return {LineStatus::transmitter_empty};
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN) return {LineStatus::time_out};  // EIO: adapter unplugged
-      // The driver's buffer is full: wait for room, within the bound.
-      const long long left = deadline - now_ms();
-      if (left <= 0) return {LineStatus::time_out};
-      pollfd p{fd_, POLLOUT, 0};
-      if (::poll(&p, 1, static_cast<int>(left)) < 0 && errno != EINTR) {
-        return {LineStatus::time_out};
-      }
-      if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return {LineStatus::time_out};
-    }
-  }
-
-  std::uint8_t receive() override {
-    if (fd_ < 0 || !terminal_) return 0;
-    unsigned char ch = 0;
-    ssize_t n;
-    do {
-      n = ::read(fd_, &ch, 1);
-    } while (n < 0 && errno == EINTR);
-    return n == 1 ? ch : 0;
-  }
-
-  LineStatus status() override {
-    // A path that is not a terminal has no line: it always takes a
-    // character and never holds one for us (reading a FIFO we also write
-    // would take back our own bytes).
-    if (fd_ < 0 || !terminal_) return {LineStatus::transmitter_empty};
-    std::uint16_t bits = 0;
-    int waiting = 0;
-    if (::ioctl(fd_, FIONREAD, &waiting) == 0 && waiting > 0) bits |= LineStatus::data_ready;
-    if (output_queued() == 0)
-      return {static_cast<std::uint16_t>(bits | LineStatus::transmitter_empty)};
-    sleep_ns(character_time_ns);
-    if (output_queued() == 0) bits |= LineStatus::transmitter_empty;
-    return {bits};
-  }
-
- private:
-  // Characters in the output queue not yet handed to the line; an error
-  // reads as empty, so that the send itself meets and reports it.
-  int output_queued() const {
-    int queued = 0;
-    return ::ioctl(fd_, TIOCOUTQ, &queued) == 0 ? queued : 0;
-  }
-
-  // Before closing: let the queue empty (bounded), then wait for the last
-  // few characters in the UART, which tcdrain does; if the queue is stuck,
-  // discard it so that close does not wait its own 30 s for it.
-  void finish_output() {
-    const long long deadline = now_ms() + drain_timeout_ms;
-    while (output_queued() > 0 && now_ms() < deadline) sleep_ns(character_time_ns);
-    if (output_queued() > 0) {
-      ::tcflush(fd_, TCOFLUSH);
-      return;
-    }
-    while (::tcdrain(fd_) != 0 && errno == EINTR) {
-    }
-  }
-
-  // Once the first character of a command has gone out the rest must
-  // follow: a transmitter left with half a command is in an unknown state.
-  // From then on, the signals that would end the run (Ctrl-C, a hang-up, a
-  // plain kill) are held until the process exits, which is at most a few
-  // bounded waits away.
-  void hold_ending_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&set, s);
-    ::sigprocmask(SIG_BLOCK, &set, nullptr);
-    signals_held_ = true;
-  }
-
-  int fd_ = -1;
-  bool terminal_ = false;
-  bool signals_held_ = false;
 };
 
 }  // namespace

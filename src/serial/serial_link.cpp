@@ -1,52 +1,41 @@
 #include "serial/serial_link.h"
 
-#include <string>
+#include "serial/bounds.h"
 
 namespace zorvik::serial {
 
-void SerialLink::open_port(int port) {
-  const std::string problem = service_.initialise(port, setup_4800_8n1);
-  port_usable_ = problem.empty();
-  if (!port_usable_) terminal_.report(problem);
+std::string SerialLink::open_port(int port, const LineSettings& line) {
+  OpenedPort opened = service_.open(port, line);
+  port_ = std::move(opened.port);
+  return port_ ? std::string() : opened.problem;
 }
 
-void SerialLink::send_text(std::string_view text) {
-  terminal_.write("Command sent to radio = ");
-  for (char ch : text) send_char(ch);
+void SerialLink::send_text(std::string_view text, SendObserver& observer) {
+  for (char ch : text) send_char(ch, observer);
   // Closing the port must not lose the last character.
-  wait_for_transmitter();
+  if (port_) port_->drain(drain_bound_ms);
 }
 
-bool SerialLink::wait_for_transmitter() {
-  for (int poll = 0; poll < transmitter_polls; ++poll) {
-    last_status_.bits = service_.status().bits & LineStatus::transmitter_empty;
-    if (last_status_.bits == LineStatus::transmitter_empty) return true;
-  }
-  return false;
-}
-
-void SerialLink::send_char(char ch) {
-  // The radio may have sent something; take it off the line so it is not
-  // met later. Only one character per send.
-  last_status_.bits = service_.status().bits & LineStatus::data_ready;
-  if (last_status_.bits == LineStatus::data_ready) service_.receive();
-
-  const auto byte = static_cast<std::uint8_t>(ch);
-  if (wait_for_transmitter()) {
-    last_status_ = service_.send(byte);
+void SerialLink::send_char(char ch, SendObserver& observer) {
+  if (!port_) {
+    last_status_ = LineStatus::failed;
   } else {
+    // The radio may have sent something; take it off the line so it is not
+    // met later. Only one byte per character sent.
+    std::uint8_t unwanted = 0;
+    port_->take_waiting(unwanted);
     // A transmitter that never empties cannot take the character: that is
     // a time-out, reported like any other.
-    last_status_.bits = LineStatus::time_out;
+    last_status_ = port_->drain(character_bound_ms);
+    if (last_status_ == LineStatus::done) {
+      last_status_ = port_->write_byte(static_cast<std::uint8_t>(ch), character_bound_ms);
+    }
   }
-
-  terminal_.write(std::string_view(&ch, 1));
-  if (last_status_.has(LineStatus::time_out)) {
+  if (last_status_ == LineStatus::done) {
+    observer.sent(ch);
+  } else {
     ++failed_characters_;
-    std::string message = "Error sending: ";
-    message += ch;
-    message += '\n';
-    terminal_.write(message);
+    observer.not_sent(ch);
   }
 }
 

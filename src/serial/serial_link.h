@@ -1,55 +1,58 @@
 #pragma once
-// The link to the radio: sets the port up and sends a command text one
-// character at a time, echoing each character on the screen as it goes.
-// Nothing is ever read back from the radio.
+// The link to the radio: opens the port and sends a command text one
+// character at a time, telling an observer about each character as it goes
+// (the run echoes them). It prints nothing itself.
 
-#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 
-#include "console/terminal.h"
-#include "serial/line_status.h"
-#include "serial/serial_service.h"
+#include "serial/line_settings.h"
+#include "serial/port.h"
 
 namespace zorvik::serial {
 
+// Told about each character of a text, in order, the moment its fate is
+// known.
+class SendObserver {
+ public:
+  virtual ~SendObserver() = default;
+  virtual void sent(char ch) = 0;
+  virtual void not_sent(char ch) = 0;
+};
+
 class SerialLink {
  public:
-  SerialLink(SerialService& service, console::Terminal& terminal)
-      : service_(service), terminal_(terminal) {}
+  explicit SerialLink(SerialService& service) : service_(service) {}
 
-  // Sets COM `port` up for 4800 baud, 8 data bits, no parity, 1 stop bit. A
-  // port that cannot be used is reported once on standard error; the sends
-  // that follow then each fail and say so.
-  void open_port(int port);
+  // Opens COM `port` with `line`. Returns "" when the port is ready, else
+  // one line saying why it cannot be used; every character sent then fails.
+  std::string open_port(int port, const LineSettings& line = {});
 
-  // Prints "Command sent to radio = ", sends and echoes every character of
-  // `text`, then waits (bounded, `transmitter_polls`) until the last one has
-  // left the host.
-  void send_text(std::string_view text);
+  // Sends every character of `text` with `send_char`, then waits (at most
+  // `drain_bound_ms`) until the last one has left the host.
+  void send_text(std::string_view text, SendObserver& observer);
 
-  // Sends one character: a waiting received character is taken off and
-  // thrown away, the transmitter is awaited, the character is sent and
-  // echoed, and a failed send is reported as "Error sending: c". A failed
-  // character is not sent again.
-  void send_char(char ch);
+  // Sends one character: a waiting byte from the radio is taken off and
+  // thrown away, the transmitter is awaited and the character written, each
+  // within `character_bound_ms`. A character that fails is not sent again.
+  void send_char(char ch, SendObserver& observer);
 
   LineStatus last_status() const { return last_status_; }
 
   // True when the port was usable and every character went out.
-  bool all_sent() const { return port_usable_ && failed_characters_ == 0; }
+  bool all_sent() const { return port_ != nullptr && failed_characters_ == 0; }
 
-  // How many times the transmitter is polled before a character is given
-  // up as not sent; with the service's wait of one character time per poll
-  // this bounds the wait at about 2 s.
-  static constexpr int transmitter_polls = 1000;
+  // Why the port last failed ("" when it has not), for reports.
+  std::string port_error() const { return port_ ? port_->error() : std::string(); }
+
+  // Closes the port (draining it, bounded) and lets other runs have it.
+  void close() { port_.reset(); }
 
  private:
-  bool wait_for_transmitter();
-
   SerialService& service_;
-  console::Terminal& terminal_;
-  LineStatus last_status_;
-  bool port_usable_ = false;
+  std::unique_ptr<Port> port_;
+  LineStatus last_status_ = LineStatus::done;
   int failed_characters_ = 0;
 };
 

@@ -8,29 +8,22 @@
 
 #include <string>
 
+#include "serial/bounds.h"
 #include "serial/device_path.h"
-#include "serial/serial_service.h"
+#include "serial/port.h"
 
 namespace zorvik::serial {
 
 namespace {
 
-// How long a second run waits for another run to finish with the port.
-constexpr ULONGLONG open_wait_ms = 10000;
-constexpr DWORD open_retry_ms = 20;
-// Bound on handing one character to the driver: some thousand character
-// times at 4800 baud.
-constexpr DWORD send_timeout_ms = 2000;
-// Bound on taking one waiting character off the line; the read itself
-// returns at once, this only guards against a driver that does not.
-constexpr DWORD receive_timeout_ms = 2000;
-// One character time at 4800 baud (10 bits) is 2.08 ms: the longest the
-// status call waits for a busy transmitter. Sleep keeps to it only with the
-// system timer at its finest (1 ms), which is asked for while a line is open.
-constexpr DWORD character_time_ms = 2;
+// How often a drain looks at the output queue: about one character time at
+// 4800 baud (2.08 ms). Sleep keeps to it only with the system timer at its
+// finest (1 ms), which is asked for while a line is open.
+constexpr DWORD queue_poll_ms = 2;
 constexpr UINT timer_resolution_ms = 1;
-// Bound on the final wait for the output queue to empty before closing.
-constexpr ULONGLONG drain_timeout_ms = 2000;
+// Bound on taking one waiting byte off the line; the read itself returns at
+// once, this only guards against a driver that does not.
+constexpr DWORD take_bound_ms = 100;
 // How long a console window being closed holds off the end of a run that
 // has started sending; the system itself allows about 5 s.
 constexpr DWORD close_hold_ms = 5000;
@@ -53,29 +46,23 @@ std::string system_reason(DWORD error) {
   return reason;
 }
 
-DWORD baud_rate(std::uint8_t setup) {
-  // Bits 7 to 5 of the set-up byte choose the rate, as the PC BIOS has it.
-  static constexpr DWORD rates[8] = {110, 150, 300, 600, 1200, 2400, 4800, 9600};
-  return rates[(setup >> 5) & 0x7];
-}
-
-// The set-up byte's framing, binary, with no flow control of either kind:
+// The chosen framing, binary, with no flow control of either kind:
 // the radio never throttles us, and a stuck CTS or DSR or a stray XOFF must
 // not hold a command half sent. DTR and RTS are raised and kept up, since
 // many radio interfaces take their power or key the transmitter from them.
-// Reads return at once with whatever has arrived; a write gives up after
-// send_timeout_ms.
-bool set_line(HANDLE handle, std::uint8_t setup) {
+// Reads return at once with whatever has arrived; a write is bounded by the
+// wait on its overlapped request, and by the driver after character_bound_ms.
+bool set_line(HANDLE handle, const LineSettings& line) {
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
   if (!::GetCommState(handle, &dcb)) return false;
-  dcb.BaudRate = baud_rate(setup);
-  dcb.ByteSize = static_cast<BYTE>(5 + (setup & 0x3));
-  const bool parity = (setup & 0x08) != 0;
-  dcb.Parity = !parity ? NOPARITY : (setup & 0x10) ? EVENPARITY : ODDPARITY;
+  dcb.BaudRate = static_cast<DWORD>(line.speed);
+  dcb.ByteSize = static_cast<BYTE>(line.data_bits);
+  const bool parity = line.parity != Parity::none;
+  dcb.Parity = !parity ? NOPARITY : line.parity == Parity::even ? EVENPARITY : ODDPARITY;
   // Two stop bits with five data bits are one and a half on a UART, and
   // Windows wants that said.
-  dcb.StopBits = !(setup & 0x04) ? ONESTOPBIT : dcb.ByteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS;
+  dcb.StopBits = line.stop_bits == 1 ? ONESTOPBIT : dcb.ByteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS;
   dcb.fBinary = TRUE;
   dcb.fParity = parity ? TRUE : FALSE;
   dcb.fOutxCtsFlow = FALSE;
@@ -96,7 +83,7 @@ bool set_line(HANDLE handle, std::uint8_t setup) {
   timeouts.ReadTotalTimeoutMultiplier = 0;
   timeouts.ReadTotalTimeoutConstant = 0;
   timeouts.WriteTotalTimeoutMultiplier = 0;
-  timeouts.WriteTotalTimeoutConstant = send_timeout_ms;
+  timeouts.WriteTotalTimeoutConstant = character_bound_ms;
   return ::SetCommTimeouts(handle, &timeouts) != 0;
 }
 
@@ -150,13 +137,13 @@ HANDLE open_exclusively(const std::string& path, ULONGLONG deadline, DWORD& erro
     if (handle != INVALID_HANDLE_VALUE) return handle;
     error = ::GetLastError();
     if (!held_by_another(path, error) || ::GetTickCount64() >= deadline) return handle;
-    ::Sleep(open_retry_ms);
+    ::Sleep(lock_retry_ms);
   }
 }
 
-// Once the first character of a command has gone out the rest must follow:
-// a transmitter left with half a command is in an unknown state. Ctrl-C and
-// Ctrl-Break are then ignored, and a console window being closed (or the
+// A transmitter left with half a command is in an unknown state, so from
+// just before the first character is written Ctrl-C and Ctrl-Break are
+// ignored, and a console window being closed (or the
 // session ending) waits, bounded by close_hold_ms, while the run finishes
 // and exits by itself, which is at most a few bounded waits away.
 BOOL WINAPI on_console_event(DWORD event) {
@@ -174,17 +161,22 @@ BOOL WINAPI on_console_event(DWORD event) {
   }
 }
 
-class WindowsSerialService final : public SerialService {
+// A communications device, or any other path that takes bytes (a file,
+// NUL, a pipe), which is written as it is, with no line settings.
+class WindowsDevicePort final : public Port {
  public:
-  ~WindowsSerialService() override {
-    if (handle_ != INVALID_HANDLE_VALUE) {
-      if (line_) {
-        finish_output();
-        ::timeEndPeriod(timer_resolution_ms);
-      }
-      ::CloseHandle(handle_);
+  WindowsDevicePort(HANDLE handle, HANDLE done, HANDLE run_lock, bool line, ULONGLONG offset)
+      : handle_(handle), done_(done), run_lock_(run_lock), line_(line), offset_(offset) {
+    if (line_) ::timeBeginPeriod(timer_resolution_ms);
+  }
+
+  ~WindowsDevicePort() override {
+    if (line_) {
+      finish_output();
+      ::timeEndPeriod(timer_resolution_ms);
     }
-    if (done_ != nullptr) ::CloseHandle(done_);
+    ::CloseHandle(handle_);
+    ::CloseHandle(done_);
     // Last, so that the next run opens a port we have let go.
     if (run_lock_ != nullptr) {
       ::ReleaseMutex(run_lock_);
@@ -192,105 +184,95 @@ class WindowsSerialService final : public SerialService {
     }
   }
 
-  std::string initialise(int port, std::uint8_t setup) override {
-    const std::string path = windows_device_path(port);
-    const std::string where = port_name(port) + " (" + path + ")";
-    if (path.empty()) return port_name(port) + " names no serial port";
-
-    const ULONGLONG deadline = ::GetTickCount64() + open_wait_ms;
-    if (!take_run_lock(path, deadline, run_lock_)) {
-      return where + ": busy: another program is using the port (" + system_reason(ERROR_TIMEOUT) +
-             ")";
-    }
-    DWORD error = ERROR_SUCCESS;
-    HANDLE handle = open_exclusively(path, deadline, error);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (held_by_another(path, error)) {
-        return where + ": busy: another program is using the port (" + system_reason(error) + ")";
-      }
-      return where + ": cannot open: " + system_reason(error);
-    }
-    done_ = ::CreateEventA(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr);
-    if (done_ == nullptr) {
-      error = ::GetLastError();
-      ::CloseHandle(handle);
-      return where + ": cannot open: " + system_reason(error);
-    }
-    // Anything that is not a line (a file, NUL, a pipe) is written as it is,
-    // with no line settings, which makes dry runs easy.
-    DCB dcb{};
-    dcb.DCBlength = sizeof dcb;
-    line_ = ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetCommState(handle, &dcb);
-    if (line_) {
-      if (!set_line(handle, setup)) {
-        error = ::GetLastError();
-        ::CloseHandle(handle);
-        line_ = false;
-        return where + ": cannot set the line up: " + system_reason(error);
-      }
-      ::timeBeginPeriod(timer_resolution_ms);
-    } else if (::GetFileType(handle) == FILE_TYPE_DISK) {
-      // A file grows run by run: the writes start at its end, and no one
-      // else writes it while we hold it.
-      LARGE_INTEGER size{};
-      if (::GetFileSizeEx(handle, &size)) offset_ = static_cast<ULONGLONG>(size.QuadPart);
-    }
-    handle_ = handle;
-    return {};
-  }
-
-  LineStatus send(std::uint8_t ch) override {
-    if (handle_ == INVALID_HANDLE_VALUE) return {LineStatus::time_out};
+  LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
     if (!events_held_) hold_ending_events();
-    std::uint8_t byte = ch;
-    if (transfer(Direction::out, byte, send_timeout_ms) != 1) return {LineStatus::time_out};
-    offset_ += 1;
-    return {LineStatus::transmitter_empty};
+    std::uint8_t copy = byte;
+    const LineStatus status = transfer(Direction::out, &copy, 1, bound_ms, nullptr);
+    if (status == LineStatus::done) offset_ += 1;
+    return status;
   }
 
-  std::uint8_t receive() override {
-    if (handle_ == INVALID_HANDLE_VALUE || !line_) return 0;
-    std::uint8_t byte = 0;
-    return transfer(Direction::in, byte, receive_timeout_ms) == 1 ? byte : 0;
-  }
-
-  LineStatus status() override {
-    // A path that is not a line always takes a character and never holds
-    // one for us.
-    if (handle_ == INVALID_HANDLE_VALUE || !line_) return {LineStatus::transmitter_empty};
+  bool take_waiting(std::uint8_t& byte) override {
+    if (!line_) return false;
     COMSTAT queues{};
-    if (!read_queues(queues)) return {LineStatus::transmitter_empty};
-    std::uint16_t bits = queues.cbInQue > 0 ? LineStatus::data_ready : 0;
-    if (queues.cbOutQue == 0) {
-      return {static_cast<std::uint16_t>(bits | LineStatus::transmitter_empty)};
-    }
-    ::Sleep(character_time_ms);
-    if (output_queued() == 0) bits |= LineStatus::transmitter_empty;
-    return {bits};
+    if (!read_queues(queues) || queues.cbInQue == 0) return false;
+    DWORD moved = 0;
+    return transfer(Direction::in, &byte, 1, take_bound_ms, &moved) == LineStatus::done &&
+           moved == 1;
   }
+
+  LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
+    if (!line_) return LineStatus::timed_out;
+    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(bound_ms);
+    char buffer[256];
+    for (;;) {
+      COMSTAT queues{};
+      if (!read_queues(queues)) return fail(::GetLastError());
+      if (queues.cbInQue > 0) {
+        DWORD room = static_cast<DWORD>(most < sizeof buffer ? most : sizeof buffer);
+        if (queues.cbInQue < room) room = queues.cbInQue;
+        DWORD moved = 0;
+        const LineStatus status = transfer(Direction::in, reinterpret_cast<std::uint8_t*>(buffer),
+                                           room, take_bound_ms, &moved);
+        if (status == LineStatus::failed) return status;
+        if (moved > 0) {
+          into.append(buffer, moved);
+          return LineStatus::done;
+        }
+      }
+      if (::GetTickCount64() >= deadline) return LineStatus::timed_out;
+      ::Sleep(queue_poll_ms);
+    }
+  }
+
+  LineStatus drain(int bound_ms) override {
+    if (!line_) return LineStatus::done;
+    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(bound_ms);
+    while (output_queued() > 0) {
+      if (::GetTickCount64() >= deadline) return LineStatus::timed_out;
+      ::Sleep(queue_poll_ms);
+    }
+    return LineStatus::done;
+  }
+
+  const std::string& error() const override { return error_; }
 
  private:
   enum class Direction { in, out };
 
-  // One overlapped transfer of one byte, waited for at most `bound_ms`; one
-  // still pending then is cancelled. Returns how many bytes moved (0 or 1).
-  DWORD transfer(Direction direction, std::uint8_t& byte, DWORD bound_ms) {
+  LineStatus fail(DWORD error) {
+    error_ = system_reason(error);
+    return LineStatus::failed;
+  }
+
+  // One overlapped transfer of up to `size` bytes, waited for at most
+  // `bound_ms`; one still pending then is cancelled.
+  LineStatus transfer(Direction direction, std::uint8_t* bytes, DWORD size, int bound_ms,
+                      DWORD* moved_out) {
     OVERLAPPED request{};
     request.hEvent = done_;
     // Where a file is written; devices and pipes ignore it.
     request.Offset = static_cast<DWORD>(offset_ & 0xFFFFFFFFu);
     request.OffsetHigh = static_cast<DWORD>(offset_ >> 32);
     const BOOL finished = direction == Direction::out
-                              ? ::WriteFile(handle_, &byte, 1, nullptr, &request)
-                              : ::ReadFile(handle_, &byte, 1, nullptr, &request);
+                              ? ::WriteFile(handle_, bytes, size, nullptr, &request)
+                              : ::ReadFile(handle_, bytes, size, nullptr, &request);
     if (!finished) {
-      if (::GetLastError() != ERROR_IO_PENDING) return 0;
-      if (::WaitForSingleObject(done_, bound_ms) != WAIT_OBJECT_0) ::CancelIoEx(handle_, &request);
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_IO_PENDING) return fail(error);
+      if (::WaitForSingleObject(done_, static_cast<DWORD>(bound_ms)) != WAIT_OBJECT_0) {
+        ::CancelIoEx(handle_, &request);
+      }
     }
     // After a cancel this waits only for the driver to hand the request back.
     DWORD moved = 0;
-    if (!::GetOverlappedResult(handle_, &request, &moved, /*bWait=*/TRUE)) return 0;
-    return moved;
+    if (!::GetOverlappedResult(handle_, &request, &moved, /*bWait=*/TRUE)) {
+      const DWORD error = ::GetLastError();
+      if (error == ERROR_OPERATION_ABORTED) return LineStatus::timed_out;
+      return fail(error);
+    }
+    if (moved_out != nullptr) *moved_out = moved;
+    return moved == size ? LineStatus::done : LineStatus::timed_out;
   }
 
   // The driver's queue counts; ClearCommError also clears any line error
@@ -301,7 +283,7 @@ class WindowsSerialService final : public SerialService {
   }
 
   // Characters in the output queue not yet handed to the line; an error
-  // reads as empty, so that the send itself meets and reports it.
+  // reads as empty, so that the write itself meets and reports it.
   DWORD output_queued() const {
     COMSTAT queues{};
     return read_queues(queues) ? queues.cbOutQue : 0;
@@ -311,9 +293,7 @@ class WindowsSerialService final : public SerialService {
   // the last few characters out of the UART, which a flush does; if the
   // queue is stuck, discard it so that closing does not wait for it.
   void finish_output() {
-    const ULONGLONG deadline = ::GetTickCount64() + drain_timeout_ms;
-    while (output_queued() > 0 && ::GetTickCount64() < deadline) ::Sleep(character_time_ms);
-    if (output_queued() > 0) {
+    if (drain(drain_bound_ms) != LineStatus::done) {
       ::PurgeComm(handle_, PURGE_TXABORT | PURGE_TXCLEAR);
       return;
     }
@@ -325,12 +305,69 @@ class WindowsSerialService final : public SerialService {
     events_held_ = true;
   }
 
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-  HANDLE done_ = nullptr;      // signalled when an overlapped transfer ends
-  HANDLE run_lock_ = nullptr;  // held while this run has the port
-  bool line_ = false;          // a communications device, with line settings
-  ULONGLONG offset_ = 0;       // where the next byte goes in a file
+  HANDLE handle_;
+  HANDLE done_;       // signalled when an overlapped transfer ends
+  HANDLE run_lock_;   // held while this run has the port
+  bool line_;         // a communications device, with line settings
+  ULONGLONG offset_;  // where the next byte goes in a file
   bool events_held_ = false;
+  std::string error_;
+};
+
+class WindowsSerialService final : public SerialService {
+ public:
+  OpenedPort open(int number, const LineSettings& line) override {
+    const std::string path = windows_device_path(number);
+    if (path.empty()) return {nullptr, port_name(number) + " names no serial port"};
+    const std::string where = port_name(number) + " (" + path + ")";
+
+    const ULONGLONG deadline = ::GetTickCount64() + lock_wait_ms;
+    HANDLE run_lock = nullptr;
+    if (!take_run_lock(path, deadline, run_lock)) {
+      return {nullptr, where + ": busy: another program is using the port (" +
+                           system_reason(ERROR_TIMEOUT) + ")"};
+    }
+    // Until a port owns them, the lock and handles are let go here.
+    const auto give_up = [&](HANDLE handle, HANDLE done, std::string problem) {
+      if (done != nullptr) ::CloseHandle(done);
+      if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+      if (run_lock != nullptr) {
+        ::ReleaseMutex(run_lock);
+        ::CloseHandle(run_lock);
+      }
+      return OpenedPort{nullptr, std::move(problem)};
+    };
+    DWORD error = ERROR_SUCCESS;
+    HANDLE handle = open_exclusively(path, deadline, error);
+    if (handle == INVALID_HANDLE_VALUE) {
+      if (held_by_another(path, error)) {
+        return give_up(
+            handle, nullptr,
+            where + ": busy: another program is using the port (" + system_reason(error) + ")");
+      }
+      return give_up(handle, nullptr, where + ": cannot open: " + system_reason(error));
+    }
+    HANDLE done = ::CreateEventA(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr);
+    if (done == nullptr) {
+      return give_up(handle, nullptr, where + ": cannot open: " + system_reason(::GetLastError()));
+    }
+    DCB dcb{};
+    dcb.DCBlength = sizeof dcb;
+    const bool is_line = ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetCommState(handle, &dcb);
+    ULONGLONG offset = 0;
+    if (is_line) {
+      if (!set_line(handle, line)) {
+        return give_up(handle, done,
+                       where + ": cannot set the line up: " + system_reason(::GetLastError()));
+      }
+    } else if (::GetFileType(handle) == FILE_TYPE_DISK) {
+      // A file grows run by run: the writes start at its end, and no one
+      // else writes it while we hold it.
+      LARGE_INTEGER size{};
+      if (::GetFileSizeEx(handle, &size)) offset = static_cast<ULONGLONG>(size.QuadPart);
+    }
+    return {std::make_unique<WindowsDevicePort>(handle, done, run_lock, is_line, offset), {}};
+  }
 };
 
 }  // namespace

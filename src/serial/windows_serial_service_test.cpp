@@ -15,8 +15,8 @@
 #include <string>
 #include <thread>
 
-#include "serial/line_status.h"
-#include "serial/serial_service.h"
+#include "serial/bounds.h"
+#include "serial/port.h"
 
 namespace zorvik::serial {
 namespace {
@@ -79,21 +79,24 @@ TEST(WindowsSerialService, FileIsWrittenAsItIsAndGrowsRunByRun) {
   const MappedPort mapped(7, path);
   for (const std::string text : {";RX;", ";FA00014111510;"}) {
     auto service = make_host_serial_service();
-    ASSERT_EQ(service->initialise(7, setup_4800_8n1), "");
+    OpenedPort opened = service->open(7, LineSettings{});
+    ASSERT_EQ(opened.problem, "");
+    ASSERT_NE(opened.port, nullptr);
     for (char ch : text) {
-      const LineStatus before = service->status();
-      EXPECT_TRUE(before.has(LineStatus::transmitter_empty));
-      EXPECT_FALSE(before.has(LineStatus::data_ready));
-      const LineStatus sent = service->send(static_cast<std::uint8_t>(ch));
-      EXPECT_FALSE(sent.has(LineStatus::time_out));
-      EXPECT_EQ(service->receive(), 0);  // our own bytes are never read back
+      EXPECT_EQ(opened.port->drain(character_bound_ms), LineStatus::done);
+      std::uint8_t waiting = 0;
+      EXPECT_FALSE(opened.port->take_waiting(waiting));  // our own bytes are never read back
+      EXPECT_EQ(opened.port->write_byte(static_cast<std::uint8_t>(ch), character_bound_ms),
+                LineStatus::done);
     }
+    std::string answer;
+    EXPECT_EQ(opened.port->read(answer, 10, 0), LineStatus::timed_out);
   }
   EXPECT_EQ(file_contents(path), "before;;RX;;FA00014111510;");
   ::DeleteFileA(path.c_str());
 }
 
-TEST(WindowsSerialService, UnusablePortSaysWhyAndEverySendTimesOut) {
+TEST(WindowsSerialService, UnusablePortSaysWhyAndGivesNoPort) {
   const std::string missing = temporary_path("no-such-folder") + "\\port";
   const std::string folder = temporary_path("folder");
   ::CreateDirectoryA(folder.c_str(), nullptr);
@@ -114,17 +117,15 @@ TEST(WindowsSerialService, UnusablePortSaysWhyAndEverySendTimesOut) {
     const MappedPort mapped(c.port < 1 ? 1 : c.port, c.device.empty() ? "nul" : c.device);
     auto service = make_host_serial_service();
     const auto start = Clock::now();
-    const std::string problem = service->initialise(c.port, setup_4800_8n1);
+    const OpenedPort opened = service->open(c.port, LineSettings{});
+    const std::string& problem = opened.problem;
     EXPECT_LT(seconds_since(start), 5.0);
+    EXPECT_EQ(opened.port, nullptr);
     EXPECT_EQ(problem.substr(0, c.starts.size()), c.starts);
     EXPECT_EQ(problem.find_first_of("\r\n"), std::string::npos);  // one line
     if (c.starts.back() == ' ') {
       EXPECT_GT(problem.size(), c.starts.size());  // the system's reason follows
     }
-    EXPECT_TRUE(service->send(';').has(LineStatus::time_out));
-    EXPECT_TRUE(service->status().has(LineStatus::transmitter_empty));
-    EXPECT_FALSE(service->status().has(LineStatus::data_ready));
-    EXPECT_EQ(service->receive(), 0);
   }
   ::RemoveDirectoryA(folder.c_str());
 }
@@ -141,11 +142,13 @@ TEST(WindowsSerialService, WaitsForAPortThatIsLetGo) {
   });
   auto service = make_host_serial_service();
   const auto start = Clock::now();
-  EXPECT_EQ(service->initialise(3, setup_4800_8n1), "");
+  OpenedPort opened = service->open(3, LineSettings{});
+  EXPECT_EQ(opened.problem, "");
   EXPECT_GE(seconds_since(start), 0.3);
   let_go.join();
-  EXPECT_FALSE(service->send('X').has(LineStatus::time_out));
-  service.reset();
+  ASSERT_NE(opened.port, nullptr);
+  EXPECT_EQ(opened.port->write_byte('X', character_bound_ms), LineStatus::done);
+  opened.port.reset();
   EXPECT_EQ(file_contents(path), "X");
   ::DeleteFileA(path.c_str());
 }
@@ -158,11 +161,12 @@ TEST(WindowsSerialService, GivesUpOnAPortHeldForLongerThanTenSeconds) {
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   auto service = make_host_serial_service();
   const auto start = Clock::now();
-  const std::string problem = service->initialise(4, setup_4800_8n1);
+  const OpenedPort opened = service->open(4, LineSettings{});
+  const std::string& problem = opened.problem;
   EXPECT_GE(seconds_since(start), 9.9);
   const std::string starts = "COM4 (" + path + "): busy: another program is using the port (";
   EXPECT_EQ(problem.substr(0, starts.size()), starts);
-  EXPECT_TRUE(service->send(';').has(LineStatus::time_out));
+  EXPECT_EQ(opened.port, nullptr);
   ::CloseHandle(other);
   EXPECT_EQ(file_contents(path), "");
   ::DeleteFileA(path.c_str());

@@ -1,0 +1,67 @@
+#include "run/echo.h"
+
+#include <gtest/gtest.h>
+
+#include "console/fake_terminal.h"
+#include "serial/fake_serial_service.h"
+#include "serial/serial_link.h"
+
+namespace zorvik::run {
+namespace {
+
+// The link and the echo together, as a run uses them.
+struct Sending {
+  serial::FakeSerialService service;
+  console::FakeTerminal terminal;
+  serial::SerialLink link{service};
+  Echo echo{terminal};
+
+  void send(std::string_view text) {
+    echo.begin();
+    link.send_text(text, echo);
+  }
+};
+
+TEST(Echo, ShowsEveryCharacterWithNothingAfter) {
+  Sending s;
+  s.link.open_port(1);
+  s.send(";RX;");
+  EXPECT_EQ(s.terminal.output, "Command sent to radio = ;RX;");
+}
+
+TEST(Echo, EmptyTextShowsOnlyTheLead) {
+  Sending s;
+  s.link.open_port(1);
+  s.send("");
+  EXPECT_EQ(s.terminal.output, "Command sent to radio = ");
+}
+
+TEST(Echo, AWaitingByteIsTakenOffAndNotShown) {
+  Sending s;
+  s.service.line.waiting = "?;X";
+  s.link.open_port(1);
+  s.send(";RX;");
+  EXPECT_EQ(s.terminal.output, "Command sent to radio = ;RX;");
+}
+
+TEST(Echo, ACharacterNotSentIsShownThenReportedOnItsOwnLine) {
+  Sending s;
+  s.service.line.timed_out_writes = {1};
+  s.link.open_port(1);
+  s.send(";RX;");
+  EXPECT_EQ(s.service.line.sent, ";X;");
+  EXPECT_EQ(s.terminal.output, "Command sent to radio = ;RError sending: R\nX;");
+}
+
+TEST(Echo, AnUnusablePortFailsEveryCharacter) {
+  Sending s;
+  s.service.line.problem = "COM2 (/dev/nowhere): cannot open: No such file or directory";
+  s.link.open_port(2);
+  s.send(";TX;");
+  EXPECT_EQ(s.terminal.output,
+            "Command sent to radio = ;Error sending: ;\nTError sending: T\nXError sending: X\n"
+            ";Error sending: ;\n");
+}
+
+}  // namespace
+}  // namespace zorvik::run

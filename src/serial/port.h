@@ -1,0 +1,68 @@
+#pragma once
+// An open port to the radio, and the service that opens one by its COM
+// number. A port is a serial device, a file or another path that takes
+// bytes; every operation that can wait is given its bound in milliseconds
+// and says what happened when it ran out. One implementation per host or
+// transport; tests use the fake in fake_serial_service.h.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "serial/line_settings.h"
+
+namespace zorvik::serial {
+
+// What became of one write, read or wait.
+enum class LineStatus {
+  done,       // it happened
+  timed_out,  // the bound ran out first; the port is still there
+  failed,     // the port refused or went away; Port::error() says why
+};
+
+class Port {
+ public:
+  // Closing lets what is still queued go out, within `drain_bound_ms`
+  // (discarding it when it is stuck), and releases the port to other runs.
+  virtual ~Port() = default;
+
+  // Hands `byte` to the line, waiting at most `bound_ms` for room.
+  virtual LineStatus write_byte(std::uint8_t byte, int bound_ms) = 0;
+
+  // Takes one byte the radio has sent off the line, if one is waiting;
+  // never waits. False when none is waiting (or the port has no line).
+  virtual bool take_waiting(std::uint8_t& byte) = 0;
+
+  // Waits at most `bound_ms` for bytes from the radio and appends what has
+  // arrived, at most `most` bytes, to `into`: `done` once at least one came,
+  // `timed_out` when none did. A path with no line never answers.
+  virtual LineStatus read(std::string& into, std::size_t most, int bound_ms) = 0;
+
+  // Waits at most `bound_ms` until everything written has left the host.
+  virtual LineStatus drain(int bound_ms) = 0;
+
+  // Why the last operation that failed did, in the system's words ("No
+  // space left on device"); "" when none has failed.
+  virtual const std::string& error() const = 0;
+};
+
+// A port, or one line saying why COM n cannot be used (naming COMn, the
+// device and the reason).
+struct OpenedPort {
+  std::unique_ptr<Port> port;
+  std::string problem;
+};
+
+class SerialService {
+ public:
+  virtual ~SerialService() = default;
+
+  // Opens COM `number` with `line`. A port that another run holds is waited
+  // for, at most `lock_wait_ms` (bounds.h).
+  virtual OpenedPort open(int number, const LineSettings& line) = 0;
+};
+
+// The host's serial service, for a real run.
+std::unique_ptr<SerialService> make_host_serial_service();
+
+}  // namespace zorvik::serial
