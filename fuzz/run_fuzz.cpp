@@ -80,8 +80,9 @@ class FakeSerialService final : public zorvik::serial::SerialService {
     ++openings_;
     check(line == zorvik::serial::LineSettings{});
     usable_ = !behaviour_.port_unusable;
-    if (!usable_) return {nullptr, "COM" + std::to_string(port) + " is not there"};
-    return {std::make_unique<FuzzPort>(behaviour_, record_), {}};
+    const std::string where = "COM" + std::to_string(port);
+    if (!usable_) return {nullptr, where + " is not there", where};
+    return {std::make_unique<FuzzPort>(behaviour_, record_), {}, where};
   }
 
   const std::string& sent() const { return record_.sent; }

@@ -49,8 +49,9 @@ TEST(Echo, ACharacterNotSentIsShownThenReportedOnItsOwnLine) {
   s.service.line.timed_out_writes = {1};
   s.link.open_port(1);
   s.send(";RX;");
-  EXPECT_EQ(s.service.line.sent, ";X;");
-  EXPECT_EQ(s.terminal.output, "Command sent to radio = ;RError sending: R\nX;");
+  EXPECT_EQ(s.service.line.sent, ";");
+  EXPECT_EQ(s.terminal.output,
+            "Command sent to radio = ;RError sending: R\nXError sending: X\n;Error sending: ;\n");
 }
 
 TEST(Echo, AnUnusablePortFailsEveryCharacter) {

@@ -11,6 +11,7 @@
 #include "run/command_line.h"
 #include "run/echo.h"
 #include "run/run_state.h"
+#include "run/signal_hold.h"
 #include "run/usage.h"
 #include "serial/serial_link.h"
 
@@ -112,8 +113,19 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
 
   Echo echo(terminal);
   echo.begin();
-  link.send_text(state.text, echo);
-  return link.all_sent() ? exit_sent : exit_failed;
+  bool sent = false;
+  {
+    // From the first character to the closed port nothing may end the run;
+    // a signal that came meanwhile takes effect when the hold ends.
+    SignalHold hold;
+    link.send_text(state.text, echo);
+    sent = link.all_sent();
+    if (!sent && !link.failure().empty()) {
+      terminal.report(link.where() + ": cannot send: " + link.failure());
+    }
+    link.close();
+  }
+  return sent ? exit_sent : exit_failed;
 }
 
 }  // namespace zorvik::run

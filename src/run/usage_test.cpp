@@ -30,7 +30,7 @@ Outcome run_with(const std::vector<std::string_view>& words, std::string input =
   console::FakeTerminal terminal(std::move(input));
   serial::FakeSerialService serial;
   const int status = run(words, terminal, serial);
-  return {status,      terminal.output,        terminal.errors, terminal.unread(),
+  return {status,           terminal.output,          terminal.errors, terminal.unread(),
           serial.line.sent, serial.line.opened_number};
 }
 

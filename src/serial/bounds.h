@@ -13,9 +13,12 @@ namespace zorvik::serial {
 inline constexpr int lock_wait_ms = 10000;
 inline constexpr int lock_retry_ms = 20;
 
-// How long one character may wait for the transmitter to take it: some
-// thousand character times at 4800 baud, far more than a working line needs.
-inline constexpr int character_bound_ms = 2000;
+// A whole command must have left the host within the line's own time for
+// it (each character's start, data, parity and stop bits at the line's
+// speed) plus this margin: about 2 s for any text at 4800 baud, far more
+// than a working line needs. A command that cannot go in time is cut where
+// it stands, so the radio never gets the rest of it late and garbled.
+inline constexpr int send_margin_ms = 2000;
 
 // How long closing the port waits for the queued output to leave the host
 // before it is discarded, so that closing never waits the system's own 30 s.

@@ -81,8 +81,9 @@ class FakeSerialService final : public SerialService {
   OpenedPort open(int number, const LineSettings& settings) override {
     line.opened_number = number;
     line.opened_line = settings;
-    if (!line.problem.empty()) return {nullptr, line.problem};
-    return {std::make_unique<FakePort>(line), {}};
+    const std::string where = "COM" + std::to_string(number) + " (fake)";
+    if (!line.problem.empty()) return {nullptr, line.problem, where};
+    return {std::make_unique<FakePort>(line), {}, where};
   }
 
   FakeLine line;

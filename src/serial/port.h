@@ -51,6 +51,7 @@ class Port {
 struct OpenedPort {
   std::unique_ptr<Port> port;
   std::string problem;
+  std::string where;  // "COM1 (/dev/ttyUSB0)": the port as reports name it
 };
 
 class SerialService {

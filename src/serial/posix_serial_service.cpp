@@ -6,14 +6,15 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "serial/bounds.h"
@@ -113,19 +114,6 @@ bool set_line(int fd, const LineSettings& line) {
   return result == 0;
 }
 
-// Another run sending on the same port would interleave its characters with
-// ours and garble both commands, so the port is held exclusively for the
-// whole run. A second run waits its turn, for a bounded time.
-bool lock_port(int fd) {
-  const long long deadline = now_ms() + lock_wait_ms;
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (now_ms() >= deadline) return false;
-    sleep_ms(lock_retry_ms);
-  }
-}
-
 // A program started with standard input, output or error closed gets the
 // port on that number, and would then echo to the radio, take the radio's
 // bytes for the operator's replies or report to it. The port is moved above
@@ -138,6 +126,68 @@ int above_standard_streams(int fd) {
   ::close(fd);
   errno = error;
   return moved;
+}
+
+// Another run sending on the same port would interleave its characters with
+// ours and garble both commands, so the port is held exclusively for the
+// whole run. A second run waits its turn, until `deadline`.
+bool lock_until(int fd, long long deadline) {
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (now_ms() >= deadline) return false;
+    sleep_ms(lock_retry_ms);
+  }
+}
+
+// One device can have several names (/dev/pts/3 and /dev/tty, a node made
+// in a container, a by-id link), and a lock on the path's inode keeps out
+// only runs that use the same node. So a run also locks a file named by the
+// device's number, in the system's lock directory, or where temporary files
+// go when that cannot be written. Returns its descriptor (locked), -1 with
+// errno EWOULDBLOCK when another run still held it at `deadline`, or -1
+// with another errno when no lock file could be made at all, which leaves
+// only the lock on the device itself.
+int lock_device_number(dev_t device, long long deadline) {
+  const std::string name =
+      "zorvik-dev-" + std::to_string(major(device)) + "-" + std::to_string(minor(device)) + ".lock";
+  const char* tmp = std::getenv("TMPDIR");
+  const std::string places[] = {"/run/lock", tmp != nullptr && *tmp == '/' ? tmp : "/tmp"};
+  for (const std::string& dir : places) {
+    const std::string path = dir + "/" + name;
+    // Read-only is enough for flock; no link is followed, and nothing in
+    // the file is ever read or written.
+    int fd;
+    do {
+      fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) continue;
+    // Another user's run must be able to open the same file.
+    ::fchmod(fd, 0666);
+    fd = above_standard_streams(fd);
+    if (fd < 0) continue;
+    if (lock_until(fd, deadline)) return fd;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  errno = ENOENT;
+  return -1;
+}
+
+// The device number behind `fd`: for a terminal the one the kernel uses
+// (so /dev/tty gives the terminal it stands for), else the node's.
+bool device_number(int fd, bool terminal, dev_t& device) {
+  unsigned int number = 0;
+  if (terminal && ::ioctl(fd, TIOCGDEV, &number) == 0) {
+    device = static_cast<dev_t>(number);
+    return true;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  device = st.st_rdev;
+  return true;
 }
 
 std::string permission_hint(const std::string& path) {
@@ -153,16 +203,25 @@ std::string permission_hint(const std::string& path) {
 // /dev/null), which is written as it is, with no line settings.
 class PosixDevicePort final : public Port {
  public:
-  PosixDevicePort(int fd, bool terminal, const LineSettings& line)
-      : fd_(fd), terminal_(terminal), character_ms_(line_time_ms(1, line)) {}
+  // Takes over `fd` and `device_lock` (-1 for none).
+  PosixDevicePort(int fd, bool terminal, const LineSettings& line, int device_lock)
+      : fd_(fd),
+        terminal_(terminal),
+        character_ms_(line_time_ms(1, line)),
+        device_lock_(device_lock) {}
 
   ~PosixDevicePort() override {
-    if (terminal_) finish_output();
-    ::close(fd_);  // releases the lock
+    if (terminal_) {
+      finish_output();
+      // The exclusive mode stays with the device, not with us: left set, it
+      // would keep every later user out for as long as anyone has it open.
+      ::ioctl(fd_, TIOCNXCL);
+    }
+    ::close(fd_);  // releases the lock on the device
+    if (device_lock_ >= 0) ::close(device_lock_);
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
-    if (!signals_held_) hold_ending_signals();
     const long long deadline = now_ms() + bound_ms;
     for (;;) {
       const ssize_t n = ::write(fd_, &byte, 1);
@@ -257,22 +316,10 @@ class PosixDevicePort final : public Port {
     }
   }
 
-  // A transmitter left with half a command is in an unknown state, so the
-  // signals that would end the run (Ctrl-C, a hang-up, a plain kill) are
-  // held from just before the first character is written until the
-  // process exits, which is at most a few bounded waits away.
-  void hold_ending_signals() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&set, s);
-    ::sigprocmask(SIG_BLOCK, &set, nullptr);
-    signals_held_ = true;
-  }
-
   int fd_;
   bool terminal_;
   long character_ms_;
-  bool signals_held_ = false;
+  int device_lock_;
   std::string error_;
 };
 
@@ -280,33 +327,59 @@ class PosixSerialService final : public SerialService {
  public:
   OpenedPort open(int number, const LineSettings& line) override {
     const std::string path = posix_device_path(number);
-    if (path.empty()) return {nullptr, port_name(number) + " names no serial port"};
+    if (path.empty()) {
+      return {nullptr, port_name(number) + " names no serial port", port_name(number)};
+    }
     const std::string where = port_name(number) + " (" + path + ")";
 
+    const long long deadline = now_ms() + lock_wait_ms;
     int fd;
-    do {
+    for (;;) {
       // No controlling terminal, and no wait on carrier detect while opening.
       fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+      if (fd >= 0 || errno == EINTR) {
+        if (fd >= 0) break;
+        continue;
+      }
+      // EBUSY: another program holds the device exclusively; it may let go.
+      if (errno != EBUSY || now_ms() >= deadline) break;
+      sleep_ms(lock_retry_ms);
+    }
     if (fd < 0) {
       const int error = errno;
+      if (error == EBUSY)
+        return {nullptr, where + ": busy: another program is using the port", where};
       std::string message = where + ": cannot open: " + system_reason(error);
       if (error == EACCES || error == EPERM) message += permission_hint(path);
-      return {nullptr, message};
+      return {nullptr, message, where};
     }
     fd = above_standard_streams(fd);
-    if (fd < 0) return {nullptr, where + ": cannot open: " + system_reason(errno)};
-    if (!lock_port(fd)) {
-      ::close(fd);
-      return {nullptr, where + ": busy: another program is using the port"};
-    }
+    if (fd < 0) return {nullptr, where + ": cannot open: " + system_reason(errno), where};
     const bool terminal = ::isatty(fd) == 1;
+    int device_lock = -1;
+    dev_t device{};
+    if (device_number(fd, terminal, device)) {
+      device_lock = lock_device_number(device, deadline);
+      if (device_lock < 0 && errno == EWOULDBLOCK) {
+        ::close(fd);
+        return {nullptr, where + ": busy: another program is using the port", where};
+      }
+    }
+    if (!lock_until(fd, deadline)) {
+      ::close(fd);
+      if (device_lock >= 0) ::close(device_lock);
+      return {nullptr, where + ": busy: another program is using the port", where};
+    }
     if (terminal) {
       if (!set_line(fd, line)) {
         const int error = errno;
         ::close(fd);
-        return {nullptr, where + ": cannot set the line up: " + system_reason(error)};
+        if (device_lock >= 0) ::close(device_lock);
+        return {nullptr, where + ": cannot set the line up: " + system_reason(error), where};
       }
+      // While we hold it, other programs that open the device are refused
+      // (EBUSY), so nothing can slip its bytes into a command on its way.
+      ::ioctl(fd, TIOCEXCL);
     } else {
       // Not a terminal: written as it is, which makes dry runs easy. A file
       // grows run by run.
@@ -315,7 +388,7 @@ class PosixSerialService final : public SerialService {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
       }
     }
-    return {std::make_unique<PosixDevicePort>(fd, terminal, line), {}};
+    return {std::make_unique<PosixDevicePort>(fd, terminal, line, device_lock), {}, where};
   }
 };
 

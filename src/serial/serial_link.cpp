@@ -1,41 +1,69 @@
 #include "serial/serial_link.h"
 
+#include <chrono>
+
 #include "serial/bounds.h"
 
 namespace zorvik::serial {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int left_ms(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
 std::string SerialLink::open_port(int port, const LineSettings& line) {
   OpenedPort opened = service_.open(port, line);
   port_ = std::move(opened.port);
+  line_ = line;
+  where_ = opened.where;
   return port_ ? std::string() : opened.problem;
 }
 
-void SerialLink::send_text(std::string_view text, SendObserver& observer) {
-  for (char ch : text) send_char(ch, observer);
-  // Closing the port must not lose the last character.
-  if (port_) port_->drain(drain_bound_ms);
+long SerialLink::send_deadline_ms(std::size_t characters, const LineSettings& line) {
+  return line_time_ms(characters, line) + send_margin_ms;
 }
 
-void SerialLink::send_char(char ch, SendObserver& observer) {
-  if (!port_) {
-    last_status_ = LineStatus::failed;
-  } else {
-    // The radio may have sent something; take it off the line so it is not
-    // met later. Only one byte per character sent.
-    std::uint8_t unwanted = 0;
-    port_->take_waiting(unwanted);
-    // A transmitter that never empties cannot take the character: that is
-    // a time-out, reported like any other.
-    last_status_ = port_->drain(character_bound_ms);
-    if (last_status_ == LineStatus::done) {
-      last_status_ = port_->write_byte(static_cast<std::uint8_t>(ch), character_bound_ms);
+void SerialLink::send_text(std::string_view text, SendObserver& observer) {
+  const long bound_ms = send_deadline_ms(text.size(), line_);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound_ms);
+  LineStatus status = port_ ? LineStatus::done : LineStatus::failed;
+  for (const char ch : text) {
+    if (status == LineStatus::done) {
+      // The radio may have sent something; take it off the line so it is
+      // not met later. Only one byte per character sent.
+      std::uint8_t unwanted = 0;
+      port_->take_waiting(unwanted);
+      // A transmitter that never empties cannot take the character: that
+      // is a time-out, like a write that finds no room.
+      status = port_->drain(left_ms(deadline));
+      if (status == LineStatus::done) {
+        status = port_->write_byte(static_cast<std::uint8_t>(ch), left_ms(deadline));
+      }
+      if (status != LineStatus::done && port_) {
+        failure_ = status == LineStatus::failed ? port_->error()
+                                                : "timed out after " + std::to_string(bound_ms) +
+                                                      " ms (the port is not taking characters)";
+      }
+    }
+    if (status == LineStatus::done) {
+      observer.sent(ch);
+    } else {
+      ++failed_characters_;
+      observer.not_sent(ch);
     }
   }
-  if (last_status_ == LineStatus::done) {
-    observer.sent(ch);
-  } else {
+  // Everything written must have left before the command counts as sent.
+  if (status == LineStatus::done && port_ && !text.empty() &&
+      port_->drain(left_ms(deadline)) != LineStatus::done) {
     ++failed_characters_;
-    observer.not_sent(ch);
+    failure_ = "the output did not drain within " + std::to_string(bound_ms) + " ms";
   }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// The link to the radio: opens the port and sends a command text one
-// character at a time, telling an observer about each character as it goes
-// (the run echoes them). It prints nothing itself.
+// The link to the radio: opens the port and sends a command text whole or
+// not at all, telling an observer about each character the moment its fate
+// is known (the run echoes them). It prints nothing itself.
 
 #include <memory>
 #include <string>
@@ -12,8 +12,7 @@
 
 namespace zorvik::serial {
 
-// Told about each character of a text, in order, the moment its fate is
-// known.
+// Told about each character of a text, in order.
 class SendObserver {
  public:
   virtual ~SendObserver() = default;
@@ -29,22 +28,31 @@ class SerialLink {
   // one line saying why it cannot be used; every character sent then fails.
   std::string open_port(int port, const LineSettings& line = {});
 
-  // Sends every character of `text` with `send_char`, then waits (at most
-  // `drain_bound_ms`) until the last one has left the host.
+  // Sends `text` one character at a time, within one deadline for the whole
+  // text (`send_deadline_ms`), and waits until it has left the host. Before
+  // each character a waiting byte from the radio is taken off and thrown
+  // away. After the first character that fails no further one is written:
+  // the rest are each told as not sent, so the radio holds a prefix of the
+  // text, never a text with holes in it.
   void send_text(std::string_view text, SendObserver& observer);
 
-  // Sends one character: a waiting byte from the radio is taken off and
-  // thrown away, the transmitter is awaited and the character written, each
-  // within `character_bound_ms`. A character that fails is not sent again.
-  void send_char(char ch, SendObserver& observer);
+  // The deadline for sending `characters` on `line`: their line time plus
+  // `send_margin_ms`.
+  static long send_deadline_ms(std::size_t characters, const LineSettings& line);
 
-  LineStatus last_status() const { return last_status_; }
-
-  // True when the port was usable and every character went out.
+  // True when the port was usable and the whole text went out.
   bool all_sent() const { return port_ != nullptr && failed_characters_ == 0; }
 
-  // Why the port last failed ("" when it has not), for reports.
-  std::string port_error() const { return port_ ? port_->error() : std::string(); }
+  // After a send that did not go whole (and from a usable port): what went
+  // wrong, in words for a report ("No space left on device", "the line hung
+  // up", "timed out after 2081 ms"). Empty otherwise.
+  const std::string& failure() const { return failure_; }
+
+  // "COM1 (/dev/ttyUSB0)": the port as reports name it.
+  const std::string& where() const { return where_; }
+
+  // The open port, for queries after a send; null when none is open.
+  Port* port() { return port_.get(); }
 
   // Closes the port (draining it, bounded) and lets other runs have it.
   void close() { port_.reset(); }
@@ -52,8 +60,10 @@ class SerialLink {
  private:
   SerialService& service_;
   std::unique_ptr<Port> port_;
-  LineStatus last_status_ = LineStatus::done;
+  LineSettings line_;
+  std::string where_;
   int failed_characters_ = 0;
+  std::string failure_;
 };
 
 }  // namespace zorvik::serial

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "serial/fake_serial_service.h"
 
 namespace zorvik::serial {
@@ -66,32 +68,70 @@ TEST(SerialLink, DrainsAtMostOneBytePerCharacter) {
   Link l;
   l.line.waiting = "abc";
   l.link.open_port(1);
-  l.link.send_char('x', l.recorder);
+  l.link.send_text("x", l.recorder);
   EXPECT_EQ(l.line.waiting, "bc");
 }
 
-TEST(SerialLink, AFailedOrTimedOutCharacterIsToldAndTheRestStillGo) {
+TEST(SerialLink, AfterTheFirstFailureNothingMoreIsWrittenAndTheRestAreToldNotSent) {
+  const struct {
+    std::set<std::size_t> timed_out, failing;
+    int busy_drains;
+    std::string sent, told, failure;
+  } cases[] = {
+      {{1}, {}, 0, ";", "+;-R-X-;", "timed out after 2009 ms (the port is not taking characters)"},
+      {{}, {2}, 0, ";R", "+;+R-X-;", "Input/output error"},
+      {{}, {0}, 0, "", "-;-R-X-;", "Input/output error"},
+      {{}, {}, 1, "", "-;-R-X-;", "timed out after 2009 ms (the port is not taking characters)"},
+  };
+  for (const auto& c : cases) {
+    Link l;
+    l.line.timed_out_writes = c.timed_out;
+    l.line.failing_writes = c.failing;
+    l.line.busy_drains = c.busy_drains;
+    l.link.open_port(1);
+    l.link.send_text(";RX;", l.recorder);
+    EXPECT_EQ(l.line.sent, c.sent) << c.told;
+    EXPECT_EQ(l.recorder.told, c.told);
+    EXPECT_EQ(l.link.failure(), c.failure) << c.told;
+    EXPECT_FALSE(l.link.all_sent());
+  }
+}
+
+TEST(SerialLink, TheDeadlineIsTheTextsLineTimePlusTheMargin) {
+  // 39 characters of 10 bits at 4800 baud take 81.25 ms.
+  EXPECT_EQ(SerialLink::send_deadline_ms(39, LineSettings{}), 82 + 2000);
+  EXPECT_EQ(SerialLink::send_deadline_ms(39, LineSettings{9600, 8, Parity::none, 2}), 45 + 2000);
+  EXPECT_EQ(SerialLink::send_deadline_ms(0, LineSettings{}), 2000);
+}
+
+TEST(SerialLink, AWholeTextThatDoesNotDrainHasNotGone) {
   Link l;
-  l.line.timed_out_writes = {1};
-  l.line.failing_writes = {2};
   l.link.open_port(1);
-  l.link.send_text(";RX;", l.recorder);
-  EXPECT_EQ(l.line.sent, ";;");
-  EXPECT_EQ(l.recorder.told, "+;-R-X+;");
-  EXPECT_EQ(l.link.last_status(), LineStatus::done);
-  EXPECT_EQ(l.link.port_error(), "Input/output error");
+  l.line.busy_drains = 0;
+  // Every per-character drain finds the queue empty; the last one does not.
+  struct LastDrainStuck final : SendObserver {
+    FakeLine& line;
+    std::size_t left;
+    LastDrainStuck(FakeLine& l, std::size_t n) : line(l), left(n) {}
+    void sent(char) override {
+      if (--left == 0) line.busy_drains = 1;
+    }
+    void not_sent(char) override {}
+  } observer(l.line, 4);
+  l.link.send_text(";RX;", observer);
+  EXPECT_EQ(l.line.sent, ";RX;");
   EXPECT_FALSE(l.link.all_sent());
+  EXPECT_EQ(l.link.failure(), "the output did not drain within 2009 ms");
 }
 
 TEST(SerialLink, ATransmitterThatNeverEmptiesIsATimeOutNotAHang) {
   Link l;
   l.line.busy_drains = 1'000'000;
   l.link.open_port(1);
-  l.link.send_char('A', l.recorder);
+  l.link.send_text("A", l.recorder);
   EXPECT_EQ(l.line.sent, "");
   EXPECT_EQ(l.line.calls, "td");  // the bound is the port's: one wait, no retry
   EXPECT_EQ(l.recorder.told, "-A");
-  EXPECT_EQ(l.link.last_status(), LineStatus::timed_out);
 }
 
 TEST(SerialLink, AnUnusablePortIsSaidOnceAndEveryCharacterFails) {
@@ -101,6 +141,7 @@ TEST(SerialLink, AnUnusablePortIsSaidOnceAndEveryCharacterFails) {
   l.link.send_text(";TX;", l.recorder);
   EXPECT_EQ(l.recorder.told, "-;-T-X-;");
   EXPECT_EQ(l.line.calls, "");
+  EXPECT_EQ(l.link.failure(), "");  // the problem was said when opening
   EXPECT_FALSE(l.link.all_sent());
 }
 

@@ -24,9 +24,6 @@ constexpr UINT timer_resolution_ms = 1;
 // Bound on taking one waiting byte off the line; the read itself returns at
 // once, this only guards against a driver that does not.
 constexpr DWORD take_bound_ms = 100;
-// How long a console window being closed holds off the end of a run that
-// has started sending; the system itself allows about 5 s.
-constexpr DWORD close_hold_ms = 5000;
 
 // The system's message for `error` on one line, as strerror gives it on
 // POSIX: no line breaks and no closing full stop.
@@ -141,26 +138,6 @@ HANDLE open_exclusively(const std::string& path, ULONGLONG deadline, DWORD& erro
   }
 }
 
-// A transmitter left with half a command is in an unknown state, so from
-// just before the first character is written Ctrl-C and Ctrl-Break are
-// ignored, and a console window being closed (or the
-// session ending) waits, bounded by close_hold_ms, while the run finishes
-// and exits by itself, which is at most a few bounded waits away.
-BOOL WINAPI on_console_event(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      ::Sleep(close_hold_ms);
-      return FALSE;
-    default:
-      return FALSE;
-  }
-}
-
 // A communications device, or any other path that takes bytes (a file,
 // NUL, a pipe), which is written as it is, with no line settings.
 class WindowsDevicePort final : public Port {
@@ -185,7 +162,6 @@ class WindowsDevicePort final : public Port {
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
-    if (!events_held_) hold_ending_events();
     std::uint8_t copy = byte;
     const LineStatus status = transfer(Direction::out, &copy, 1, bound_ms, nullptr);
     if (status == LineStatus::done) offset_ += 1;
@@ -300,17 +276,11 @@ class WindowsDevicePort final : public Port {
     ::FlushFileBuffers(handle_);
   }
 
-  void hold_ending_events() {
-    ::SetConsoleCtrlHandler(on_console_event, TRUE);
-    events_held_ = true;
-  }
-
   HANDLE handle_;
   HANDLE done_;       // signalled when an overlapped transfer ends
   HANDLE run_lock_;   // held while this run has the port
   bool line_;         // a communications device, with line settings
   ULONGLONG offset_;  // where the next byte goes in a file
-  bool events_held_ = false;
   std::string error_;
 };
 

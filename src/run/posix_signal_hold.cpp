@@ -1,0 +1,49 @@
+#include <signal.h>
+
+#include <initializer_list>
+
+#include "run/signal_hold.h"
+
+namespace zorvik::run {
+
+namespace {
+
+// Every signal whose default is to end or stop the process, less those that
+// report a fault in the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// SIGTRAP, SIGABRT, SIGSYS): holding those would hide a crash. SIGKILL and
+// SIGSTOP cannot be held.
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int s :
+       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU,
+        SIGXFSZ, SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT, SIGTSTP, SIGTTIN, SIGTTOU}) {
+    sigaddset(&set, s);
+  }
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+  return set;
+}
+
+sigset_t saved_mask;
+struct sigaction saved_file_size_action;
+
+}  // namespace
+
+SignalHold::SignalHold() {
+  // A file port past its size limit must fail the write, not end the run
+  // with part of a command in the file: SIGXFSZ is ignored, not just held.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &saved_file_size_action);
+  const sigset_t set = ending_signals();
+  ::sigprocmask(SIG_BLOCK, &set, &saved_mask);
+}
+
+SignalHold::~SignalHold() {
+  ::sigaction(SIGXFSZ, &saved_file_size_action, nullptr);
+  // Whatever arrived meanwhile is delivered here, with its usual effect.
+  ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+}
+
+}  // namespace zorvik::run

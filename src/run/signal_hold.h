@@ -1,0 +1,20 @@
+#pragma once
+// Keeps the signals that would end or stop the program from cutting a
+// command short. While a hold is in force every such signal that can be held
+// waits, and a file-size limit makes a write fail (EFBIG) instead of ending
+// the program; when the hold ends, a signal that arrived meanwhile takes
+// effect as it would have (the program ends by it). On Windows the console's
+// Ctrl-C, Ctrl-Break and close events are held in the same way. One
+// implementation per host.
+
+namespace zorvik::run {
+
+class SignalHold {
+ public:
+  SignalHold();
+  ~SignalHold();
+  SignalHold(const SignalHold&) = delete;
+  SignalHold& operator=(const SignalHold&) = delete;
+};
+
+}  // namespace zorvik::run
