@@ -48,7 +48,7 @@ std::string system_reason(DWORD error) {
 // not hold a command half sent. DTR and RTS are raised and kept up, since
 // many radio interfaces take their power or key the transmitter from them.
 // Reads return at once with whatever has arrived; a write is bounded by the
-// wait on its overlapped request, and by the driver after character_bound_ms.
+// wait on its overlapped request, and by the driver after send_margin_ms.
 bool set_line(HANDLE handle, const LineSettings& line) {
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
@@ -80,7 +80,7 @@ bool set_line(HANDLE handle, const LineSettings& line) {
   timeouts.ReadTotalTimeoutMultiplier = 0;
   timeouts.ReadTotalTimeoutConstant = 0;
   timeouts.WriteTotalTimeoutMultiplier = 0;
-  timeouts.WriteTotalTimeoutConstant = character_bound_ms;
+  timeouts.WriteTotalTimeoutConstant = send_margin_ms;
   return ::SetCommTimeouts(handle, &timeouts) != 0;
 }
 
@@ -288,14 +288,18 @@ class WindowsSerialService final : public SerialService {
  public:
   OpenedPort open(int number, const LineSettings& line) override {
     const std::string path = windows_device_path(number);
-    if (path.empty()) return {nullptr, port_name(number) + " names no serial port"};
+    if (path.empty()) {
+      return {nullptr, port_name(number) + " names no serial port", port_name(number)};
+    }
     const std::string where = port_name(number) + " (" + path + ")";
 
     const ULONGLONG deadline = ::GetTickCount64() + lock_wait_ms;
     HANDLE run_lock = nullptr;
     if (!take_run_lock(path, deadline, run_lock)) {
-      return {nullptr, where + ": busy: another program is using the port (" +
-                           system_reason(ERROR_TIMEOUT) + ")"};
+      return {nullptr,
+              where + ": busy: another program is using the port (" + system_reason(ERROR_TIMEOUT) +
+                  ")",
+              where};
     }
     // Until a port owns them, the lock and handles are let go here.
     const auto give_up = [&](HANDLE handle, HANDLE done, std::string problem) {
@@ -305,7 +309,7 @@ class WindowsSerialService final : public SerialService {
         ::ReleaseMutex(run_lock);
         ::CloseHandle(run_lock);
       }
-      return OpenedPort{nullptr, std::move(problem)};
+      return OpenedPort{nullptr, std::move(problem), where};
     };
     DWORD error = ERROR_SUCCESS;
     HANDLE handle = open_exclusively(path, deadline, error);
@@ -336,7 +340,8 @@ class WindowsSerialService final : public SerialService {
       LARGE_INTEGER size{};
       if (::GetFileSizeEx(handle, &size)) offset = static_cast<ULONGLONG>(size.QuadPart);
     }
-    return {std::make_unique<WindowsDevicePort>(handle, done, run_lock, is_line, offset), {}};
+    return {
+        std::make_unique<WindowsDevicePort>(handle, done, run_lock, is_line, offset), {}, where};
   }
 };
 

@@ -83,10 +83,10 @@ TEST(WindowsSerialService, FileIsWrittenAsItIsAndGrowsRunByRun) {
     ASSERT_EQ(opened.problem, "");
     ASSERT_NE(opened.port, nullptr);
     for (char ch : text) {
-      EXPECT_EQ(opened.port->drain(character_bound_ms), LineStatus::done);
+      EXPECT_EQ(opened.port->drain(send_margin_ms), LineStatus::done);
       std::uint8_t waiting = 0;
       EXPECT_FALSE(opened.port->take_waiting(waiting));  // our own bytes are never read back
-      EXPECT_EQ(opened.port->write_byte(static_cast<std::uint8_t>(ch), character_bound_ms),
+      EXPECT_EQ(opened.port->write_byte(static_cast<std::uint8_t>(ch), send_margin_ms),
                 LineStatus::done);
     }
     std::string answer;
@@ -147,7 +147,7 @@ TEST(WindowsSerialService, WaitsForAPortThatIsLetGo) {
   EXPECT_GE(seconds_since(start), 0.3);
   let_go.join();
   ASSERT_NE(opened.port, nullptr);
-  EXPECT_EQ(opened.port->write_byte('X', character_bound_ms), LineStatus::done);
+  EXPECT_EQ(opened.port->write_byte('X', send_margin_ms), LineStatus::done);
   opened.port.reset();
   EXPECT_EQ(file_contents(path), "X");
   ::DeleteFileA(path.c_str());
