@@ -54,6 +54,22 @@ void PseudoTerminal::send(const std::string& bytes) {
   }
 }
 
+void PseudoTerminal::stall() {
+  const int fd = open(path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) std::abort();
+  const std::string block(512, stall_filler);
+  // The kernel moves bytes between its buffers in the background, so room
+  // can appear just after a write was refused: fill until it stays full.
+  for (int quiet = 0; quiet < 5;) {
+    ssize_t taken = 0;
+    for (ssize_t n; (n = write(fd, block.data(), block.size())) > 0;) taken += n;
+    for (ssize_t n; (n = write(fd, block.data(), 1)) > 0;) taken += n;
+    quiet = taken == 0 ? quiet + 1 : 0;
+    poll(nullptr, 0, 20);
+  }
+  close(fd);
+}
+
 void PseudoTerminal::hang_up() {
   if (master_ >= 0) close(master_);
   master_ = -1;

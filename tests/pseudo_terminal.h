@@ -31,6 +31,12 @@ class PseudoTerminal {
 
   int master() const { return master_; }
 
+  // Fills the line's buffers until it takes no more, as a radio that has
+  // stopped reading: the program's next write finds no room. What was put
+  // in is `stall_filler` bytes, which `received` returns like any other.
+  void stall();
+  static constexpr char stall_filler = '#';
+
   // Closes the master side, as when the radio's interface is unplugged: the
   // slave hangs up, and the program's writes to it fail from then on.
   void hang_up();

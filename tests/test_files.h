@@ -20,6 +20,32 @@ inline std::string temporary_path(const std::string& name) {
   return std::string(dir ? dir : "/tmp") + "/zorvik-test-" + std::to_string(getpid()) + "-" + name;
 }
 
+// A fresh directory of its own for a test's scratch files, removed with
+// everything in it when the object goes.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() {
+    std::string pattern = temporary_path("XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    path_ = pattern;
+  }
+  ~ScratchDirectory() {
+    const std::string command = "rm -rf '" + path_ + "'";
+    if (std::system(command.c_str()) != 0) {
+    }
+  }
+  ScratchDirectory(const ScratchDirectory&) = delete;
+  ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
 inline std::string file_contents(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream s;

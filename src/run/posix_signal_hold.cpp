@@ -11,13 +11,13 @@ namespace {
 // Every signal whose default is to end or stop the process, less those that
 // report a fault in the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 // SIGTRAP, SIGABRT, SIGSYS): holding those would hide a crash. SIGKILL and
-// SIGSTOP cannot be held.
+// SIGSTOP cannot be held. SIGPIPE and SIGXFSZ are ignored instead: a held
+// signal stays pending even while ignored, and would end the run later.
 sigset_t ending_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int s :
-       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU,
-        SIGXFSZ, SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT, SIGTSTP, SIGTTIN, SIGTTOU}) {
+  for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF,
+                      SIGVTALRM, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, SIGTSTP, SIGTTIN, SIGTTOU}) {
     sigaddset(&set, s);
   }
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
@@ -30,8 +30,8 @@ struct sigaction saved_file_size_action;
 }  // namespace
 
 SignalHold::SignalHold() {
-  // A file port past its size limit must fail the write, not end the run
-  // with part of a command in the file: SIGXFSZ is ignored, not just held.
+  // A file port past its size limit must fail the write (EFBIG), not end
+  // the run with part of a command in the file.
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);

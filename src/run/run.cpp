@@ -111,13 +111,13 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
       return exit_failed;
   }
 
-  Echo echo(terminal);
-  echo.begin();
   bool sent = false;
   {
-    // From the first character to the closed port nothing may end the run;
-    // a signal that came meanwhile takes effect when the hold ends.
+    // From the lead to the closed port nothing may end the run; a signal
+    // that came meanwhile takes effect when the hold ends.
     SignalHold hold;
+    Echo echo(terminal);
+    echo.begin();
     link.send_text(state.text, echo);
     sent = link.all_sent();
     if (!sent && !link.failure().empty()) {

@@ -227,7 +227,9 @@ class PosixDevicePort final : public Port {
       const ssize_t n = ::write(fd_, &byte, 1);
       if (n == 1) return LineStatus::done;
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN) return fail(errno);  // EIO: adapter unplugged
+      // A terminal that has hung up (or an adapter unplugged) says EIO.
+      if (n < 0 && errno == EIO && terminal_) return hung_up();
+      if (n < 0 && errno != EAGAIN) return fail(errno);
       // The driver's buffer is full: wait for room, within the bound.
       const int left = left_ms(deadline);
       if (left == 0) return LineStatus::timed_out;

@@ -1,0 +1,229 @@
+// End-to-end: a command reaches the radio whole or not at all, within its
+// bound, whatever the port, the signals or the resource limits do; and every
+// failure says why.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "pseudo_terminal.h"
+#include "running_child.h"
+#include "test_files.h"
+
+namespace zorvik::test_support {
+namespace {
+
+const std::string lead = "Command sent to radio = ";
+const std::string memory_write = ";FN0;MW0 090001411151010    ;FN2;MC009;";
+const std::vector<std::string> memory_write_words = {"1", "13", "9", "14111.510", "1"};
+
+// What the radio received, without the bytes a stall filled its line with.
+std::string without_filler(const std::string& received) {
+  std::string kept;
+  for (const char c : received) {
+    if (c != PseudoTerminal::stall_filler) kept += c;
+  }
+  return kept;
+}
+
+// "c" echoed and reported for each character of `text`.
+std::string all_failed(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += std::string(1, c) + "Error sending: " + c + "\n";
+  return out;
+}
+
+TEST(WholeOrNothing, AStalledPortFailsTheWholeCommandWithinItsBoundAndSaysWhy) {
+  PseudoTerminal radio;
+  radio.stall();
+  StartOptions options;
+  options.args = memory_write_words;
+  options.environment = {{"ZORVIK_COM1", radio.path()}};
+  RunningChild run(zorvik_binary(), options);
+  const ChildResult result = run.finish();
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
+  EXPECT_EQ(result.out, lead + all_failed(memory_write));
+  EXPECT_EQ(result.err, "zorvik: COM1 (" + radio.path() +
+                            "): cannot send: timed out after 2082 ms (the port is not taking "
+                            "characters)\n");
+  // The radio, reading again, finds nothing of the command: it was never
+  // written, so it cannot arrive late and in pieces.
+  EXPECT_EQ(without_filler(radio.received()), "");
+}
+
+// A FIFO port with room for exactly `room` bytes: the run writes that many,
+// then finds the reader stopped. The reader comes back only after the run
+// has given up.
+TEST(WholeOrNothing, AReaderThatComesBackPartWayGetsAPrefixNeverAGarbledText) {
+  for (const std::size_t room : {std::size_t{1}, std::size_t{8}, std::size_t{20}}) {
+    SCOPED_TRACE("room for " + std::to_string(room));
+    const ScratchDirectory dir;
+    const std::string fifo = dir.path() + "/radio";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    ASSERT_GE(filler, 0);
+    ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+    const std::string fill(4096 - room, '#');
+    ASSERT_EQ(write(filler, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+
+    ChildOptions options;
+    options.args = memory_write_words;
+    options.environment = {{"ZORVIK_COM1", fifo}};
+    const ChildResult result = run_child(zorvik_binary(), options);
+
+    std::string received;
+    char buffer[8192];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+      received.append(buffer, static_cast<std::size_t>(n));
+    close(reader);
+    close(filler);
+    EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
+    EXPECT_EQ(received, fill + memory_write.substr(0, room));
+    EXPECT_EQ(result.out,
+              lead + memory_write.substr(0, room) + all_failed(memory_write.substr(room)));
+    EXPECT_NE(result.err.find("cannot send: timed out"), std::string::npos) << result.err;
+  }
+}
+
+TEST(WholeOrNothing, ASignalMidCommandWaitsUntilTheCommandIsWholeThenEndsTheRun) {
+  for (const int signal :
+       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    PseudoTerminal radio;
+    radio.stall();
+    StartOptions options;
+    options.args = memory_write_words;
+    options.environment = {{"ZORVIK_COM1", radio.path()}};
+    RunningChild run(zorvik_binary(), options);
+    // The lead is shown once the hold is in force, just before the first
+    // character: the run is then waiting for the stalled line.
+    ASSERT_TRUE(run.wait_for(lead, 10000));
+    run.signal(signal);
+    // The radio reads again: the rest of the command can go.
+    const std::string received = without_filler(radio.received(300));
+    const ChildResult result = run.finish();
+    EXPECT_EQ(received + without_filler(radio.received()), memory_write);
+    EXPECT_EQ(result.signal, signal) << how_it_ended(result) << "\n" << result.err;
+    EXPECT_EQ(result.out, lead + memory_write);
+  }
+}
+
+TEST(WholeOrNothing, AFileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
+  const ScratchDirectory dir;
+  const std::string file = dir.path() + "/radio.txt";
+  write_file(file, "");
+  StartOptions options;
+  options.args = {"1", "5", "14111.510"};
+  options.environment = {{"ZORVIK_COM1", file}};
+  options.file_size_limit = 4;
+  RunningChild run(zorvik_binary(), options);
+  const ChildResult result = run.finish();
+  EXPECT_EQ(result.signal, 0) << how_it_ended(result);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(file_contents(file), ";FA0");
+  EXPECT_EQ(result.out, lead + ";FA0" + all_failed("0014111510;"));
+  EXPECT_EQ(result.err, "zorvik: COM1 (" + file + "): cannot send: File too large\n");
+}
+
+TEST(WholeOrNothing, AWriteErrorIsReportedWithItsReason) {
+  ChildOptions options;
+  options.args = {"1", "2"};
+  options.environment = {{"ZORVIK_COM1", "/dev/full"}};
+  const ChildResult result = run_child(zorvik_binary(), options);
+  EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
+  EXPECT_EQ(result.out, lead + all_failed(";RX;"));
+  EXPECT_EQ(result.err, "zorvik: COM1 (/dev/full): cannot send: No space left on device\n");
+}
+
+TEST(WholeOrNothing, ARadioThatHangsUpMidCommandFailsTheRestAndSaysSo) {
+  PseudoTerminal radio;
+  radio.stall();
+  StartOptions options;
+  options.args = memory_write_words;
+  options.environment = {{"ZORVIK_COM1", radio.path()}};
+  RunningChild run(zorvik_binary(), options);
+  ASSERT_TRUE(run.wait_for(lead, 10000));
+  radio.hang_up();
+  const ChildResult result = run.finish();
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
+  EXPECT_EQ(result.out, lead + all_failed(memory_write));
+  EXPECT_EQ(result.err, "zorvik: COM1 (" + radio.path() + "): cannot send: the line hung up\n");
+}
+
+// Run A holds the radio's terminal by its own name, waiting at the menu;
+// run B names the same terminal as /dev/tty. B must wait for A.
+TEST(OneLockPerDevice, TwoNamesForOneTerminalNeverInterleave) {
+  PseudoTerminal radio;
+  StartOptions first;
+  first.args = {"1"};
+  first.environment = {{"ZORVIK_COM1", radio.path()}};
+  first.keep_input_open = true;
+  RunningChild a(zorvik_binary(), first);
+  ASSERT_TRUE(a.wait_for("Make your selection: ", 10000));
+
+  StartOptions second;
+  second.args = {"1", "5", "14111.510"};
+  second.environment = {{"ZORVIK_COM1", "/dev/tty"}};
+  second.controlling_terminal = radio.path();
+  RunningChild b(zorvik_binary(), second);
+  // B is waiting for the port: it has sent nothing.
+  EXPECT_FALSE(b.wait_for(lead, 500));
+  EXPECT_EQ(radio.received(), "");
+
+  a.send_input("2\n");
+  const ChildResult first_result = a.finish();
+  const ChildResult second_result = b.finish();
+  EXPECT_EQ(first_result.exit_status, 0) << first_result.err;
+  EXPECT_EQ(second_result.exit_status, 0) << second_result.err;
+  EXPECT_EQ(radio.received(), ";RX;;FA00014111510;");
+}
+
+// Opens `path` for writing as the unprivileged user (the exclusive mode of
+// a terminal does not apply to root); returns 0 or the errno.
+int open_as_nobody(const std::string& path) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+    _exit(fd >= 0 ? 0 : errno);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(OneLockPerDevice, OtherProgramsAreRefusedWhileARunHoldsTheTerminal) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to open the terminal as another user";
+  PseudoTerminal radio;
+  ASSERT_EQ(chmod(radio.path().c_str(), 0666), 0);
+  ASSERT_EQ(open_as_nobody(radio.path()), 0);
+  StartOptions options;
+  options.args = {"1"};
+  options.environment = {{"ZORVIK_COM1", radio.path()}};
+  options.keep_input_open = true;
+  RunningChild run(zorvik_binary(), options);
+  ASSERT_TRUE(run.wait_for("Make your selection: ", 10000));
+  EXPECT_EQ(open_as_nobody(radio.path()), EBUSY);
+  run.send_input("2\n");
+  EXPECT_EQ(run.finish().exit_status, 0);
+  // Let go with the port: the next program is welcome.
+  EXPECT_EQ(open_as_nobody(radio.path()), 0);
+  EXPECT_EQ(radio.received(), ";RX;");
+}
+
+}  // namespace
+}  // namespace zorvik::test_support
