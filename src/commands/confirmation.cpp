@@ -1,7 +1,5 @@
 #include "commands/confirmation.h"
 
-#include <cstdio>
-
 #include "commands/radio_answer.h"
 
 namespace zorvik::commands {
@@ -126,9 +124,7 @@ Expected with(Field Expected::*field, Value value) {
 }
 
 std::string two_digits(int channel) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d", channel);
-  return text;
+  return (channel >= 0 && channel < 10 ? "0" : "") + std::to_string(channel);
 }
 
 // Where the radio is: "VFO A", "VFO B" or "memory channel 05".

@@ -1,6 +1,5 @@
 #include "commands/radio_answer.h"
 
-#include <cstdio>
 #include <cstdlib>
 
 namespace zorvik::commands {
@@ -35,6 +34,13 @@ std::optional<int> digit_at(std::string_view frame, std::size_t position) {
   const char c = frame[position];
   if (c < '0' || c > '9') return std::nullopt;
   return c - '0';
+}
+
+// `value` in at least `width` digits, zeros before it.
+std::string padded(std::uint64_t value, std::size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
 }
 
 bool blanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
@@ -112,17 +118,12 @@ bool is_status_answer(std::string_view frame) {
 }
 
 std::string khz_text(std::uint64_t hz) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%llu.%03llu kHz", static_cast<unsigned long long>(hz / 1000),
-                static_cast<unsigned long long>(hz % 1000));
-  return text;
+  return std::to_string(hz / 1000) + "." + padded(hz % 1000, 3) + " kHz";
 }
 
 std::string offset_text(int hz) {
-  char text[40];
-  const int size = std::abs(hz);
-  std::snprintf(text, sizeof text, "%c%d.%03d kHz", hz < 0 ? '-' : '+', size / 1000, size % 1000);
-  return text;
+  const auto size = static_cast<std::uint64_t>(std::abs(hz));
+  return (hz < 0 ? "-" : "+") + std::to_string(size / 1000) + "." + padded(size % 1000, 3) + " kHz";
 }
 
 std::string mode_text(int mode) {
