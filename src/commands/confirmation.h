@@ -12,6 +12,9 @@
 //      is_status_answer() is true as `before` (none if "?;" or nothing came).
 //   3. send the text, then check.query; feed every frame from a FrameReader
 //      to judge() until its outcome is no longer Outcome::waiting.
+// Any IF frame after the text counts as the answer to "IF;": a radio in auto
+// information sends its own, and they show the state after the text too. So
+// frames that arrived before the text was sent must not be fed to judge().
 
 #include <cstdint>
 #include <optional>
