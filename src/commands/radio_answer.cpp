@@ -1,0 +1,135 @@
+#include "commands/radio_answer.h"
+
+#include <cstdlib>
+
+namespace zorvik::commands {
+
+namespace {
+
+bool prints(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= 0x20 && byte < 0x7f;
+}
+
+bool all_digits(std::string_view text) {
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return !text.empty();
+}
+
+std::uint64_t digits_value(std::string_view digits) {
+  std::uint64_t value = 0;
+  for (const char c : digits) value = value * 10 + static_cast<std::uint64_t>(c - '0');
+  return value;
+}
+
+std::optional<bool> switch_at(std::string_view frame, std::size_t position) {
+  if (frame[position] == '0') return false;
+  if (frame[position] == '1') return true;
+  return std::nullopt;
+}
+
+std::optional<int> digit_at(std::string_view frame, std::size_t position) {
+  const char c = frame[position];
+  if (c < '0' || c > '9') return std::nullopt;
+  return c - '0';
+}
+
+// `value` in at least `width` digits, zeros before it.
+std::string padded(std::uint64_t value, std::size_t width) {
+  std::string digits = std::to_string(value);
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return digits;
+}
+
+bool blanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+
+}  // namespace
+
+std::vector<std::string> FrameReader::take(std::string_view bytes) {
+  std::vector<std::string> frames;
+  for (const char c : bytes) {
+    if (!prints(c)) {
+      // Whatever came before a byte that does not print cannot be trusted to
+      // belong with what follows it.
+      pending_.clear();
+      overlong_ = false;
+      continue;
+    }
+    if (c == ';') {
+      if (!overlong_ && !pending_.empty()) frames.push_back(pending_ + ';');
+      pending_.clear();
+      overlong_ = false;
+      continue;
+    }
+    if (overlong_) continue;
+    if (pending_.size() + 1 >= longest_frame) {
+      // With its ";" this frame would be longer than any answer can be.
+      pending_.clear();
+      overlong_ = true;
+      continue;
+    }
+    pending_ += c;
+  }
+  return frames;
+}
+
+std::optional<Status> read_status(std::string_view frame) {
+  constexpr std::size_t length = 38;
+  if (frame.size() != length || frame.substr(0, 2) != "IF" || frame.back() != ';') {
+    return std::nullopt;
+  }
+  const std::string_view hz = frame.substr(2, 11);
+  const char sign = frame[18];
+  const std::string_view offset = frame.substr(19, 4);
+  const std::string_view channel = frame.substr(30, 2);
+  if (!all_digits(hz) || !blanks(frame.substr(13, 5)) || (sign != '+' && sign != '-') ||
+      !all_digits(offset) || !blanks(frame.substr(25, 5)) || !all_digits(channel)) {
+    return std::nullopt;
+  }
+  const auto rit = switch_at(frame, 23);
+  const auto xit = switch_at(frame, 24);
+  const auto transmitting = switch_at(frame, 32);
+  const auto mode = digit_at(frame, 33);
+  const auto function = digit_at(frame, 34);
+  const auto scanning = switch_at(frame, 35);
+  const auto split = switch_at(frame, 36);
+  if (!rit || !xit || !transmitting || !mode || !function || !scanning || !split) {
+    return std::nullopt;
+  }
+  Status status;
+  status.hz = digits_value(hz);
+  const int size = static_cast<int>(digits_value(offset));
+  status.offset_hz = sign == '-' ? -size : size;
+  status.rit = *rit;
+  status.xit = *xit;
+  status.channel = static_cast<int>(digits_value(channel));
+  status.transmitting = *transmitting;
+  status.mode = *mode;
+  status.function = *function;
+  status.scanning = *scanning;
+  status.split = *split;
+  return status;
+}
+
+bool is_status_answer(std::string_view frame) {
+  return frame.size() > 3 && frame.substr(0, 2) == "IF" && frame.back() == ';';
+}
+
+std::string khz_text(std::uint64_t hz) {
+  return std::to_string(hz / 1000) + "." + padded(hz % 1000, 3) + " kHz";
+}
+
+std::string offset_text(int hz) {
+  const auto size = static_cast<std::uint64_t>(std::abs(hz));
+  return (hz < 0 ? "-" : "+") + std::to_string(size / 1000) + "." + padded(size % 1000, 3) + " kHz";
+}
+
+std::string mode_text(int mode) {
+  static const char* const names[] = {"LSB", "USB", "CW", "FM", "AM", "FSK"};
+  if (mode >= 1 && mode <= 6) return names[mode - 1];
+  return std::to_string(mode);
+}
+
+}  // namespace zorvik::commands
