@@ -6,12 +6,29 @@ namespace zorvik::serial {
 
 std::string port_variable(int port) { return "ZORVIK_" + port_name(port); }
 
+std::string line_variable(int port) { return port_variable(port) + "_LINE"; }
+
 std::string port_name(int port) { return "COM" + std::to_string(port); }
 
 std::optional<std::string> configured_device(int port) {
   const char* value = std::getenv(port_variable(port).c_str());
-  if (value == nullptr || *value == '\0') return std::nullopt;
+  if (value == nullptr) return std::nullopt;
   return std::string(value);
+}
+
+ConfiguredLine configured_line(int port) {
+  const std::string name = line_variable(port);
+  const char* value = std::getenv(name.c_str());
+  if (value == nullptr) return {LineSettings{}, {}};
+  if (const auto line = parse_line_settings(value)) return {*line, {}};
+  return {LineSettings{},
+          name + "=" + value +
+              " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or 4800,8N2"};
+}
+
+std::string empty_variable_problem(int port) {
+  return port_variable(port) +
+         " is set but empty: name the device in it, or unset it for the default device";
 }
 
 }  // namespace zorvik::serial

@@ -1,23 +1,42 @@
 #pragma once
-// Which host device a COM port number stands for. The environment variable
-// ZORVIK_COM<n> names the device for COM n when it is set and not empty
-// (ZORVIK_COM1=/dev/serial/by-id/usb-...); otherwise each host has its own
-// default name.
+// Which device a COM port number stands for, and the line it is set to. The
+// environment variable ZORVIK_COM<n> names the device for COM n
+// (ZORVIK_COM1=/dev/serial/by-id/usb-...); when it is not set each host has
+// its own default name. ZORVIK_COM<n>_LINE gives the line ("9600" or
+// "4800,8N2"); when it is not set the line is 4800 8N1.
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "serial/line_settings.h"
 
 namespace zorvik::serial {
 
 // "ZORVIK_COM7" for port 7.
 std::string port_variable(int port);
 
-// The device named for COM `port` in the environment, if any.
-std::optional<std::string> configured_device(int port);
+// "ZORVIK_COM7_LINE" for port 7.
+std::string line_variable(int port);
 
 // "COM7" for port 7.
 std::string port_name(int port);
+
+// What the environment says of COM `port`'s device: nothing (the variable
+// is not set), or the name it gives, which may be empty.
+std::optional<std::string> configured_device(int port);
+
+// The line for COM `port`, or one line saying that ZORVIK_COMn_LINE is not
+// one, naming the variable and its value.
+struct ConfiguredLine {
+  LineSettings line;
+  std::string problem;
+};
+ConfiguredLine configured_line(int port);
+
+// The line for a port whose variable is set but empty: the user meant to
+// name a device, so no default is guessed.
+std::string empty_variable_problem(int port);
 
 // How this host names COM n's device when ZORVIK_COMn is not set, for the
 // usage summary: "/dev/ttyS<n-1>" on POSIX, "\\.\COMn" on Windows. Each

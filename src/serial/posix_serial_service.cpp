@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "serial/bounds.h"
+#include "serial/custom_speed.h"
 #include "serial/device_path.h"
 #include "serial/port.h"
 
@@ -102,16 +103,25 @@ bool set_line(int fd, const LineSettings& line) {
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
   const speed_t speed = speed_constant(line.speed);
-  if (speed == B0) {
-    errno = EINVAL;
+  // A speed with no constant is set after the framing, the host's own way.
+  if (speed != B0 && (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0)) {
     return false;
   }
-  if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0) return false;
   int result;
   do {
     result = ::tcsetattr(fd, TCSANOW, &t);
   } while (result != 0 && errno == EINTR);
-  return result == 0;
+  if (result != 0) return false;
+  if (speed == B0) return set_custom_speed(fd, line.speed);
+  // tcsetattr succeeds when any one setting was taken: read back the rest.
+  termios now{};
+  if (::tcgetattr(fd, &now) != 0) return false;
+  if (::cfgetospeed(&now) != speed || (now.c_cflag & CSIZE) != (t.c_cflag & CSIZE) ||
+      (now.c_cflag & (PARENB | PARODD | CSTOPB)) != (t.c_cflag & (PARENB | PARODD | CSTOPB))) {
+    errno = EINVAL;
+    return false;
+  }
+  return true;
 }
 
 // A program started with standard input, output or error closed gets the
@@ -188,6 +198,14 @@ bool device_number(int fd, bool terminal, dev_t& device) {
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
   device = st.st_rdev;
   return true;
+}
+
+// The start of the report for a line the device would not take, naming the
+// variable that asked for it.
+std::string line_problem(int number, const LineSettings& line) {
+  const std::string variable = line_variable(number);
+  if (std::getenv(variable.c_str()) == nullptr) return "cannot set the line up: ";
+  return "cannot set the line to " + variable + "=" + describe(line) + ": ";
 }
 
 std::string permission_hint(const std::string& path) {
@@ -329,6 +347,10 @@ class PosixSerialService final : public SerialService {
  public:
   OpenedPort open(int number, const LineSettings& line) override {
     const std::string path = posix_device_path(number);
+    if (const auto configured = configured_device(number);
+        number >= 1 && configured && configured->empty()) {
+      return {nullptr, empty_variable_problem(number), port_name(number)};
+    }
     if (path.empty()) {
       return {nullptr, port_name(number) + " names no serial port", port_name(number)};
     }
@@ -377,7 +399,7 @@ class PosixSerialService final : public SerialService {
         const int error = errno;
         ::close(fd);
         if (device_lock >= 0) ::close(device_lock);
-        return {nullptr, where + ": cannot set the line up: " + system_reason(error), where};
+        return {nullptr, where + ": " + line_problem(number, line) + system_reason(error), where};
       }
       // While we hold it, other programs that open the device are refused
       // (EBUSY), so nothing can slip its bytes into a command on its way.

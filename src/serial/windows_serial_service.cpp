@@ -288,6 +288,10 @@ class WindowsSerialService final : public SerialService {
  public:
   OpenedPort open(int number, const LineSettings& line) override {
     const std::string path = windows_device_path(number);
+    if (const auto configured = configured_device(number);
+        number >= 1 && configured && configured->empty()) {
+      return {nullptr, empty_variable_problem(number), port_name(number)};
+    }
     if (path.empty()) {
       return {nullptr, port_name(number) + " names no serial port", port_name(number)};
     }
