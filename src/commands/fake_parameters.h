@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/parameters.h"
-#include "run/command_line.h"
+#include "numbers/conversions.h"
 
 namespace zorvik::commands {
 
@@ -19,7 +19,7 @@ class FakeParameters final : public Parameters {
   Reply frequency(run::RunState& state, int position) override {
     asked.push_back("frequency@" + std::to_string(position));
     if (const std::string* w = word(position)) {
-      state.frequency = run::decimal_value(*w);
+      state.frequency = numbers::decimal_value(*w);
       state.frequency_entry = *w;
       return Reply::given;
     }
@@ -28,7 +28,7 @@ class FakeParameters final : public Parameters {
   Reply channel(run::RunState& state, int position) override {
     asked.push_back("channel@" + std::to_string(position));
     if (const std::string* w = word(position)) {
-      state.channel = run::integer_value(*w);
+      state.channel = numbers::integer_value(*w);
       return Reply::given;
     }
     return next_reply();
@@ -36,7 +36,7 @@ class FakeParameters final : public Parameters {
   Reply mode(run::RunState& state, int position) override {
     asked.push_back("mode@" + std::to_string(position));
     if (const std::string* w = word(position)) {
-      state.mode = run::integer_value(*w);
+      state.mode = numbers::integer_value(*w);
       return Reply::given;
     }
     return next_reply();

@@ -8,12 +8,15 @@
 #include "console/menu.h"
 #include "console/prompts.h"
 #include "console/token_reader.h"
-#include "run/command_line.h"
+#include "numbers/conversions.h"
 #include "run/run_state.h"
 #include "run/usage.h"
 #include "serial/serial_link.h"
 
 namespace zorvik::run {
+
+using numbers::decimal_value;
+using numbers::integer_value;
 
 namespace {
 
