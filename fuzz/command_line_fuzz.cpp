@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/command_line.h"
+#include "numbers/conversions.h"
 
 namespace {
 
@@ -24,15 +24,15 @@ std::uint32_t bits_of(float x) {
 }
 
 void check_integer(const std::string& word) {
-  const std::int16_t got = zorvik::run::integer_value(word);
+  const std::int16_t got = zorvik::numbers::integer_value(word);
   errno = 0;
   const long long expected = std::strtoll(word.c_str(), nullptr, 10);
   if (errno == ERANGE) return;
-  if (got != zorvik::run::low_16_bits(expected)) std::abort();
+  if (got != zorvik::numbers::low_16_bits(expected)) std::abort();
 }
 
 void check_decimal(const std::string& word) {
-  const float got = zorvik::run::decimal_value(word);
+  const float got = zorvik::numbers::decimal_value(word);
   std::string as_e = word;
   for (char& c : as_e) {
     if (c == 'd' || c == 'D') c = 'e';
@@ -49,8 +49,8 @@ void check_decimal(const std::string& word) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view word(reinterpret_cast<const char*>(data), size);
   // The conversions themselves, on the word as it is (NUL bytes included).
-  zorvik::run::integer_value(word);
-  zorvik::run::decimal_value(word);
+  zorvik::numbers::integer_value(word);
+  zorvik::numbers::decimal_value(word);
   // The C library stops at the first NUL, as a command-line word ends there.
   const std::string c_word(word.substr(0, word.find('\0')));
   check_integer(c_word);

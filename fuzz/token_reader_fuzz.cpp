@@ -12,16 +12,14 @@
 
 #include "console/token_reader.h"
 #include "fuzz_terminal.h"
-#include "run/command_line.h"
+#include "numbers/characters.h"
+#include "numbers/conversions.h"
 
 namespace {
 
 using zorvik::console::TokenReader;
 using Status = TokenReader::Status;
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
+using zorvik::numbers::is_blank;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -45,7 +43,7 @@ bool read_once(TokenReader& reader, std::uint8_t operation) {
         // stops growing once it reaches the saturation point.
         check(r.value > -10 * saturation && r.value < 10 * saturation);
         if (r.value > -saturation && r.value < saturation) {
-          check(r.low_16_bits == zorvik::run::low_16_bits(r.value));
+          check(r.low_16_bits == zorvik::numbers::low_16_bits(r.value));
         }
         // With a width, at most that many characters: a sign and width-1 digits.
         if (width == 1) check(r.value >= 0 && r.value <= 9);
@@ -61,7 +59,7 @@ bool read_once(TokenReader& reader, std::uint8_t operation) {
       if (r.status == Status::value) {
         check(!r.text.empty() && !is_blank(r.text.front()));
         // The text as typed reads back as the same number.
-        check(bits_of(zorvik::run::decimal_value(r.text)) == bits_of(r.value));
+        check(bits_of(zorvik::numbers::decimal_value(r.text)) == bits_of(r.value));
       } else {
         check(r.text.empty());
       }

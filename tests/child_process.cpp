@@ -73,60 +73,108 @@ std::string how_it_ended(const ChildResult& result) {
 
 std::string zorvik_binary() { return ZORVIK_BINARY; }
 
+namespace {
+
+// Shrinks the pipe to one page and fills it with all but `room` bytes;
+// returns how many it wrote.
+std::size_t leave_room(int write_end, std::size_t room) {
+  const int size = fcntl(write_end, F_SETPIPE_SZ, 4096);
+  if (size <= 0 || static_cast<std::size_t>(size) <= room) std::abort();
+  const std::string fill(static_cast<std::size_t>(size) - room, 'x');
+  if (write(write_end, fill.data(), fill.size()) != static_cast<ssize_t>(fill.size())) std::abort();
+  return fill.size();
+}
+
+}  // namespace
+
 ChildResult run_child(const std::string& program, const ChildOptions& options) {
   const GuardedExec command(program, options.args, options.environment);
   ChildResult result;
-  int in[2], out[2], err[2];
+  // For each piped stream, our end and the child's; -1 for the others.
+  int ours[3] = {-1, -1, -1};
+  int theirs[3] = {-1, -1, -1};
+  int null_fd = -1;
+  std::size_t filler = 0;
   pid_t pid;
   {
     const std::lock_guard<std::mutex> hold(spawn_mutex);
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-      std::abort();
+    for (int fd = 0; fd < 3; ++fd) {
+      const Stream stream = options.streams[static_cast<std::size_t>(fd)];
+      if (stream == Stream::piped) {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) std::abort();
+        ours[fd] = fd == 0 ? ends[1] : ends[0];
+        theirs[fd] = fd == 0 ? ends[0] : ends[1];
+      } else if (stream == Stream::null && null_fd < 0) {
+        null_fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (null_fd < 0) std::abort();
+      }
+    }
+    if (options.output_room > 0) {
+      if (theirs[1] < 0) std::abort();
+      filler = leave_room(theirs[1], options.output_room);
     }
     pid = fork();
     if (pid == 0) {
       // Only async-signal-safe calls from here on.
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
+      for (int fd = 0; fd < 3; ++fd) {
+        switch (options.streams[static_cast<std::size_t>(fd)]) {
+          case Stream::piped:
+            dup2(theirs[fd], fd);
+            break;
+          case Stream::null:
+            dup2(null_fd, fd);
+            break;
+          case Stream::closed:
+            close(fd);
+            break;
+        }
+      }
       if (options.as_nobody && getuid() == 0) {
         if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
       }
       command.exec();
     }
     const int fork_error = errno;
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
+    for (int fd : theirs) {
+      if (fd >= 0) close(fd);
+    }
+    if (null_fd >= 0) close(null_fd);
     if (pid < 0) {
-      close(in[1]);
-      close(out[0]);
-      close(err[0]);
+      for (int fd : ours) {
+        if (fd >= 0) close(fd);
+      }
       result.err = std::string("fork failed: ") + std::strerror(fork_error);
       return result;
     }
   }
 
   // Feed standard input in one go (the replies are small), then close it.
-  signal(SIGPIPE, SIG_IGN);
-  const char* data = options.input.data();
-  std::size_t left = options.input.size();
-  while (left > 0) {
-    const ssize_t n = write(in[1], data, left);
-    if (n <= 0) break;
-    data += n;
-    left -= static_cast<std::size_t>(n);
+  if (ours[0] >= 0) {
+    signal(SIGPIPE, SIG_IGN);
+    const char* data = options.input.data();
+    std::size_t left = options.input.size();
+    while (left > 0) {
+      const ssize_t n = write(ours[0], data, left);
+      if (n <= 0) break;
+      data += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    close(ours[0]);
+    ours[0] = -1;
   }
-  close(in[1]);
-  if (options.close_output_early) {
-    close(out[0]);
-    out[0] = -1;
+  if (options.close_output_early && ours[1] >= 0) {
+    close(ours[1]);
+    ours[1] = -1;
   }
 
   const long long deadline = now_ms() + options.timeout_ms;
-  int open_pipes = (out[0] >= 0 ? 1 : 0) + 1;
+  if (options.before_reading) options.before_reading(deadline);
+
+  std::string out;
+  int open_pipes = (ours[1] >= 0 ? 1 : 0) + (ours[2] >= 0 ? 1 : 0);
   while (open_pipes > 0) {
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    pollfd fds[2] = {{ours[1], POLLIN, 0}, {ours[2], POLLIN, 0}};
     const long long left_ms = deadline - now_ms();
     if (left_ms <= 0) {
       result.timed_out = true;
@@ -139,18 +187,36 @@ ChildResult run_child(const std::string& program, const ChildOptions& options) {
       char buffer[4096];
       const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
       if (n > 0) {
-        (i == 0 ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+        (i == 0 ? out : result.err).append(buffer, static_cast<std::size_t>(n));
       } else {
         close(fds[i].fd);
-        (i == 0 ? out[0] : err[0]) = -1;
+        ours[i + 1] = -1;
         --open_pipes;
       }
     }
   }
-  if (out[0] >= 0) close(out[0]);
-  if (err[0] >= 0) close(err[0]);
+  for (int fd : ours) {
+    if (fd >= 0) close(fd);
+  }
+  result.out = out.substr(std::min(filler, out.size()));
+
+  // A child with no output to watch (or that closed it) still gets only
+  // until the deadline to exit.
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, result.timed_out ? 0 : WNOHANG);
+    if (done == pid) break;
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (now_ms() >= deadline) {
+      result.timed_out = true;
+      kill(pid, SIGKILL);
+      continue;
+    }
+    const timespec pause{0, 10'000'000};
+    nanosleep(&pause, nullptr);
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);

@@ -4,19 +4,38 @@
 // standard error and the exit status, with a time limit so a hung program
 // fails its test instead of hanging the suite.
 
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace zorvik::test_support {
 
+// Where one of the child's standard streams goes.
+enum class Stream {
+  piped,   // standard input: `input`, then closed; output and error: captured
+  null,    // /dev/null
+  closed,  // the child starts without it
+};
+
 struct ChildOptions {
   std::vector<std::string> args;                                 // words after the name
   std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
-  std::string input;                // written to standard input, which then closes
+  std::string input;  // written to standard input, which then closes
+  std::array<Stream, 3> streams{Stream::piped, Stream::piped, Stream::piped};  // by number
   bool close_output_early = false;  // close our end of its stdout at once
-  bool as_nobody = false;           // drop root for the run (uid/gid 65534)
-  int timeout_ms = 20000;
+  // When not 0, standard output (piped) is a pipe of one page already so full
+  // that only this many bytes fit: the child blocks writing beyond them until
+  // its output is read, which starts once `before_reading` has returned. The
+  // filling is not part of `out`.
+  std::size_t output_room = 0;
+  // Called once the child runs and its input is written, before any of its
+  // output is read, with the run's deadline (now_ms() time) to bound its waits.
+  std::function<void(long long deadline_ms)> before_reading;
+  bool as_nobody = false;  // drop root for the run (uid/gid 65534)
+  int timeout_ms = 20000;  // then the child is killed: `timed_out`
 };
 
 struct ChildResult {

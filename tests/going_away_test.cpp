@@ -6,14 +6,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -62,82 +57,34 @@ struct HungUpRun {
 // Runs zorvik on `radio` and hangs the radio up once `through` characters
 // have arrived (0: before the run starts).
 //
-// To stop the run at exactly that point, standard output is a pipe of one
-// page that is filled beforehand so that it has room for the heading and
-// the echoes of the first `through` - 1 characters only: the program blocks
-// echoing character `through`, which it has just sent. The pseudo-terminal
-// is then hung up, and only after that is the pipe read, which lets the
-// program go on to the remaining characters.
+// To stop the run at exactly that point, standard output is a pipe with room
+// for the heading and the echoes of the first `through` - 1 characters only:
+// the program blocks echoing character `through`, which it has just sent. The
+// pseudo-terminal is then hung up, and only after that is the pipe read,
+// which lets the program go on to the remaining characters.
 HungUpRun run_and_hang_up(PseudoTerminal& radio, const std::vector<std::string>& args,
                           std::size_t through) {
   HungUpRun run;
-  int out[2], err[2];
-  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();
-  std::size_t filler = 0;
+  ChildOptions options;
+  options.args = args;
+  options.environment = {{"ZORVIK_COM1", radio.path()}};
+  options.streams[0] = Stream::null;
   if (through > 0) {
-    const int size = fcntl(out[1], F_SETPIPE_SZ, 4096);
-    if (size <= 0) std::abort();
-    filler = static_cast<std::size_t>(size) - shown.size() - (through - 1);
-    const std::string fill(filler, 'x');
-    if (write(out[1], fill.data(), fill.size()) != static_cast<ssize_t>(fill.size())) std::abort();
+    options.output_room = shown.size() + (through - 1);
   } else {
     radio.hang_up();
   }
-
-  const GuardedExec command(zorvik_binary(), args, {{"ZORVIK_COM1", radio.path()}});
-  const pid_t pid = fork();
-  if (pid < 0) std::abort();
-  if (pid == 0) {
-    const int null_fd = open("/dev/null", O_RDONLY);
-    dup2(null_fd, 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    command.exec();
-  }
-  close(out[1]);
-  close(err[1]);
-
-  // Every wait below is bounded by this one deadline.
-  const long long deadline = now_ms() + 20000;
-  while (through > 0 && run.before_hang_up.size() < through && now_ms() < deadline) {
-    pollfd p{radio.master(), POLLIN, 0};
-    if (poll(&p, 1, 100) <= 0) continue;
-    char buffer[256];
-    const ssize_t n = read(radio.master(), buffer, sizeof buffer);
-    if (n > 0) run.before_hang_up.append(buffer, static_cast<std::size_t>(n));
-  }
-  radio.hang_up();
-
-  std::string out_text;
-  int fds[2] = {out[0], err[0]};
-  while ((fds[0] >= 0 || fds[1] >= 0) && now_ms() < deadline) {
-    pollfd p[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
-    if (poll(p, 2, 100) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i] < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i], buffer, sizeof buffer);
-      if (n > 0) {
-        (i == 0 ? out_text : run.result.err).append(buffer, static_cast<std::size_t>(n));
-      } else {
-        close(fds[i]);
-        fds[i] = -1;
-      }
+  options.before_reading = [&](long long deadline) {
+    while (through > 0 && run.before_hang_up.size() < through && now_ms() < deadline) {
+      pollfd p{radio.master(), POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = read(radio.master(), buffer, sizeof buffer);
+      if (n > 0) run.before_hang_up.append(buffer, static_cast<std::size_t>(n));
     }
-  }
-  for (int fd : fds) {
-    if (fd >= 0) close(fd);
-  }
-  if (now_ms() >= deadline) {
-    run.result.timed_out = true;
-    kill(pid, SIGKILL);
-  }
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (WIFEXITED(status)) run.result.exit_status = WEXITSTATUS(status);
-  if (WIFSIGNALED(status)) run.result.signal = WTERMSIG(status);
-  run.result.out = out_text.substr(std::min(filler, out_text.size()));
+    radio.hang_up();
+  };
+  run.result = run_child(zorvik_binary(), options);
   return run;
 }
 
@@ -184,29 +131,13 @@ TEST(RadioGone, TheCharactersLeftFailEachReportedAndTheRunEnds) {
 // Returns the exit status, or -1 when it did not exit by itself within 20 s.
 int run_with_streams_closed(const std::vector<std::string>& args, const std::string& device,
                             const std::vector<int>& closed) {
-  const GuardedExec command(zorvik_binary(), args, {{"ZORVIK_COM1", device}});
-  const pid_t pid = fork();
-  if (pid < 0) std::abort();
-  if (pid == 0) {
-    const int null_fd = open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) dup2(null_fd, fd);
-    if (null_fd > 2) close(null_fd);
-    for (int fd : closed) close(fd);
-    command.exec();
-  }
-  const long long deadline = now_ms() + 20000;
-  int status = 0;
-  pid_t done = 0;
-  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && now_ms() < deadline) {
-    const timespec pause{0, 10'000'000};
-    nanosleep(&pause, nullptr);
-  }
-  if (done != pid) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  ChildOptions options;
+  options.args = args;
+  options.environment = {{"ZORVIK_COM1", device}};
+  options.streams = {Stream::null, Stream::null, Stream::null};
+  for (int fd : closed) options.streams.at(static_cast<std::size_t>(fd)) = Stream::closed;
+  const ChildResult result = run_child(zorvik_binary(), options);
+  return result.timed_out ? -1 : result.exit_status;
 }
 
 // A program started with a standard stream closed (`zorvik 1 2 >&-`, or by

@@ -11,37 +11,37 @@ namespace zorvik::commands {
 namespace {
 
 // Command 8: ";MD<mode>;". A mode from the command line is sent as given.
-BuildResult build_mode_setting(run::RunState& state, Parameters& parameters) {
-  if (parameters.mode(state, 3) == Reply::ended) return BuildResult::input_ended;
-  state.text = ";MD" + std::to_string(state.mode) + ";";
+BuildResult build_mode_setting(CommandValues& values, Parameters& parameters) {
+  if (parameters.mode(values, 3) == Reply::ended) return BuildResult::input_ended;
+  values.text = ";MD" + std::to_string(values.mode) + ";";
   return BuildResult::built;
 }
 
-BuildResult dispatch(run::RunState& state, Parameters& parameters) {
-  const Command& command = command_table[static_cast<std::size_t>(state.command())];
+BuildResult dispatch(const Command& command, CommandValues& values, Parameters& parameters) {
   switch (command.builder) {
     case Builder::fixed:
-      state.text = std::string(command.text);
+      values.text = std::string(command.text);
       return BuildResult::built;
     case Builder::vfo_a_frequency:
-      return build_frequency_command(state, parameters, 'A');
+      return build_frequency_command(values, parameters, 'A');
     case Builder::vfo_b_frequency:
-      return build_frequency_command(state, parameters, 'B');
+      return build_frequency_command(values, parameters, 'B');
     case Builder::mode_setting:
-      return build_mode_setting(state, parameters);
+      return build_mode_setting(values, parameters);
     case Builder::memory_write:
-      return build_memory_write(state, parameters);
+      return build_memory_write(values, parameters);
     case Builder::memory_select:
-      return build_memory_select(state, parameters);
+      return build_memory_select(values, parameters);
   }
   return BuildResult::built;
 }
 
 }  // namespace
 
-BuildResult build_command(run::RunState& state, Parameters& parameters) {
-  const BuildResult result = dispatch(state, parameters);
-  if (result != BuildResult::built) state.text.clear();
+BuildResult build_command(int command, CommandValues& values, Parameters& parameters) {
+  const BuildResult result =
+      dispatch(command_table[static_cast<std::size_t>(command)], values, parameters);
+  if (result != BuildResult::built) values.text.clear();
   return result;
 }
 

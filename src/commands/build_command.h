@@ -1,8 +1,8 @@
 #pragma once
 // Makes the control text for the run's command number.
 
+#include "commands/command_values.h"
 #include "commands/parameters.h"
-#include "run/run_state.h"
 
 namespace zorvik::commands {
 
@@ -13,8 +13,8 @@ enum class BuildResult {
   frequency_out_of_range,  // the frequency does not fit eleven digits of Hz
 };
 
-// Fills `state.text` for `state.command()`, which must lie in 0 to 36. Any
-// result but `built` leaves `text` empty: nothing may be sent.
-BuildResult build_command(run::RunState& state, Parameters& parameters);
+// Fills `values.text` for command number `command`, which must lie in 0 to
+// 36. Any result but `built` leaves `text` empty: nothing may be sent.
+BuildResult build_command(int command, CommandValues& values, Parameters& parameters);
 
 }  // namespace zorvik::commands

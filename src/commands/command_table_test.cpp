@@ -9,11 +9,10 @@ namespace zorvik::commands {
 namespace {
 
 std::string text_for(int number, std::vector<std::string> words = {}) {
-  run::RunState state;
-  state.command() = static_cast<std::int16_t>(number);
+  CommandValues values;
   FakeParameters parameters(std::move(words));
-  EXPECT_EQ(build_command(state, parameters), BuildResult::built) << "command " << number;
-  return state.text;
+  EXPECT_EQ(build_command(number, values, parameters), BuildResult::built) << "command " << number;
+  return values.text;
 }
 
 TEST(CommandTable, EveryFixedCommandSendsItsText) {
@@ -84,12 +83,11 @@ TEST(ModeSetting, SendsTheModeFromTheCommandLineUnchecked) {
 }
 
 TEST(ModeSetting, AsksWhenTheCommandLineHasNoMode) {
-  run::RunState state;
-  state.command() = 8;
+  CommandValues values;
   FakeParameters parameters;
-  EXPECT_EQ(build_command(state, parameters), BuildResult::input_ended);
+  EXPECT_EQ(build_command(8, values, parameters), BuildResult::input_ended);
   EXPECT_EQ(parameters.asked, std::vector<std::string>{"mode@3"});
-  EXPECT_EQ(state.text, "");
+  EXPECT_EQ(values.text, "");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/parameters.h"
-#include "run/command_line.h"
+#include "numbers/conversions.h"
 
 namespace zorvik::commands {
 
@@ -16,27 +16,27 @@ class FakeParameters final : public Parameters {
   // `words` stand at positions 3, 4, 5... as on the command line.
   explicit FakeParameters(std::vector<std::string> words = {}) : words_(std::move(words)) {}
 
-  Reply frequency(run::RunState& state, int position) override {
+  Reply frequency(CommandValues& values, int position) override {
     asked.push_back("frequency@" + std::to_string(position));
     if (const std::string* w = word(position)) {
-      state.frequency = run::decimal_value(*w);
-      state.frequency_entry = *w;
+      values.frequency = numbers::decimal_value(*w);
+      values.frequency_entry = *w;
       return Reply::given;
     }
     return next_reply();
   }
-  Reply channel(run::RunState& state, int position) override {
+  Reply channel(CommandValues& values, int position) override {
     asked.push_back("channel@" + std::to_string(position));
     if (const std::string* w = word(position)) {
-      state.channel = run::integer_value(*w);
+      values.channel = numbers::integer_value(*w);
       return Reply::given;
     }
     return next_reply();
   }
-  Reply mode(run::RunState& state, int position) override {
+  Reply mode(CommandValues& values, int position) override {
     asked.push_back("mode@" + std::to_string(position));
     if (const std::string* w = word(position)) {
-      state.mode = run::integer_value(*w);
+      values.mode = numbers::integer_value(*w);
       return Reply::given;
     }
     return next_reply();

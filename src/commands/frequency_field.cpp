@@ -23,28 +23,28 @@ int decimal_digits(std::uint64_t value) {
 
 }  // namespace
 
-bool make_hz_field(run::RunState& state) {
+bool make_hz_field(CommandValues& values) {
   // The product is stored in single precision: that rounding is part of the
   // result (above 2^24 Hz the value steps by 2 Hz, above 2^25 by 4 Hz).
-  state.frequency = state.frequency * 1000.0f;
-  state.pad = {};
-  const double whole = whole_hz(state.frequency);
+  values.hz = values.frequency * 1000.0f;
+  values.pad = {};
+  const double whole = whole_hz(values.hz);
   // The zeros are chosen after rounding to whole hertz, so the field is
   // always exactly eleven digits (999999.5 Hz becomes 00001000000).
   if (!(whole < 1e11)) return false;  // also refuses infinity and NaN
   const int digits = decimal_digits(static_cast<std::uint64_t>(whole));
-  state.pad = zeros.substr(0, static_cast<std::size_t>(hz_field_digits - digits));
+  values.pad = zeros.substr(0, static_cast<std::size_t>(hz_field_digits - digits));
   return true;
 }
 
-std::string hz_field(const run::RunState& state) {
-  std::string field(state.pad);
-  field += std::to_string(static_cast<std::uint64_t>(whole_hz(state.frequency)));
+std::string hz_field(const CommandValues& values) {
+  std::string field(values.pad);
+  field += std::to_string(static_cast<std::uint64_t>(whole_hz(values.hz)));
   return field;
 }
 
-BuildResult take_frequency(run::RunState& state, Parameters& parameters, int position) {
-  switch (parameters.frequency(state, position)) {
+BuildResult take_frequency(CommandValues& values, Parameters& parameters, int position) {
+  switch (parameters.frequency(values, position)) {
     case Reply::ended:
       return BuildResult::input_ended;
     case Reply::unreadable:
@@ -54,21 +54,21 @@ BuildResult take_frequency(run::RunState& state, Parameters& parameters, int pos
   }
   // A negative entry is the operator's way of asking for the antenna tuner;
   // minus zero is not negative.
-  if (state.frequency < 0.0f) {
-    state.tuner = 1;
-    state.frequency = -state.frequency;
+  if (values.frequency < 0.0f) {
+    values.tuner = true;
+    values.frequency = -values.frequency;
   }
-  return make_hz_field(state) ? BuildResult::built : BuildResult::frequency_out_of_range;
+  return make_hz_field(values) ? BuildResult::built : BuildResult::frequency_out_of_range;
 }
 
-BuildResult build_frequency_command(run::RunState& state, Parameters& parameters, char vfo) {
-  const BuildResult result = take_frequency(state, parameters, 3);
+BuildResult build_frequency_command(CommandValues& values, Parameters& parameters, char vfo) {
+  const BuildResult result = take_frequency(values, parameters, 3);
   if (result != BuildResult::built) return result;
-  state.text = ";F";
-  state.text += vfo;
-  state.text += hz_field(state);
-  state.text += ';';
-  if (state.tuner == 1) state.text += "AT1;";
+  values.text = ";F";
+  values.text += vfo;
+  values.text += hz_field(values);
+  values.text += ';';
+  if (values.tuner) values.text += "AT1;";
   return BuildResult::built;
 }
 

@@ -14,11 +14,10 @@ struct Built {
 };
 
 Built build(int number, std::vector<std::string> words) {
-  run::RunState state;
-  state.command() = static_cast<std::int16_t>(number);
+  CommandValues values;
   FakeParameters parameters(std::move(words));
-  const BuildResult result = build_command(state, parameters);
-  return {result, state.text};
+  const BuildResult result = build_command(number, values, parameters);
+  return {result, values.text};
 }
 
 TEST(FrequencyCommand, WorkedResults) {
@@ -74,29 +73,30 @@ TEST(FrequencyCommand, RefusesWhatDoesNotFitOrIsNotFinite) {
 
 TEST(FrequencyCommand, PromptOutcomesArePassedOn) {
   for (Reply reply : {Reply::ended, Reply::unreadable}) {
-    run::RunState state;
-    state.command() = 5;
+    CommandValues values;
     FakeParameters parameters;
     parameters.prompt_replies = {reply};
-    const BuildResult result = build_command(state, parameters);
+    const BuildResult result = build_command(5, values, parameters);
     EXPECT_EQ(result,
               reply == Reply::ended ? BuildResult::input_ended : BuildResult::frequency_unreadable);
-    EXPECT_EQ(state.text, "");
-    EXPECT_EQ(state.tuner, 0);
+    EXPECT_EQ(values.text, "");
+    EXPECT_FALSE(values.tuner);
   }
 }
 
 TEST(MakeHzField, StoresHertzInSinglePrecisionAndChoosesThePad) {
-  run::RunState state;
-  state.frequency = 21123.455f;
-  ASSERT_TRUE(make_hz_field(state));
-  EXPECT_EQ(state.frequency, 21123456.0f);
-  EXPECT_EQ(state.pad, "000");
-  EXPECT_EQ(hz_field(state), "00021123456");
+  CommandValues values;
+  values.frequency = 21123.455f;
+  ASSERT_TRUE(make_hz_field(values));
+  EXPECT_EQ(values.hz, 21123456.0f);
+  EXPECT_EQ(values.frequency, 21123.455f);  // the kHz as entered stay
+  EXPECT_EQ(values.pad, "000");
+  EXPECT_EQ(hz_field(values), "00021123456");
 
-  state.frequency = 1000.0f;  // exactly 1,000,000 Hz: seven digits
-  ASSERT_TRUE(make_hz_field(state));
-  EXPECT_EQ(state.pad, "0000");
+  values.frequency = 1000.0f;  // exactly 1,000,000 Hz: seven digits
+  ASSERT_TRUE(make_hz_field(values));
+  EXPECT_EQ(values.hz, 1000000.0f);
+  EXPECT_EQ(values.pad, "0000");
 }
 
 }  // namespace

@@ -3,17 +3,17 @@
 // digits: a channel below 10 gets a "0" before it.
 
 #include "commands/build_command.h"
+#include "commands/command_values.h"
 #include "commands/parameters.h"
-#include "run/run_state.h"
 
 namespace zorvik::commands {
 
 // Command 26: ";FN2;MC0<channel>;".
-BuildResult build_memory_select(run::RunState& state, Parameters& parameters);
+BuildResult build_memory_select(CommandValues& values, Parameters& parameters);
 
 // Command 13: writes channel, frequency and mode, then recalls the channel:
 // ";FN0;MW0 <channel><field><mode>0    ;FN2;MC0<channel>;", with "AT1;" after
 // it when the frequency was negative.
-BuildResult build_memory_write(run::RunState& state, Parameters& parameters);
+BuildResult build_memory_write(CommandValues& values, Parameters& parameters);
 
 }  // namespace zorvik::commands

@@ -28,43 +28,39 @@ TEST(MemoryCommands, TextsFromTheCommandLine) {
        ";FN0;MW0 3276700007050000-327680    ;FN2;MC032767;"},  // long texts are not cut
   };
   for (const auto& c : cases) {
-    run::RunState state;
-    state.command() = static_cast<std::int16_t>(c.command);
+    CommandValues values;
     FakeParameters parameters(c.words);
-    EXPECT_EQ(build_command(state, parameters), BuildResult::built);
-    EXPECT_EQ(state.text, c.text) << c.words[0];
+    EXPECT_EQ(build_command(c.command, values, parameters), BuildResult::built);
+    EXPECT_EQ(values.text, c.text) << c.words[0];
   }
 }
 
 TEST(MemoryCommands, TheWorkedMemoryWriteIsThirtyNineCharacters) {
-  run::RunState state;
-  state.command() = 13;
+  CommandValues values;
   FakeParameters parameters({"9", "14111.510", "1"});
-  ASSERT_EQ(build_command(state, parameters), BuildResult::built);
-  EXPECT_EQ(state.text.size(), 39u);
+  ASSERT_EQ(build_command(13, values, parameters), BuildResult::built);
+  EXPECT_EQ(values.text.size(), 39u);
 }
 
 TEST(MemoryCommands, ParametersAreTakenInOrderChannelFrequencyMode) {
-  run::RunState state;
-  state.command() = 13;
+  CommandValues values;
   FakeParameters parameters({"9"});
   parameters.prompt_replies = {Reply::given, Reply::given};
-  state.frequency = 7050.0f;  // what the "prompt" leaves
-  state.mode = 2;
-  ASSERT_EQ(build_command(state, parameters), BuildResult::built);
+  values.frequency = 7050.0f;  // what the "prompt" leaves
+  values.mode = 2;
+  ASSERT_EQ(build_command(13, values, parameters), BuildResult::built);
   EXPECT_EQ(parameters.asked, (std::vector<std::string>{"channel@3", "frequency@4", "mode@5"}));
-  EXPECT_EQ(state.text, ";FN0;MW0 090000705000020    ;FN2;MC009;");
+  EXPECT_EQ(values.text, ";FN0;MW0 090000705000020    ;FN2;MC009;");
 }
 
 TEST(MemoryCommands, EndOfInputAtAnyPromptSendsNothing) {
   for (std::size_t given = 0; given < 3; ++given) {
-    run::RunState state;
-    state.command() = 13;
-    state.frequency = 7050.0f;
+    CommandValues values;
+    values.frequency = 7050.0f;
     FakeParameters parameters;
     parameters.prompt_replies.assign(given, Reply::given);
-    EXPECT_EQ(build_command(state, parameters), BuildResult::input_ended) << given;
-    EXPECT_EQ(state.text, "");
+    EXPECT_EQ(build_command(13, values, parameters), BuildResult::input_ended) << given;
+    EXPECT_EQ(values.text, "");
   }
 }
 

@@ -3,7 +3,7 @@
 // the command line (3, 4 or 5); the command line supplies it when it has that
 // many words, the operator otherwise.
 
-#include "run/run_state.h"
+#include "commands/command_values.h"
 
 namespace zorvik::commands {
 
@@ -17,11 +17,11 @@ class Parameters {
  public:
   virtual ~Parameters() = default;
   // Fills `frequency` (kHz) and `frequency_entry`.
-  virtual Reply frequency(run::RunState& state, int position) = 0;
+  virtual Reply frequency(CommandValues& values, int position) = 0;
   // Fills `channel` (and, from the prompt, `channel_prefix`).
-  virtual Reply channel(run::RunState& state, int position) = 0;
+  virtual Reply channel(CommandValues& values, int position) = 0;
   // Fills `mode`; the prompt accepts only 1 to 6, the command line anything.
-  virtual Reply mode(run::RunState& state, int position) = 0;
+  virtual Reply mode(CommandValues& values, int position) = 0;
 };
 
 }  // namespace zorvik::commands

@@ -60,23 +60,23 @@ constexpr const char* help_page =
 
 }  // namespace
 
-bool Menu::show_menu(run::RunState& state) {
+bool Menu::show_menu(std::int16_t& command) {
   const std::string screen = menu_screen();
   for (;;) {
     terminal_.clear();
     terminal_.write(screen);
-    if (!ask_selection(state)) return false;
-    if (commands::is_command_number(state.command())) return true;
+    if (!ask_selection(command)) return false;
+    if (commands::is_command_number(command)) return true;
     if (!show_help()) return false;
   }
 }
 
-bool Menu::ask_selection(run::RunState& state) {
+bool Menu::ask_selection(std::int16_t& command) {
   terminal_.write("\nMake your selection: ");
   const TokenReader::Integer reply = reader_.read_integer(2);
   if (reply.status == TokenReader::Status::end_of_input) return false;
   if (reply.status == TokenReader::Status::value) {
-    state.command() = static_cast<std::int16_t>(reply.value);
+    command = static_cast<std::int16_t>(reply.value);
   }
   return true;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The menu of commands and the help page.
 
+#include <cstdint>
+
 #include "console/terminal.h"
 #include "console/token_reader.h"
-#include "run/run_state.h"
 
 namespace zorvik::console {
 
@@ -14,12 +15,12 @@ class Menu {
   // Shows the menu and reads a selection into `command`; a selection outside
   // 0 to 36 shows the help page and then the menu again. Returns true once
   // `command` is from 0 to 36, false when the input ended first.
-  bool show_menu(run::RunState& state);
+  bool show_menu(std::int16_t& command);
 
   // A line break, "Make your selection: ", and a number of at most two
   // characters into `command`. A reply that is not a number leaves `command`
   // as it was. Returns false when the input ended.
-  bool ask_selection(run::RunState& state);
+  bool ask_selection(std::int16_t& command);
 
   // The help page on a cleared screen, then one word of reply, thrown away.
   // Returns false when the input ended.

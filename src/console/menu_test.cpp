@@ -13,7 +13,7 @@ struct Console {
   FakeTerminal terminal;
   TokenReader reader{terminal};
   Menu menu{terminal, reader};
-  run::RunState state;
+  std::int16_t command = 0;
 };
 
 const std::string menu_screen = "<CLEAR>" + test_support::menu_screen;
@@ -21,8 +21,8 @@ const std::string help_screen = "<CLEAR>" + test_support::help_screen;
 
 TEST(Menu, ScreenLayoutAndSelection) {
   Console console("5\n");
-  ASSERT_TRUE(console.menu.show_menu(console.state));
-  EXPECT_EQ(console.state.command(), 5);
+  ASSERT_TRUE(console.menu.show_menu(console.command));
+  EXPECT_EQ(console.command, 5);
   EXPECT_EQ(console.terminal.output, menu_screen);
 }
 
@@ -40,33 +40,33 @@ TEST(Menu, SelectionsOutsideTheTableShowHelpThenTheMenuAgain) {
   };
   for (const auto& c : cases) {
     Console console(c.input);
-    const bool chosen = console.menu.show_menu(console.state);
+    const bool chosen = console.menu.show_menu(console.command);
     std::string expected;
     for (int i = 0; i < c.helps; ++i) expected += menu_screen + help_screen;
     expected += menu_screen;
     ASSERT_TRUE(chosen) << c.input;
-    EXPECT_EQ(console.state.command(), c.command) << c.input;
+    EXPECT_EQ(console.command, c.command) << c.input;
     EXPECT_EQ(console.terminal.output, expected) << c.input;
   }
 }
 
 TEST(Menu, TwoCharactersAtMostAndTheRestLeftForTheNextRead) {
   Console console("123\n");
-  ASSERT_TRUE(console.menu.show_menu(console.state));
-  EXPECT_EQ(console.state.command(), 12);
+  ASSERT_TRUE(console.menu.show_menu(console.command));
+  EXPECT_EQ(console.command, 12);
   EXPECT_EQ(console.reader.read_integer().value, 3);
 }
 
 TEST(Menu, ASelectionThatIsNotANumberLeavesTheCommandAsItWas) {
   Console console("x\n");
-  ASSERT_TRUE(console.menu.show_menu(console.state));
-  EXPECT_EQ(console.state.command(), 0);
+  ASSERT_TRUE(console.menu.show_menu(console.command));
+  EXPECT_EQ(console.command, 0);
 }
 
 TEST(Menu, EndOfInputAtTheSelectionOrTheHelpReplyEndsTheWait) {
   for (const char* input : {"", "\n\n", "99\n", "99\n\n", "99\n1\n"}) {
     Console console(input);
-    EXPECT_FALSE(console.menu.show_menu(console.state)) << input;
+    EXPECT_FALSE(console.menu.show_menu(console.command)) << input;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/report_line.h"
 #include "console/terminal.h"
 
 namespace zorvik::console {
@@ -14,8 +15,9 @@ namespace zorvik::console {
 namespace {
 
 // Writes all of `text` to `fd`. Gives up quietly when the reader has gone
-// (EPIPE: SIGPIPE is ignored by main) or on any other error: what is shown on
-// the screen must never stop a command that is going to the radio.
+// (EPIPE: the terminal's constructor ignores SIGPIPE) or on any other error:
+// what is shown on the screen must never stop a command that is going to the
+// radio.
 void write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t n = ::write(fd, text.data(), text.size());
@@ -51,12 +53,7 @@ class PosixTerminal final : public Terminal {
     if (output_is_terminal_) write_all(STDOUT_FILENO, "\x1b[H\x1b[2J");
   }
 
-  void report(std::string_view line) override {
-    std::string message = "zorvik: ";
-    message += line;
-    message += '\n';
-    write_all(STDERR_FILENO, message);
-  }
+  void report(std::string_view line) override { write_all(STDERR_FILENO, report_line(line)); }
 
   int read_char() override {
     // A small buffer: read() returns what is there (a line from a terminal,

@@ -29,19 +29,19 @@ std::int16_t read_in_range(TokenReader& reader, int low, int high, bool& ended) 
 
 }  // namespace
 
-bool Prompts::ask_port(run::RunState& state) {
-  state.port = 0;
-  while (state.port < 1) {
+bool Prompts::ask_port(std::int16_t& port) {
+  port = 0;
+  while (port < 1) {
     terminal_.clear();
     terminal_.write("Enter COM port # 1-4: ");
     bool ended = false;
-    state.port = read_in_range(reader_, 1, 4, ended);
+    port = read_in_range(reader_, 1, 4, ended);
     if (ended) return false;
   }
   return true;
 }
 
-commands::Reply Prompts::ask_frequency(run::RunState& state) {
+commands::Reply Prompts::ask_frequency(commands::CommandValues& values) {
   terminal_.write("Enter desired frequency in Khz i.e. 14111.510: ");
   const TokenReader::Decimal reply = reader_.read_decimal();
   switch (reply.status) {
@@ -52,28 +52,28 @@ commands::Reply Prompts::ask_frequency(run::RunState& state) {
     case Status::value:
       break;
   }
-  state.frequency = reply.value;
-  state.frequency_entry = reply.text;
+  values.frequency = reply.value;
+  values.frequency_entry = reply.text;
   return commands::Reply::given;
 }
 
-commands::Reply Prompts::ask_channel(run::RunState& state) {
-  state.channel = -1;
+commands::Reply Prompts::ask_channel(commands::CommandValues& values) {
+  values.channel = -1;
   terminal_.write("Enter desired channel number 0-99: ");
   const TokenReader::Integer reply = reader_.read_integer();
   if (reply.status == Status::end_of_input) return commands::Reply::ended;
-  if (reply.status == Status::value) state.channel = reply.low_16_bits;
-  if (state.channel < 10) state.channel_prefix = "0";
+  if (reply.status == Status::value) values.channel = reply.low_16_bits;
+  if (values.channel < 10) values.channel_prefix = "0";
   return reply.status == Status::value ? commands::Reply::given : commands::Reply::unreadable;
 }
 
-bool Prompts::ask_mode(run::RunState& state) {
+bool Prompts::ask_mode(commands::CommandValues& values) {
   terminal_.write("\n\n1- LSB\n2- USB\n3- CW\n4- FM\n5- AM\n6- FSK\n\n");
-  state.mode = 0;
-  while (state.mode < 1) {
+  values.mode = 0;
+  while (values.mode < 1) {
     terminal_.write("Enter desired mode number 1-6: ");
     bool ended = false;
-    state.mode = read_in_range(reader_, 1, 6, ended);
+    values.mode = read_in_range(reader_, 1, 6, ended);
     if (ended) return false;
   }
   return true;

@@ -18,7 +18,8 @@ struct Console {
   FakeTerminal terminal;
   TokenReader reader{terminal};
   Prompts prompts{terminal, reader};
-  run::RunState state;
+  std::int16_t port = -1;
+  commands::CommandValues values;
 };
 
 std::string repeated(const std::string& text, int times) {
@@ -38,22 +39,22 @@ TEST(AskPort, RepeatsOnAClearedScreenUntilOneToFour) {
   };
   for (const auto& c : cases) {
     Console console(c.input);
-    ASSERT_TRUE(console.prompts.ask_port(console.state)) << c.input;
-    EXPECT_EQ(console.state.port, c.port) << c.input;
+    ASSERT_TRUE(console.prompts.ask_port(console.port)) << c.input;
+    EXPECT_EQ(console.port, c.port) << c.input;
     EXPECT_EQ(console.terminal.output, repeated(port_prompt, c.prompts)) << c.input;
   }
 }
 
 TEST(AskPort, LeavesTheRestOfTheLineForTheNextRead) {
   Console console("1 5\n");
-  ASSERT_TRUE(console.prompts.ask_port(console.state));
+  ASSERT_TRUE(console.prompts.ask_port(console.port));
   EXPECT_EQ(console.reader.read_integer(2).value, 5);
 }
 
 TEST(AskPort, EndOfInputEndsTheWait) {
   for (const char* input : {"", "7\n", "abc", "9\n\n  "}) {
     Console console(input);
-    EXPECT_FALSE(console.prompts.ask_port(console.state)) << input;
+    EXPECT_FALSE(console.prompts.ask_port(console.port)) << input;
   }
 }
 
@@ -65,28 +66,28 @@ TEST(AskMode, ListsOnceAndRepeatsThePromptUntilOneToSix) {
   } cases[] = {{"3\n", 3, 1}, {"7\n3\n", 3, 2}, {"-2\n0\n6\n", 6, 3}, {"FM\n4\n", 4, 2}};
   for (const auto& c : cases) {
     Console console(c.input);
-    ASSERT_TRUE(console.prompts.ask_mode(console.state)) << c.input;
-    EXPECT_EQ(console.state.mode, c.mode) << c.input;
+    ASSERT_TRUE(console.prompts.ask_mode(console.values)) << c.input;
+    EXPECT_EQ(console.values.mode, c.mode) << c.input;
     EXPECT_EQ(console.terminal.output, mode_list + repeated(mode_prompt, c.prompts)) << c.input;
   }
   Console ended("7\n");
-  EXPECT_FALSE(ended.prompts.ask_mode(ended.state));
+  EXPECT_FALSE(ended.prompts.ask_mode(ended.values));
 }
 
 TEST(AskFrequency, TakesAnyNumberOnce) {
   Console console("-14111.510\n");
-  EXPECT_EQ(console.prompts.ask_frequency(console.state), Reply::given);
-  EXPECT_EQ(console.state.frequency, -14111.51f);
-  EXPECT_EQ(console.state.frequency_entry, "-14111.510");
+  EXPECT_EQ(console.prompts.ask_frequency(console.values), Reply::given);
+  EXPECT_EQ(console.values.frequency, -14111.51f);
+  EXPECT_EQ(console.values.frequency_entry, "-14111.510");
   EXPECT_EQ(console.terminal.output, "Enter desired frequency in Khz i.e. 14111.510: ");
 }
 
 TEST(AskFrequency, ReportsAnUnreadableReplyAndTheEndOfInput) {
   Console unreadable("fourteen\n");
-  EXPECT_EQ(unreadable.prompts.ask_frequency(unreadable.state), Reply::unreadable);
-  EXPECT_EQ(unreadable.state.frequency, -1.0f);
+  EXPECT_EQ(unreadable.prompts.ask_frequency(unreadable.values), Reply::unreadable);
+  EXPECT_EQ(unreadable.values.frequency, -1.0f);
   Console ended("\n");
-  EXPECT_EQ(ended.prompts.ask_frequency(ended.state), Reply::ended);
+  EXPECT_EQ(ended.prompts.ask_frequency(ended.values), Reply::ended);
 }
 
 TEST(AskChannel, TakesAnyNumberOnceAndPrefixesBelowTen) {
@@ -102,9 +103,9 @@ TEST(AskChannel, TakesAnyNumberOnceAndPrefixesBelowTen) {
   };
   for (const auto& c : cases) {
     Console console(c.input);
-    EXPECT_EQ(console.prompts.ask_channel(console.state), c.reply) << c.input;
-    EXPECT_EQ(console.state.channel, c.channel) << c.input;
-    EXPECT_EQ(console.state.channel_prefix, c.prefix) << c.input;
+    EXPECT_EQ(console.prompts.ask_channel(console.values), c.reply) << c.input;
+    EXPECT_EQ(console.values.channel, c.channel) << c.input;
+    EXPECT_EQ(console.values.channel_prefix, c.prefix) << c.input;
     EXPECT_EQ(console.terminal.output, "Enter desired channel number 0-99: ");
   }
 }

@@ -1,15 +1,14 @@
 #include "console/token_reader.h"
 
-#include "run/command_line.h"
+#include "numbers/characters.h"
+#include "numbers/conversions.h"
 
 namespace zorvik::console {
 
-namespace {
+using numbers::is_blank;
+using numbers::is_digit;
 
-bool is_blank(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
+namespace {
 
 constexpr std::int64_t saturation = std::int64_t{1} << 40;
 
@@ -66,12 +65,12 @@ TokenReader::Integer TokenReader::read_integer(int width) {
     return {Status::not_a_number, 0, 0};
   }
   const std::int64_t low_signed = negative ? -static_cast<std::int64_t>(low) : low;
-  return {Status::value, negative ? -magnitude : magnitude, run::low_16_bits(low_signed)};
+  return {Status::value, negative ? -magnitude : magnitude, numbers::low_16_bits(low_signed)};
 }
 
 TokenReader::Decimal TokenReader::read_decimal() {
   if (!skip_blanks()) return {Status::end_of_input, 0.0f, {}};
-  run::DecimalScanner scanner(/*d_exponent=*/false);
+  numbers::DecimalScanner scanner(/*d_exponent=*/false);
   std::string taken;
   for (int c = peek(); c != Terminal::end_of_input && scanner.feed(static_cast<char>(c));
        c = peek()) {

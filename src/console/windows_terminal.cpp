@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "console/report_line.h"
 #include "console/terminal.h"
 
 namespace zorvik::console {
@@ -71,12 +72,7 @@ class WindowsTerminal final : public Terminal {
     ::SetConsoleCursorPosition(output_, top_left);
   }
 
-  void report(std::string_view line) override {
-    std::string message = "zorvik: ";
-    message += line;
-    message += '\n';
-    write_all(errors_, message);
-  }
+  void report(std::string_view line) override { write_all(errors_, report_line(line)); }
 
   int read_char() override {
     // A small buffer: ReadFile returns what is there (a line from the

@@ -8,7 +8,7 @@
 #include "console/menu.h"
 #include "console/prompts.h"
 #include "console/token_reader.h"
-#include "run/command_line.h"
+#include "numbers/conversions.h"
 #include "run/echo.h"
 #include "run/run_state.h"
 #include "run/signal_hold.h"
@@ -17,9 +17,13 @@
 
 namespace zorvik::run {
 
+using numbers::decimal_value;
+using numbers::integer_value;
+
 namespace {
 
-constexpr std::size_t last_slot = 9;
+// The words read as integers before the command is known: port and command.
+constexpr std::size_t last_slot = 2;
 
 // A parameter at position p comes from the command line when it has at
 // least p words, from the operator otherwise.
@@ -28,7 +32,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
   CommandLineOrPrompts(const std::vector<std::string_view>& words, console::Prompts& prompts)
       : words_(words), prompts_(prompts) {}
 
-  commands::Reply frequency(RunState& state, int position) override {
+  commands::Reply frequency(commands::CommandValues& state, int position) override {
     if (const auto word = word_at(position)) {
       state.frequency = decimal_value(*word);
       state.frequency_entry = std::string(*word);
@@ -37,7 +41,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
     return prompts_.ask_frequency(state);
   }
 
-  commands::Reply channel(RunState& state, int position) override {
+  commands::Reply channel(commands::CommandValues& state, int position) override {
     if (const auto word = word_at(position)) {
       state.channel = integer_value(*word);
       return commands::Reply::given;
@@ -45,7 +49,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
     return prompts_.ask_channel(state);
   }
 
-  commands::Reply mode(RunState& state, int position) override {
+  commands::Reply mode(commands::CommandValues& state, int position) override {
     if (const auto word = word_at(position)) {
       state.mode = integer_value(*word);
       return commands::Reply::given;
@@ -84,7 +88,7 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
 
   console::TokenReader reader(terminal);
   console::Prompts prompts(terminal, reader);
-  if (n < 1 && !prompts.ask_port(state)) return input_ended(terminal);
+  if (n < 1 && !prompts.ask_port(state.port)) return input_ended(terminal);
 
   // The port is set up before the menu, as soon as it is known.
   serial::SerialLink link(serial);
@@ -92,11 +96,11 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   if (!port_problem.empty()) terminal.report(port_problem);
 
   console::Menu menu(terminal, reader);
-  if (n < 2 && !menu.show_menu(state)) return input_ended(terminal);
+  if (n < 2 && !menu.show_menu(state.command())) return input_ended(terminal);
   if (!commands::is_command_number(state.command())) return exit_no_such_command;
 
   CommandLineOrPrompts parameters(words, prompts);
-  switch (commands::build_command(state, parameters)) {
+  switch (commands::build_command(state.command(), state, parameters)) {
     case commands::BuildResult::built:
       break;
     case commands::BuildResult::input_ended:

@@ -1,16 +1,14 @@
-#include "run/command_line.h"
+#include "numbers/conversions.h"
 
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
-namespace zorvik::run {
+#include "numbers/characters.h"
+
+namespace zorvik::numbers {
 
 namespace {
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 std::string_view skip_blanks(std::string_view word) {
   std::size_t i = 0;
@@ -54,75 +52,44 @@ float decimal_value(std::string_view word) {
 }
 
 bool DecimalScanner::feed(char c) {
-  const bool sign = c == '+' || c == '-';
-  const bool digit = is_digit(c);
-  const bool exponent_letter = c == 'e' || c == 'E' || (d_exponent_ && (c == 'd' || c == 'D'));
-  Stage next;
-  switch (stage_) {
-    case Stage::start:
-      if (sign) {
-        next = Stage::sign;
-        break;
-      }
-      [[fallthrough]];
-    case Stage::sign:
-      if (digit) {
-        next = Stage::whole;
-        break;
-      }
-      if (c == '.') {
-        next = Stage::point;
-        break;
-      }
-      return false;
-    case Stage::whole:
-      if (digit) {
-        next = Stage::whole;
-        break;
-      }
-      if (c == '.') {
-        next = Stage::fraction;
-        break;
-      }
-      if (exponent_letter) {
-        next = Stage::exponent_mark;
-        break;
-      }
-      return false;
-    case Stage::point:  // a point with no digit before it needs one after it
-      if (digit) {
-        next = Stage::fraction;
-        break;
-      }
-      return false;
-    case Stage::fraction:
-      if (digit) {
-        next = Stage::fraction;
-        break;
-      }
-      if (exponent_letter) {
-        next = Stage::exponent_mark;
-        break;
-      }
-      return false;
-    case Stage::exponent_mark:
-      if (sign) {
-        next = Stage::exponent_sign;
-        break;
-      }
-      [[fallthrough]];
-    case Stage::exponent_sign:
-    case Stage::exponent:
-      if (digit) {
-        next = Stage::exponent;
-        break;
-      }
-      return false;
-    default:
-      return false;
+  // The kinds of character a number is made of, as columns of the table.
+  enum Kind { sign, digit, point, exponent_letter, kinds };
+  Kind kind;
+  if (c == '+' || c == '-') {
+    kind = sign;
+  } else if (is_digit(c)) {
+    kind = digit;
+  } else if (c == '.') {
+    kind = point;
+  } else if (c == 'e' || c == 'E' || (d_exponent_ && (c == 'd' || c == 'D'))) {
+    kind = exponent_letter;
+  } else {
+    return false;
   }
+
+  // The stage each stage goes to on each kind of character (rows in the
+  // order of Stage; `stage_` is never `none`). A point with no digit before
+  // it needs a digit after it; an exponent needs a digit.
+  using S = Stage;
+  // clang-format off
+  static constexpr Stage next_stage[][kinds] = {
+      //                   sign              digit        point        exponent letter
+      /* start */         {S::sign,          S::whole,    S::point,    S::none},
+      /* sign */          {S::none,          S::whole,    S::point,    S::none},
+      /* whole */         {S::none,          S::whole,    S::fraction, S::exponent_mark},
+      /* point */         {S::none,          S::fraction, S::none,     S::none},
+      /* fraction */      {S::none,          S::fraction, S::none,     S::exponent_mark},
+      /* exponent_mark */ {S::exponent_sign, S::exponent, S::none,     S::none},
+      /* exponent_sign */ {S::none,          S::exponent, S::none,     S::none},
+      /* exponent */      {S::none,          S::exponent, S::none,     S::none},
+  };
+  // clang-format on
+  static_assert(std::size(next_stage) == static_cast<std::size_t>(Stage::none));
+  const Stage next = next_stage[static_cast<int>(stage_)][kind];
+  if (next == Stage::none) return false;
+
   stage_ = next;
-  text_.push_back(exponent_letter ? 'e' : c);
+  text_.push_back(kind == exponent_letter ? 'e' : c);
   if (next == Stage::whole || next == Stage::fraction || next == Stage::exponent) {
     complete_length_ = text_.size();
   }
@@ -142,4 +109,4 @@ float DecimalScanner::value() const {
   return result;
 }
 
-}  // namespace zorvik::run
+}  // namespace zorvik::numbers

@@ -1,11 +1,11 @@
-#include "run/command_line.h"
+#include "numbers/conversions.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-namespace zorvik::run {
+namespace zorvik::numbers {
 namespace {
 
 TEST(IntegerValue, ConvertsLikeTheOldCLibrary) {
@@ -72,6 +72,29 @@ TEST(DecimalValue, RoundsTheDecimalTextStraightToSinglePrecision) {
   EXPECT_EQ(decimal_value("1D-99"), 0.0f);
 }
 
+TEST(DecimalScanner, TakesWhatContinuesTheNumberAndRemembersTheLongestWhole) {
+  const struct {
+    const char* text;
+    bool d_exponent;
+    std::size_t taken;     // characters fed before the first refused one
+    std::size_t complete;  // the longest prefix that is a whole number
+  } cases[] = {
+      {"+12.5e-3x", false, 8, 8}, {"-.5E+", false, 5, 3},  {"1e", false, 2, 1},
+      {"1.5D3", false, 3, 3},     {"1.5D3", true, 5, 5},   {"1.5d", true, 4, 3},
+      {".", false, 1, 0},         {"..", false, 1, 0},     {"+-1", false, 1, 0},
+      {"e5", true, 0, 0},         {"12.3.4", false, 4, 4}, {"5.", false, 2, 2},
+      {"1e+-2", false, 3, 1},     {"1e2e3", false, 3, 3},  {"1e2.5", false, 3, 3},
+      {"", false, 0, 0},          {"7 8", false, 1, 1},    {"00.0e00", false, 7, 7},
+  };
+  for (const auto& c : cases) {
+    DecimalScanner scanner(c.d_exponent);
+    std::size_t taken = 0;
+    for (const char* p = c.text; *p != '\0' && scanner.feed(*p); ++p) ++taken;
+    EXPECT_EQ(taken, c.taken) << c.text;
+    EXPECT_EQ(scanner.complete_length(), c.complete) << c.text;
+  }
+}
+
 TEST(LowSixteenBits, WrapsLikeASixteenBitRegister) {
   EXPECT_EQ(low_16_bits(70000), 4464);
   EXPECT_EQ(low_16_bits(-1), -1);
@@ -81,4 +104,4 @@ TEST(LowSixteenBits, WrapsLikeASixteenBitRegister) {
 }
 
 }  // namespace
-}  // namespace zorvik::run
+}  // namespace zorvik::numbers

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace zorvik::run {
+namespace zorvik::numbers {
 
 // The low 16 bits of `value` as a signed number, the way a 16-bit machine
 // stores an integer that has outgrown it (70000 gives 4464).
@@ -46,11 +46,23 @@ class DecimalScanner {
   float value() const;
 
  private:
-  enum class Stage { start, sign, whole, point, fraction, exponent_mark, exponent_sign, exponent };
+  // Where the characters fed so far have got to; `none` is no stage at all,
+  // the answer to a character that cannot follow.
+  enum class Stage {
+    start,
+    sign,
+    whole,
+    point,
+    fraction,
+    exponent_mark,
+    exponent_sign,
+    exponent,
+    none
+  };
   bool d_exponent_;
   Stage stage_ = Stage::start;
   std::string text_;  // what was fed, with the exponent letter as 'e'
   std::size_t complete_length_ = 0;
 };
 
-}  // namespace zorvik::run
+}  // namespace zorvik::numbers

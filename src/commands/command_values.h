@@ -1,0 +1,24 @@
+#pragma once
+// What a command is built from and what it builds: the values the command
+// line or the prompts give, the fields made from them and the control text.
+// Start values are the ones a run begins with.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zorvik::commands {
+
+struct CommandValues {
+  float frequency = -1.0f;      // kHz as entered (made positive by a negative entry)
+  float hz = 0.0f;              // the frequency in Hz, set by make_hz_field
+  std::string frequency_entry;  // the frequency as typed, for messages
+  std::string_view pad;         // zeros before the Hz digits; empty = none chosen
+  bool tuner = false;           // the tuner flag: set by a negative frequency entry
+  std::int16_t channel = -1;    // memory channel
+  std::string channel_prefix;   // "0" once a channel below 10 was obtained
+  std::int16_t mode = -1;       // operating mode 1 to 6
+  std::string text;             // the command text for the radio
+};
+
+}  // namespace zorvik::commands
