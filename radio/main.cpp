@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
   notes.line("zorvik-radio: a virtual TS-440 on " + port->path() +
              (options.link.empty() ? "" : ", linked from " + options.link) + ", 4800 baud 8N1" +
              (options.off ? ", switched off" : "") +
+             (options.answer_delay_ms > 0
+                  ? ", answering " + std::to_string(options.answer_delay_ms) + " ms late"
+                  : "") +
              (options.auto_info ? ", auto information on" : "") + "; Ctrl-C ends it");
 
   RadioState state;
