@@ -1,6 +1,7 @@
 // The virtual radio's entry: sets up the port, serves it until a signal
 // ends the run, then cleans up.
 
+#include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "radio/log_output.h"
 #include "radio/options.h"
 #include "radio/pty_port.h"
 #include "radio/radio_state.h"
@@ -18,6 +20,31 @@
 namespace {
 
 int stop_pipe[2] = {-1, -1};
+
+// How long the log may keep the radio from ending while its reader takes
+// nothing at all.
+constexpr int exit_patience_ms = 250;
+
+// Opens /dev/null on each of standard input, output and error that is
+// closed, so no descriptor the radio makes lands there (the stop pipe on
+// descriptor 1 would take the log), and what it prints goes nowhere.
+bool fill_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null = ::open("/dev/null", O_RDWR);
+    if (null < 0) return false;
+    // Lower ones are open by now, so it lands on `fd`.
+    if (null != fd) return false;
+  }
+  return true;
+}
+
+// Empties the stop pipe, so a further signal can be told apart.
+void drain_stop_pipe() {
+  char bytes[64];
+  while (::read(stop_pipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
 
 extern "C" void on_stop_signal(int) {
   const char byte = 0;
@@ -42,6 +69,7 @@ bool catch_stop_signals() {
 
 int main(int argc, char** argv) {
   using namespace zorvik::radio;
+  if (!fill_closed_standard_streams()) return 1;
   Options options;
   const std::string problem =
       parse_options(std::vector<std::string_view>(argv + 1, argv + argc), options);
@@ -71,19 +99,25 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  std::printf("%s\n", port->path().c_str());
-  std::fflush(stdout);
-  std::fprintf(stderr, "zorvik-radio: a virtual TS-440 on %s%s%s, 4800 baud 8N1; Ctrl-C ends it\n",
-               port->path().c_str(), options.link.empty() ? "" : ", linked from ",
-               options.link.c_str());
+  LogOutput log(1);
+  LogOutput notes(2);
+  log.line(port->path());
+  notes.line("zorvik-radio: a virtual TS-440 on " + port->path() +
+             (options.link.empty() ? "" : ", linked from " + options.link) + ", 4800 baud 8N1" +
+             (options.off ? ", switched off" : "") +
+             (options.answer_delay_ms > 0
+                  ? ", answering " + std::to_string(options.answer_delay_ms) + " ms late"
+                  : "") +
+             (options.auto_info ? ", auto information on" : "") + "; Ctrl-C ends it");
 
   RadioState state;
-  serve(*port, state, stop_pipe[0], stdout);
+  state.auto_information = options.auto_info;
+  serve(*port, state, stop_pipe[0], {options.off, options.answer_delay_ms}, log, notes);
 
-  if (options.print_state) {
-    std::printf("-- state at exit --\n%s", describe(state).c_str());
-    std::fflush(stdout);
-  }
+  if (options.print_state) log.text_beyond_limit("-- state at exit --\n" + describe(state));
+  drain_stop_pipe();
+  notes.finish(stop_pipe[0], exit_patience_ms);
+  log.finish(stop_pipe[0], exit_patience_ms);
   port->remove_link();
   return 0;
 }

@@ -2,19 +2,60 @@
 
 namespace zorvik::radio {
 
+namespace {
+
+// A word's value, from "--name VALUE" or "--name=VALUE"; false when `word`
+// is not that option. An empty or missing value comes out empty.
+bool option_value(const std::vector<std::string_view>& words, std::size_t& i, std::string_view name,
+                  std::string_view& value) {
+  const std::string_view word = words[i];
+  if (word == name) {
+    value = i + 1 < words.size() ? words[++i] : std::string_view();
+    return true;
+  }
+  if (word.size() > name.size() && word.substr(0, name.size()) == name &&
+      word[name.size()] == '=') {
+    value = word.substr(name.size() + 1);
+    return true;
+  }
+  return false;
+}
+
+// Whole milliseconds from 0 to the longest delay, digits only.
+bool parse_delay(std::string_view text, int& ms) {
+  if (text.empty() || text.size() > 5) return false;
+  int value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > longest_answer_delay_ms) return false;
+  ms = value;
+  return true;
+}
+
+}  // namespace
+
 std::string parse_options(const std::vector<std::string_view>& words, Options& options) {
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string_view word = words[i];
+    std::string_view value;
     if (word == "--state") {
       options.print_state = true;
     } else if (word == "--help" || word == "-h") {
       options.help = true;
-    } else if (word == "--link") {
-      if (i + 1 == words.size() || words[i + 1].empty()) return "--link needs a path";
-      options.link = std::string(words[++i]);
-    } else if (word.substr(0, 7) == "--link=") {
-      if (word.size() == 7) return "--link needs a path";
-      options.link = std::string(word.substr(7));
+    } else if (word == "--off") {
+      options.off = true;
+    } else if (word == "--auto-info") {
+      options.auto_info = true;
+    } else if (option_value(words, i, "--link", value)) {
+      if (value.empty()) return "--link needs a path";
+      options.link = std::string(value);
+    } else if (option_value(words, i, "--answer-delay", value)) {
+      if (!parse_delay(value, options.answer_delay_ms)) {
+        return "--answer-delay needs whole milliseconds, 0 to " +
+               std::to_string(longest_answer_delay_ms);
+      }
     } else {
       return "unknown word: " + std::string(word);
     }
@@ -23,12 +64,24 @@ std::string parse_options(const std::vector<std::string_view>& words, Options& o
 }
 
 std::string usage() {
-  return "usage: zorvik-radio [--link PATH] [--state]\n"
+  return "usage: zorvik-radio [--link PATH] [--state] [--off] [--answer-delay MS] [--auto-info]\n"
          "A virtual Kenwood TS-440 on a pseudo-terminal. The first line printed is the\n"
          "port's device path; then one line per command received, with its effect.\n"
-         "  --link PATH  also make a symbolic link at PATH to the port (removed on exit)\n"
-         "  --state      print the radio's whole state when it ends\n"
-         "Ctrl-C (SIGINT) or SIGTERM ends it.\n";
+         "  --link PATH         also make a symbolic link at PATH to the port (removed on\n"
+         "                      exit if still its own); refused while PATH leads to a\n"
+         "                      pseudo-terminal in use or another character device\n"
+         "  --state             print the radio's whole state when it ends\n"
+         "  --off               a radio switched off: log what arrives, carry out and\n"
+         "                      answer nothing\n"
+         "  --answer-delay MS   send each answer (and auto information frame) MS\n"
+         "                      milliseconds (0 to 10000) after its command; commands are\n"
+         "                      still carried out at once, in order\n"
+         "  --auto-info         start in auto information mode, as after AI1;: send an IF\n"
+         "                      frame unasked after each command that changes the state,\n"
+         "                      and before each answer to FA;, FB; or MD; (AI0; ends it)\n"
+         "The log never holds the radio up: lines its reader does not take are dropped,\n"
+         "and the log says how many.\n"
+         "Ctrl-C (SIGINT), SIGTERM or SIGHUP ends it.\n";
 }
 
 }  // namespace zorvik::radio

@@ -1,5 +1,6 @@
 #pragma once
-// The radio's command line: zorvik-radio [--link PATH] [--state] [--help].
+// The radio's command line: zorvik-radio [--link PATH] [--state] [--off]
+// [--answer-delay MS] [--auto-info] [--help].
 
 #include <string>
 #include <string_view>
@@ -7,9 +8,14 @@
 
 namespace zorvik::radio {
 
+inline constexpr int longest_answer_delay_ms = 10000;
+
 struct Options {
   std::string link;          // where to make a symbolic link to the port; "" = none
   bool print_state = false;  // print the whole state on exit
+  bool off = false;          // switched off: log commands, carry out and answer none
+  int answer_delay_ms = 0;   // how long after its command each answer goes out
+  bool auto_info = false;    // start in auto information mode, as after AI1
   bool help = false;
 };
 

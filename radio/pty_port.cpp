@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +31,24 @@ bool set_radio_line(int fd) {
   t.c_cc[VTIME] = 0;
   if (::cfsetispeed(&t, B4800) != 0 || ::cfsetospeed(&t, B4800) != 0) return false;
   return ::tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+// What the symbolic link at `link` leads to when that is a device someone
+// may be using: a pseudo-terminal (another radio's port, or a terminal) or
+// another character device. "" when it leads nowhere (left by a radio that
+// was killed) or to something else.
+std::string live_device(const std::string& link) {
+  struct stat st {};
+  if (::stat(link.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return {};
+  char* resolved = ::realpath(link.c_str(), nullptr);
+  const std::string target = resolved != nullptr ? resolved : link;
+  ::free(resolved);
+  // Pseudo-terminal slaves have majors 136 to 143.
+  const unsigned int major_number = major(st.st_rdev);
+  if (target.rfind("/dev/pts/", 0) == 0 || (major_number >= 136 && major_number <= 143)) {
+    return target + ", a pseudo-terminal in use (another radio's port?)";
+  }
+  return target + ", a character device";
 }
 
 }  // namespace
@@ -75,6 +94,8 @@ std::string PtyPort::make_link(const std::string& link) {
   struct stat st {};
   if (::lstat(link.c_str(), &st) == 0) {
     if (!S_ISLNK(st.st_mode)) return link + " exists and is not a symbolic link";
+    const std::string in_use = live_device(link);
+    if (!in_use.empty()) return link + " already leads to " + in_use + "; not replaced";
     if (::unlink(link.c_str()) != 0) return reason(("cannot replace " + link).c_str());
   }
   if (::symlink(path_.c_str(), link.c_str()) != 0) {

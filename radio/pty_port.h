@@ -32,11 +32,16 @@ class PtyPort {
   // Non-blocking; poll it for input and hang-ups.
   int master() const { return master_; }
 
-  // Makes a symbolic link at `link` to the slave, replacing a symbolic link
-  // already there (left by a radio that was killed). Returns "" or why not.
+  // Makes a symbolic link at `link` to the slave. A symbolic link already
+  // there is replaced when it leads nowhere (left by a radio that was
+  // killed) or to anything but a character device; one that leads to a
+  // pseudo-terminal (another radio's port) or other character device is
+  // left alone and refused. Returns "" or why not, naming `link` and where
+  // it leads.
   std::string make_link(const std::string& link);
 
-  // Removes the link, if it still points at this port.
+  // Removes the link, if it still points at this port: one replaced by
+  // someone else since is left alone.
   void remove_link();
 
   // Sends `bytes` towards the clients; what does not fit the line's buffer

@@ -29,6 +29,20 @@ std::string channel_number(int channel) {
 
 }  // namespace
 
+bool operator==(const Channel& a, const Channel& b) {
+  return a.hz == b.hz && a.mode == b.mode && a.transmit_hz == b.transmit_hz &&
+         a.transmit_mode == b.transmit_mode;
+}
+
+bool operator==(const RadioState& a, const RadioState& b) {
+  return a.vfo_a_hz == b.vfo_a_hz && a.vfo_b_hz == b.vfo_b_hz && a.function == b.function &&
+         a.mode == b.mode && a.transmitting == b.transmitting && a.dial_locked == b.dial_locked &&
+         a.rit == b.rit && a.xit == b.xit && a.offset_hz == b.offset_hz && a.split == b.split &&
+         a.scanning == b.scanning && a.tunings == b.tunings && a.tuned_at_hz == b.tuned_at_hz &&
+         a.auto_information == b.auto_information && a.channel == b.channel &&
+         a.channels == b.channels;
+}
+
 std::string mode_name(int mode) {
   static const char* const names[] = {"none", "LSB", "USB", "CW", "FM", "AM", "FSK"};
   return mode >= 0 && mode <= highest_mode ? names[mode] : "?";

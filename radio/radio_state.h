@@ -55,6 +55,11 @@ struct RadioState {
   std::array<Channel, channel_count> channels{};
 };
 
+// Every field alike, memory channels included. A field added to RadioState
+// or Channel must be added here too.
+bool operator==(const Channel& a, const Channel& b);
+bool operator==(const RadioState& a, const RadioState& b);
+
 // "LSB" for 1 ... "FSK" for 6; "none" for 0, "?" otherwise.
 std::string mode_name(int mode);
 

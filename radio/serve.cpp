@@ -2,12 +2,15 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <deque>
 #include <string>
 
 #include "radio/command_stream.h"
-#include "radio/transceiver.h"
+#include "radio/responder.h"
 
 namespace zorvik::radio {
 
@@ -18,77 +21,125 @@ namespace {
 // its hang-up without pause.
 constexpr int hold_retry_ms = 100;
 
-void log_text(std::FILE* log, const std::string& line) {
-  std::fputs(line.c_str(), log);
-  std::fputc('\n', log);
-  std::fflush(log);
+long long now_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
 }
 
-void handle(PtyPort& port, RadioState& state, const Piece& piece, std::FILE* log) {
-  const Outcome outcome = piece.overlong ? overlong_command() : apply_command(state, piece.text);
-  log_text(log, log_line(piece.text, outcome));
-  if (!outcome.reply.empty()) port.send(outcome.reply);
-}
+struct Answer {
+  long long due_ms;
+  std::string bytes;
+};
 
-void note_clients_gone(PtyPort& port, std::FILE* log) {
-  const std::size_t dropped = port.clients_gone();
-  if (dropped > 0) {
-    log_text(log, "(port closed with " + std::to_string(dropped) +
-                      " answer character(s) unread; dropped)");
+class Server {
+ public:
+  Server(PtyPort& port, RadioState& state, const Behaviour& behaviour, LogOutput& log)
+      : port_(port), state_(state), behaviour_(behaviour), log_(log) {}
+
+  enum class Intake { read, nothing_waiting, closed };
+
+  // Reads and handles what has arrived. `closed` when the last client has
+  // closed and all it sent is read (EIO).
+  Intake take_in() {
+    char buffer[512];
+    const ssize_t n = ::read(port_.master(), buffer, sizeof buffer);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Intake::nothing_waiting;
+    if (n <= 0) return Intake::closed;
+    for (const Piece& piece : stream_.feed({buffer, static_cast<std::size_t>(n)})) {
+      const Response response = respond(state_, piece, behaviour_.off);
+      log_.line(response.log);
+      if (!response.sent.empty()) {
+        answers_.push_back({now_ms() + behaviour_.answer_delay_ms, response.sent});
+      }
+    }
+    send_due_answers();
+    port_.client_wrote();
+    return Intake::read;
   }
-}
 
-enum class Intake { read, nothing_waiting, closed };
-
-// Reads and handles what has arrived. `closed` when the last client has
-// closed and all it sent is read (EIO).
-Intake take_in(PtyPort& port, RadioState& state, CommandStream& stream, std::FILE* log) {
-  char buffer[512];
-  const ssize_t n = ::read(port.master(), buffer, sizeof buffer);
-  if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Intake::nothing_waiting;
-  if (n <= 0) return Intake::closed;
-  for (const Piece& piece : stream.feed({buffer, static_cast<std::size_t>(n)})) {
-    handle(port, state, piece, log);
+  void send_due_answers() {
+    const long long now = now_ms();
+    while (!answers_.empty() && answers_.front().due_ms <= now) {
+      port_.send(answers_.front().bytes);
+      answers_.pop_front();
+    }
   }
-  port.client_wrote();
-  return Intake::read;
+
+  // How long poll may wait before the next answer is due; -1 = no answer.
+  int until_next_answer() const {
+    if (answers_.empty()) return -1;
+    return static_cast<int>(std::max(0LL, answers_.front().due_ms - now_ms()));
+  }
+
+  void clients_gone() {
+    std::size_t dropped = port_.clients_gone();
+    for (const Answer& answer : answers_) dropped += answer.bytes.size();
+    answers_.clear();
+    if (dropped > 0) {
+      log_.line("(port closed with " + std::to_string(dropped) +
+                " answer character(s) unread; dropped)");
+    }
+  }
+
+ private:
+  PtyPort& port_;
+  RadioState& state_;
+  const Behaviour& behaviour_;
+  LogOutput& log_;
+  CommandStream stream_;
+  std::deque<Answer> answers_;
+};
+
+int shorter(int a, int b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return std::min(a, b);
 }
 
 }  // namespace
 
-void serve(PtyPort& port, RadioState& state, int stop_fd, std::FILE* log) {
-  CommandStream stream;
+void serve(PtyPort& port, RadioState& state, int stop_fd, const Behaviour& behaviour,
+           LogOutput& log, LogOutput& notes) {
+  Server server(port, state, behaviour, log);
   bool hold_lost = false;
   for (;;) {
-    pollfd fds[2] = {{hold_lost ? -1 : port.master(), POLLIN, 0}, {stop_fd, POLLIN, 0}};
-    // Without limit while the radio or a client holds the slave: the radio
-    // idles until a client writes or a signal ends it.
-    const int ready = ::poll(fds, 2, hold_lost ? hold_retry_ms : -1);
+    pollfd fds[4] = {{hold_lost ? -1 : port.master(), POLLIN, 0},
+                     {stop_fd, POLLIN, 0},
+                     {log.waiting() ? log.fd() : -1, POLLOUT, 0},
+                     {notes.waiting() ? notes.fd() : -1, POLLOUT, 0}};
+    // Without limit while the radio or a client holds the slave and no
+    // answer waits: the radio idles until a client writes or a signal ends
+    // it.
+    const int timeout = shorter(hold_lost ? hold_retry_ms : -1, server.until_next_answer());
+    const int ready = ::poll(fds, 4, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return;
     }
+    if (fds[2].revents != 0) log.write_ready();
+    if (fds[3].revents != 0) notes.write_ready();
     if (fds[1].revents != 0) {
       // What a client sent before the signal is still dealt with, so a
       // script may end the radio as soon as its last client is done.
-      while (take_in(port, state, stream, log) == Intake::read) {
+      while (server.take_in() == Server::Intake::read) {
       }
       return;
     }
+    server.send_due_answers();
     if (hold_lost) {
-      note_clients_gone(port, log);
+      server.clients_gone();
       hold_lost = !port.holding();
       continue;
     }
     if (fds[0].revents & POLLNVAL) return;
     if (fds[0].revents & POLLIN) {
-      const Intake intake = take_in(port, state, stream, log);
-      if (intake != Intake::closed) continue;
+      if (server.take_in() != Server::Intake::closed) continue;
     } else if (!(fds[0].revents & (POLLHUP | POLLERR))) {
       continue;
     }
     // The last client has closed and all it sent is read.
-    note_clients_gone(port, log);
+    server.clients_gone();
     hold_lost = !port.holding();
   }
 }

@@ -1,16 +1,24 @@
 #pragma once
-// The radio at work: reads commands from the port, applies each to the
-// state, answers on the line, and logs one line per command on `log`,
-// flushed at once. Runs until `stop_fd` becomes readable (the signal
-// handler writes to it) or the port fails.
+// The radio at work: reads commands from the port, responds to each (see
+// responder.h), sends what it answers `answer_delay_ms` after the command
+// (in order; what is still to be sent when the last client closes is
+// dropped, as the port is closed), and logs one line per command on `log`.
+// Runs until `stop_fd` becomes readable (the signal handler writes to it)
+// or the port fails. Neither log ever holds it up: both are written only as
+// their streams take it, and `notes` (the start-up line) is polled as well.
 
-#include <cstdio>
-
+#include "radio/log_output.h"
 #include "radio/pty_port.h"
 #include "radio/radio_state.h"
 
 namespace zorvik::radio {
 
-void serve(PtyPort& port, RadioState& state, int stop_fd, std::FILE* log);
+struct Behaviour {
+  bool off = false;
+  int answer_delay_ms = 0;
+};
+
+void serve(PtyPort& port, RadioState& state, int stop_fd, const Behaviour& behaviour,
+           LogOutput& log, LogOutput& notes);
 
 }  // namespace zorvik::radio

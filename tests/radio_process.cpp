@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "child_process.h"
 
@@ -48,37 +50,76 @@ std::string find_on_path(const std::string& program) {
   return {};
 }
 
-RadioProcess::RadioProcess() {
+RadioProcess::RadioProcess() : RadioProcess(std::vector<std::string>{}) {}
+
+RadioProcess::RadioProcess(const std::vector<std::string>& extra_words, RadioOutput output)
+    : output_mode_(output) {
   char directory[] = "/tmp/zorvik-radio-test-XXXXXX";
   if (mkdtemp(directory) == nullptr) return;
   directory_ = directory;
   link_ = directory_ + "/radio";
 
-  int out[2];
-  if (pipe2(out, O_CLOEXEC) != 0) return;
-  const std::string program = zorvik_radio_binary();
+  std::vector<std::string> words = {"--link", link_, "--state"};
+  words.insert(words.end(), extra_words.begin(), extra_words.end());
+  const GuardedExec command(zorvik_radio_binary(), words);
+  int out[2] = {-1, -1};
+  const bool closed = output == RadioOutput::closed || output == RadioOutput::all_closed;
+  if (!closed && pipe2(out, O_CLOEXEC) != 0) return;
   pid_ = fork();
   if (pid_ == 0) {
-    dup2(out[1], 1);
-    dup2(out[1], 2);
-    execl(program.c_str(), program.c_str(), "--link", link_.c_str(), "--state",
-          static_cast<char*>(nullptr));
-    _exit(127);
+    if (closed) {
+      if (output == RadioOutput::all_closed) close(0);
+      close(1);
+      close(2);
+    } else {
+      dup2(out[1], 1);
+      dup2(out[1], 2);
+    }
+    command.exec();
   }
-  close(out[1]);
+  if (out[1] >= 0) close(out[1]);
   out_ = out[0];
   if (pid_ < 0) return;
+  if (output == RadioOutput::read) {
+    wait_for_first_line();
+  } else {
+    wait_for_link();
+  }
+}
 
+bool RadioProcess::wait_for_first_line() {
   const long long deadline = now_ms() + start_timeout_ms;
   while (first_line_.find('\n') == std::string::npos) {
     const long long left = deadline - now_ms();
-    if (left <= 0 || !read_output(static_cast<int>(left))) return;
+    if (left <= 0 || !read_output(static_cast<int>(left))) return false;
     first_line_ += output_;
     output_.clear();
   }
   const std::size_t end = first_line_.find('\n');
   device_ = first_line_.substr(0, end);
   output_ = first_line_.substr(end + 1);
+  return true;
+}
+
+// The radio makes its link once its port is ready, just before it serves.
+bool RadioProcess::wait_for_link() {
+  const long long deadline = now_ms() + start_timeout_ms;
+  while (now_ms() < deadline) {
+    char target[256] = {};
+    const ssize_t n = readlink(link_.c_str(), target, sizeof target - 1);
+    if (n > 0) {
+      device_.assign(target, static_cast<std::size_t>(n));
+      return true;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      reaped_ = true;
+      exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return false;
+    }
+    usleep(10'000);
+  }
+  return false;
 }
 
 RadioProcess::~RadioProcess() {
@@ -106,31 +147,15 @@ bool RadioProcess::read_output(int wait_ms) {
 }
 
 std::string RadioProcess::ask(const std::string& text, const std::string& last_answer) {
-  const int fd = open(link_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return "(cannot open " + link_ + ": " + std::strerror(errno) + ")";
-  set_client_line(fd);
-  if (write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    close(fd);
-    return "(cannot write)";
-  }
   std::string reply;
-  const long long deadline = now_ms() + answer_timeout_ms;
-  auto complete = [&] {
-    return reply.size() >= last_answer.size() &&
-           reply.compare(reply.size() - last_answer.size(), last_answer.size(), last_answer) == 0;
-  };
-  while (!complete()) {
-    const long long left = deadline - now_ms();
-    if (left <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[256];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n > 0) reply.append(buffer, static_cast<std::size_t>(n));
+  {
+    RadioClient client(link_);
+    if (!client.problem().empty()) return "(" + client.problem() + ")";
+    if (!client.send(text)) return "(cannot write)";
+    if (!last_answer.empty()) reply = client.read(last_answer, answer_timeout_ms);
   }
-  close(fd);
   // Keep the radio's log flowing, so its pipe never fills.
-  read_output(0);
+  if (output_mode_ == RadioOutput::read) read_output(0);
   return reply;
 }
 
@@ -147,20 +172,63 @@ std::string RadioProcess::stop(int signal) {
   if (pid_ <= 0 || reaped_) return output_;
   kill(pid_, signal);
   const long long deadline = now_ms() + stop_timeout_ms;
-  for (;;) {
+  int status = 0;
+  bool exited = false;
+  while (!exited) {
     const long long left = deadline - now_ms();
     if (left <= 0) {
       kill(pid_, SIGKILL);
       break;
     }
-    if (!read_output(static_cast<int>(left))) break;
+    if (output_mode_ == RadioOutput::read) {
+      // Its output ends when it exits.
+      if (!read_output(static_cast<int>(left))) break;
+    } else {
+      exited = waitpid(pid_, &status, WNOHANG) == pid_;
+      if (!exited) usleep(10'000);
+    }
   }
-  int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  while (!exited && waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }
   reaped_ = true;
   exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return output_;
+}
+
+RadioClient::RadioClient(const std::string& path) {
+  fd_ = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) {
+    problem_ = "cannot open " + path + ": " + std::strerror(errno);
+    return;
+  }
+  set_client_line(fd_);
+}
+
+RadioClient::~RadioClient() {
+  if (fd_ >= 0) close(fd_);
+}
+
+bool RadioClient::send(const std::string& text) {
+  return fd_ >= 0 && write(fd_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+}
+
+std::string RadioClient::read(const std::string& last, int wait_ms) {
+  std::string reply;
+  const long long deadline = now_ms() + wait_ms;
+  auto complete = [&] {
+    return !last.empty() && reply.size() >= last.size() &&
+           reply.compare(reply.size() - last.size(), last.size(), last) == 0;
+  };
+  while (fd_ >= 0 && !complete()) {
+    const long long left = deadline - now_ms();
+    if (left <= 0) break;
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+    if (n > 0) reply.append(buffer, static_cast<std::size_t>(n));
+  }
+  return reply;
 }
 
 }  // namespace zorvik::test_support

@@ -7,14 +7,28 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace zorvik::test_support {
 
+// Where the radio's standard output and error go.
+enum class RadioOutput {
+  read,        // one pipe for both, which the test reads as it goes
+  unread,      // one pipe for both, read only by `wait_for_output`
+  closed,      // standard output and error closed
+  all_closed,  // standard input, output and error closed
+};
+
 class RadioProcess {
  public:
-  // Starts the radio and reads its first line, the port's device path;
-  // `started()` tells whether that worked within `start_timeout_ms`.
+  // Starts the radio and waits (at most `start_timeout_ms`) until it is
+  // ready: its first line, the port's device path, has come, or with its
+  // output not read, the link leads to the port. `started()` tells whether
+  // that worked.
   RadioProcess();
+  // The same, with `extra_words` after "--link PATH --state".
+  explicit RadioProcess(const std::vector<std::string>& extra_words,
+                        RadioOutput output = RadioOutput::read);
   // Kills a radio still running and removes the temporary directory.
   ~RadioProcess();
   RadioProcess(const RadioProcess&) = delete;
@@ -23,6 +37,9 @@ class RadioProcess {
   bool started() const { return !device_.empty(); }
   const std::string& device() const { return device_; }  // /dev/pts/N
   const std::string& link() const { return link_; }      // for ZORVIK_COM1
+
+  // The test's end of the radio's output pipe; -1 when its output is closed.
+  int output_pipe() const { return out_; }
 
   // Opens the port as a client does (raw, 4800 baud, 8N1), writes `text`,
   // reads until what came ends with `last_answer` ("" = reads nothing) or
@@ -34,10 +51,12 @@ class RadioProcess {
   bool wait_for_output(const std::string& text);
 
   // Sends `signal`, waits (at most `stop_timeout_ms`, then kills it) until
-  // the radio has exited, and returns all it printed after the device path.
+  // the radio has exited, and returns all it printed after the device path
+  // (with its output read as it goes; otherwise what was read so far).
   std::string stop(int signal);
 
-  // After `stop`: the exit status, or -1 when it did not exit normally.
+  // After `stop`: the exit status, or -1 when it did not exit normally
+  // (also when it had to be killed).
   int exit_status() const { return exit_status_; }
 
   static constexpr int start_timeout_ms = 5000;
@@ -49,9 +68,12 @@ class RadioProcess {
   // Reads what the radio has printed, waiting at most `wait_ms` for more.
   // False at the end of its output.
   bool read_output(int wait_ms);
+  bool wait_for_first_line();
+  bool wait_for_link();
 
   pid_t pid_ = -1;
   int out_ = -1;  // the radio's standard output and error, together
+  RadioOutput output_mode_ = RadioOutput::read;
   std::string directory_;
   std::string link_;
   std::string device_;
@@ -59,6 +81,30 @@ class RadioProcess {
   std::string first_line_;
   int exit_status_ = -1;
   bool reaped_ = false;
+};
+
+// A client on the radio's port, opened as ask() opens it, that stays open
+// across several reads.
+class RadioClient {
+ public:
+  explicit RadioClient(const std::string& path);
+  ~RadioClient();
+  RadioClient(const RadioClient&) = delete;
+  RadioClient& operator=(const RadioClient&) = delete;
+
+  // "" when the port is open, or why it is not.
+  const std::string& problem() const { return problem_; }
+
+  bool send(const std::string& text);
+
+  // Reads until all that came since the last read ends with `last` or
+  // `wait_ms` has passed; with `last` "", reads for all of `wait_ms`.
+  // Returns what came.
+  std::string read(const std::string& last, int wait_ms);
+
+ private:
+  int fd_ = -1;
+  std::string problem_;
 };
 
 // The path of the built zorvik-radio binary.
