@@ -62,7 +62,7 @@ function(zorvik_install_radio)
       install(CODE "
         if(CMAKE_INSTALL_DO_STRIP)
           execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\"
+            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
             COMMAND_ERROR_IS_FATAL ANY)
         endif()" COMPONENT deb EXCLUDE_FROM_ALL)
     endforeach()
