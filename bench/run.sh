@@ -20,7 +20,7 @@ radio=${ZORVIK_RADIO:-build/zorvik-radio}
 helpers=build/bench
 
 if [ -z "${ZORVIK:-}" ] && [ ! -x "$zorvik" ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON >/dev/null
   cmake --build build --target zorvik -j "$(nproc)" >/dev/null
 fi
 mkdir -p "$helpers"

@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 echo "== building zorvik and zorvik-radio"
-if ! { cmake -S . -B build && cmake --build build -j "$(nproc)" --target zorvik zorvik-radio; } \
+if ! { cmake -S . -B build -DZORVIK_WERROR=ON && cmake --build build -j "$(nproc)" --target zorvik zorvik-radio; } \
   >"$work/build.log" 2>&1; then
   cat "$work/build.log"
   exit 1

@@ -13,7 +13,7 @@ seconds=${FUZZ_SECONDS:-30}
 targets=(command_line token_reader run)
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all"
 
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ \
   -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $sanitizers" \
   -DZORVIK_BUILD_TESTS=OFF -DZORVIK_BUILD_FUZZERS=ON -DZORVIK_STATIC_RUNTIME=OFF >/dev/null

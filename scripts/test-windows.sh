@@ -18,7 +18,7 @@ step() { printf '\n=== Windows: %s (%d s in)\n' "$1" $((SECONDS - started)); }
 
 step "cross-building zorvik.exe and the unit tests with MinGW-w64"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 cmake --build "$build" -j "$jobs"
 
 # A fresh Wine prefix of our own, in which COM1 is the link that the end-to-end
@@ -58,7 +58,7 @@ step "unit tests under Wine"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 step "zorvik.exe end to end under Wine"
-cmake -S tests/wine -B "$build/wine-tests" -DZORVIK_WINDOWS_EXE="$PWD/$build/zorvik.exe"
+cmake -S tests/wine -B "$build/wine-tests" -DZORVIK_WINDOWS_EXE="$PWD/$build/zorvik.exe" -DZORVIK_WERROR=ON
 cmake --build "$build/wine-tests" -j "$jobs"
 ctest --test-dir "$build/wine-tests" --output-on-failure
 

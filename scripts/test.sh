@@ -7,6 +7,8 @@ cd "$(dirname "$0")/.."
 packages=(cmake make g++ libgtest-dev libgmock-dev)
 # The packaging tests: roff checks, man -l, cpack -G DEB with dpkg-shlibdeps.
 packages+=(groff-base man-db dpkg-dev file gzip)
+# lintian checks the Debian package against Debian policy.
+packages+=(lintian)
 # Hamlib's rigctl: the virtual radio's tests drive it as a TS-440 client.
 packages+=(libhamlib-utils)
 # The fuzz targets (scripts/fuzz.sh).
@@ -14,7 +16,7 @@ packages+=(clang libclang-rt-14-dev)
 scripts/install-packages.sh "${packages[@]}"
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
 cmake --build build -j "$jobs"
 
 # The Windows program, cross-built and tested under Wine: a step of its own

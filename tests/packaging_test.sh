@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Checks of what the project ships: the installed tree, the manual page and
+# Checks of what the project ships: the installed tree, the manual pages and
 # the Debian package. Run by CTest as
 #   packaging_test.sh install BUILD_DIR RADIO
-#   packaging_test.sh manual  SOURCE_DIR ZORVIK_BINARY
+#   packaging_test.sh manual  BUILD_DIR SOURCE_DIR ZORVIK_BINARY [RADIO_BINARY]
 #   packaging_test.sh deb     BUILD_DIR SOURCE_DIR RADIO
-# where RADIO is 1 when the build has the zorvik-radio program, else 0.
+# where RADIO is 1 when the build has the zorvik-radio program, else 0, and
+# RADIO_BINARY is the built zorvik-radio, when there is one. The manual pages
+# checked are the ones the build made (BUILD_DIR/man), version filled in.
 # Every COM port the program may open is mapped to a scratch file.
+# Exits with 77 (CTest's "skipped") when a tool the check needs is missing.
 set -euo pipefail
 
 failures=0
@@ -15,6 +18,19 @@ fail() {
 }
 expect_eq() {  # what, expected, actual
   [[ "$2" == "$3" ]] || fail "$1: expected [$2], got [$3]"
+}
+skip() {
+  echo "SKIPPED: $*" >&2
+  exit 77
+}
+# Compressed as Debian wants it: gzip -9 without name or time, so the file is
+# exactly what `gzip -9n` makes of its contents.
+expect_gzip_9n() {  # file
+  gzip -t "$1" || {
+    fail "$1: not a valid gzip file"
+    return
+  }
+  gzip -dc "$1" | gzip -9n | cmp -s - "$1" || fail "$1: not compressed with gzip -9n"
 }
 
 scratch=$(mktemp -d /tmp/zorvik-packaging.XXXXXX)
@@ -30,13 +46,22 @@ check_tree() {  # root prefix radio
   else
     [[ ! -e "$root$prefix/bin/zorvik-radio" ]] || fail "$root: unexpected zorvik-radio"
   fi
-  local page="$root$prefix/share/man/man1/zorvik.1.gz"
-  if [[ ! -f "$page" ]]; then
-    fail "$root: no manual page $prefix/share/man/man1/zorvik.1.gz"
-    return
+  local pages=(zorvik) name page
+  if [[ "$radio" == 1 ]]; then
+    pages+=(zorvik-radio)
+  else
+    [[ ! -e "$root$prefix/share/man/man1/zorvik-radio.1.gz" ]] ||
+      fail "$root: a manual page for zorvik-radio, which was not built"
   fi
-  gzip -t "$page" || fail "$page: not a valid gzip file"
-  MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^NAME' || fail "$page: man -l shows no NAME"
+  for name in "${pages[@]}"; do
+    page="$root$prefix/share/man/man1/$name.1.gz"
+    if [[ ! -f "$page" ]]; then
+      fail "$root: no manual page $prefix/share/man/man1/$name.1.gz"
+      continue
+    fi
+    expect_gzip_9n "$page"
+    MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^NAME' || fail "$page: man -l shows no NAME"
+  done
   expect_eq "installed zorvik --version" "ZORVIK 1.1c" "$("$root$prefix/bin/zorvik" --version)"
 }
 
@@ -48,25 +73,46 @@ case_install() {
   check_tree "$scratch/opt" "" "$radio"
 }
 
-# The manual page is clean roff, and what it quotes from the program is what
-# the program says.
-case_manual() {
-  local source=$1 zorvik=$2
-  local page="$source/doc/zorvik.1"
-  local out
+# A page is clean roff that man shows within 80 columns.
+check_roff() {  # page
+  local page=$1 out macros
   for macros in -man -mandoc; do
-    out=$(groff -ww -z "$macros" "$page" 2>&1) || fail "groff $macros failed"
+    out=$(groff -ww -z "$macros" "$page" 2>&1) || fail "groff $macros $page failed"
     expect_eq "groff -ww -z $macros $page" "" "$out"
   done
-  out=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$scratch/page.txt") || fail "man -l failed"
-  expect_eq "man --warnings -l" "" "$out"
+  # In the C locale man writes plain ASCII, one byte to a column.
+  out=$(LC_ALL=C MANWIDTH=80 man --warnings -l "$page" 2>&1 >"$scratch/page.txt") ||
+    fail "man -l $page failed"
+  expect_eq "man --warnings -l $page" "" "$out"
   local wide
   wide=$(awk 'length > 80' "$scratch/page.txt")
-  expect_eq "lines wider than 80 columns" "" "$wide"
+  expect_eq "$page: lines wider than 80 columns" "" "$wide"
+}
 
-  # One paragraph per line, so that every phrase can be looked up whole.
+# The page's text, one paragraph per line, so that every phrase can be
+# looked up whole.
+page_text() {  # page
+  groff -man -Tascii -P-cbou -rLL=2000n "$1" 2>/dev/null | sed 's/^ *//'
+}
+
+# The manual pages are clean roff, and what they quote from the programs is
+# what the programs say.
+case_manual() {
+  local build=$1 source=$2 zorvik=$3 radio=${4:-}
+  local page="$build/man/zorvik.1"
+  local version
+  version=$("$zorvik" --version)
+
+  # The version is written once, in CMakeLists.txt: the pages' sources leave
+  # it to the build.
+  local in
+  for in in "$source"/doc/*.1.in; do
+    ! grep -nF -- "${version#ZORVIK }" "$in" || fail "$in: the version written out"
+  done
+
+  check_roff "$page"
   local text
-  text=$(groff -man -Tascii -P-cbou -rLL=2000n "$page" 2>/dev/null | sed 's/^ *//')
+  text=$(page_text "$page")
   has() {  # what, phrase
     grep -qF -- "$2" <<<"$text" || fail "the manual does not say $1: [$2]"
   }
@@ -128,13 +174,40 @@ case_manual() {
     phrase=${phrase/frequency 1e9 kHz/frequency entry kHz}
     has "the message" "$phrase"
   done < <(grep -oE 'zorvik: .*' <<<"$said")
-  local version
-  version=$("$zorvik" --version)
   grep -q "^\.TH ZORVIK 1 [^ ]* \"$version\"" "$page" || fail "the page header does not say $version"
+
+  [[ -n "$radio" ]] && check_radio_page "$build/man/zorvik-radio.1" "$radio" "$version"
+  return 0
+}
+
+# zorvik-radio(1) has an entry for every option that `zorvik-radio --help`
+# lists, with its value's name ("--link PATH" as "--link path"), whatever
+# else the usage text says.
+check_radio_page() {  # page radio_binary version
+  local page=$1 radio=$2 version=$3
+  [[ -f "$page" ]] || {
+    fail "no manual page $page"
+    return
+  }
+  check_roff "$page"
+  grep -q "^\.TH ZORVIK-RADIO 1 [^ ]* \"$version\"" "$page" ||
+    fail "the zorvik-radio page header does not say $version"
+  local help text option
+  help=$("$radio" --help) || fail "zorvik-radio --help failed"
+  text=$(page_text "$page")
+  local options
+  options=$(grep -oE -- '--[a-z][a-z-]*( [A-Z]+)?' <<<"$help" | sort -u)
+  [[ -n "$options" ]] || fail "zorvik-radio --help lists no options"
+  while IFS= read -r option; do
+    [[ -n "$option" ]] || continue
+    # An entry of its own: a line of the page's text that begins with it.
+    grep -qiE -- "^$option([ ,]|\$)" <<<"$text" || fail "zorvik-radio(1) does not document [$option]"
+  done <<<"$options"
 }
 
 case_deb() {
   local build=$1 source=$2 radio=$3
+  command -v lintian >/dev/null || skip "lintian is not installed (scripts/test.sh installs it)"
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" >"$scratch/cpack.log" 2>&1 ||
     {
       cat "$scratch/cpack.log" >&2
@@ -144,24 +217,83 @@ case_deb() {
   local packages=("$scratch"/deb/*.deb)
   expect_eq "packages made" 1 "${#packages[@]}"
   local deb=${packages[0]}
+  local version
+  version=$(dpkg-deb -f "$deb" Version)
   expect_eq "package name" zorvik "$(dpkg-deb -f "$deb" Package)"
-  expect_eq "package version" 1.1c "$(dpkg-deb -f "$deb" Version)"
-  dpkg --validate-version "$(dpkg-deb -f "$deb" Version)" || fail "dpkg rejects the version"
+  # The program's version and the revision of its Debian packaging.
+  expect_eq "package version" 1.1c-1 "$version"
+  dpkg --validate-version "$version" || fail "dpkg rejects the version"
   [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no Maintainer"
   [[ -n "$(dpkg-deb -f "$deb" Description)" ]] || fail "no Description"
   dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>=' || fail "Depends does not name libc6"
 
   local listing
   listing=$(dpkg-deb -c "$deb")
-  grep -qE ' \./usr/bin/zorvik$' <<<"$listing" || fail "package lacks /usr/bin/zorvik"
-  grep -qE ' \./usr/share/man/man1/zorvik\.1\.gz$' <<<"$listing" ||
-    fail "package lacks /usr/share/man/man1/zorvik.1.gz"
+  local file
+  for file in usr/bin/zorvik usr/share/man/man1/zorvik.1.gz usr/share/doc/zorvik/copyright \
+    usr/share/doc/zorvik/changelog.Debian.gz usr/share/lintian/overrides/zorvik; do
+    grep -qE " \./${file//./\\.}\$" <<<"$listing" || fail "package lacks /$file"
+  done
   awk '$2 != "root/root" {print}' <<<"$listing" | grep . && fail "files not owned by root/root"
 
   dpkg-deb -x "$deb" "$scratch/unpacked"
+  dpkg-deb -e "$deb" "$scratch/control"
   check_tree "$scratch/unpacked" /usr "$radio"
-  zcat "$scratch/unpacked/usr/share/man/man1/zorvik.1.gz" | cmp -s - "$source/doc/zorvik.1" ||
-    fail "the packaged manual page differs from doc/zorvik.1"
+  local name
+  for name in zorvik zorvik-radio; do
+    [[ -f "$scratch/unpacked/usr/share/man/man1/$name.1.gz" ]] || continue
+    zcat "$scratch/unpacked/usr/share/man/man1/$name.1.gz" | cmp -s - "$build/man/$name.1" ||
+      fail "the packaged manual page differs from $build/man/$name.1"
+  done
+  (cd "$scratch/unpacked" && md5sum --quiet -c "$scratch/control/md5sums") ||
+    fail "the package's files do not match its md5sums"
+
+  # The licence: LICENSE in the source, and in the package the same text in
+  # Debian's machine-readable copyright format.
+  local doc="$scratch/unpacked/usr/share/doc/zorvik"
+  grep -qxF "Copyright (c) 2026 The ZORVIK developers" "$source/LICENSE" ||
+    fail "LICENSE does not name the copyright holders"
+  local copyright="$doc/copyright"
+  expect_eq "copyright format" \
+    "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+    "$(head -n1 "$copyright")"
+  local field
+  for field in "Upstream-Name: zorvik" "Files: *" "Copyright: 2026 The ZORVIK developers" \
+    "License: MIT"; do
+    grep -qxF -- "$field" "$copyright" || fail "copyright lacks [$field]"
+  done
+  # The text after the last "License: MIT", unfolded, is LICENSE's from its
+  # first word of permission.
+  expect_eq "the licence text in copyright" \
+    "$(sed -n '/^Permission/,$p' "$source/LICENSE")" \
+    "$(awk '/^License: MIT$/ {body = ""; inside = 1; next}
+            inside && /^ / {line = substr($0, 2); body = body (line == "." ? "" : line) "\n"}
+            END {printf "%s", body}' "$copyright")"
+
+  # The Debian changelog: compressed as policy asks, and its latest entry is
+  # the package's version.
+  expect_gzip_9n "$doc/changelog.Debian.gz"
+  gzip -dc "$doc/changelog.Debian.gz" >"$scratch/changelog"
+  expect_eq "the changelog's version" "$version" \
+    "$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)"
+
+  # Every override of a lintian tag comes with the reason for it: a comment
+  # right above.
+  local overrides="$scratch/unpacked/usr/share/lintian/overrides/zorvik"
+  awk '/^#/ {reason = 1; next}
+       /^[[:space:]]*$/ {reason = 0; next}
+       !reason {print "override without a reason: " $0}' "$overrides" | grep . &&
+    fail "$overrides: an override without its reason"
+
+  # lintian finds no error nor warning that an override does not explain,
+  # and no override is left that matches nothing.
+  local report
+  report=$(lintian --profile debian --display-info --show-overrides "$deb" 2>&1) && status=0 ||
+    status=$?
+  if grep -qE '^[EW]: |unused-override|mismatched-override' <<<"$report" || ((status > 1)); then
+    printf 'lintian says:\n%s\n' "$report" >&2
+    fail "lintian reports errors or warnings (status $status)"
+  fi
 }
 
 what=$1

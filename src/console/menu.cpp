@@ -4,6 +4,7 @@
 #include <string>
 
 #include "commands/command_table.h"
+#include "zorvik_version.h"
 
 namespace zorvik::console {
 
@@ -20,7 +21,7 @@ std::string item(int number) {
 
 std::string menu_screen() {
   std::string screen(21, ' ');
-  screen += "ZORVIK  Version 1.1c\n\n";
+  screen += "ZORVIK  Version " ZORVIK_VERSION "\n\n";
   for (int row = 1; row <= rows; ++row) {
     // The left item fills 35 characters, so the right column starts at the
     // 36th whatever the label's length.

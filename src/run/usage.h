@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "zorvik_version.h"
 
 namespace zorvik::run {
 
-inline constexpr std::string_view program_version = "1.1c";
+inline constexpr std::string_view program_version = ZORVIK_VERSION;
 
 // When `words` is exactly one of those words, writes the usage summary or
 // "ZORVIK <version>" and a line break to the terminal and returns true.
