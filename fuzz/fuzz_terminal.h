@@ -16,9 +16,14 @@ class FuzzTerminal final : public console::Terminal {
  public:
   explicit FuzzTerminal(std::string_view input) : input_(input) {}
 
-  void write(std::string_view text) override {
+  bool write(std::string_view text) override {
     output_ += text;
     if (output_.size() > 2 * kept) output_.erase(0, output_.size() - kept);
+    return true;
+  }
+  std::size_t write_now(std::string_view text) override {
+    write(text);
+    return text.size();
   }
   void clear() override {}
   void report(std::string_view line) override { errors_ += std::string(line) + "\n"; }

@@ -49,80 +49,44 @@ TEST(OutputGone, TheWholeCommandStillReachesTheRadio) {
   }
 }
 
-struct HungUpRun {
-  std::string before_hang_up;  // what the radio received
-  ChildResult result;
-};
-
-// Runs zorvik on `radio` and hangs the radio up once `through` characters
-// have arrived (0: before the run starts).
-//
-// To stop the run at exactly that point, standard output is a pipe with room
-// for the heading and the echoes of the first `through` - 1 characters only:
-// the program blocks echoing character `through`, which it has just sent. The
-// pseudo-terminal is then hung up, and only after that is the pipe read,
-// which lets the program go on to the remaining characters.
-HungUpRun run_and_hang_up(PseudoTerminal& radio, const std::vector<std::string>& args,
-                          std::size_t through) {
-  HungUpRun run;
-  ChildOptions options;
-  options.args = args;
-  options.environment = {{"ZORVIK_COM1", radio.path()}};
-  options.streams[0] = Stream::null;
-  if (through > 0) {
-    options.output_room = shown.size() + (through - 1);
-  } else {
-    radio.hang_up();
-  }
-  options.before_reading = [&](long long deadline) {
-    while (through > 0 && run.before_hang_up.size() < through && now_ms() < deadline) {
-      pollfd p{radio.master(), POLLIN, 0};
-      if (poll(&p, 1, 100) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = read(radio.master(), buffer, sizeof buffer);
-      if (n > 0) run.before_hang_up.append(buffer, static_cast<std::size_t>(n));
-    }
-    radio.hang_up();
-  };
-  run.result = run_child(zorvik_binary(), options);
-  return run;
-}
-
+// A radio interface that is gone before the run (unplugged): the port cannot
+// be used, and every character fails at once. The radio hanging up while a
+// command waits on it is in whole_or_nothing_test.cpp: the run no longer
+// waits for its own echo, so a stalled line is what holds it there.
 TEST(RadioGone, TheCharactersLeftFailEachReportedAndTheRunEnds) {
   const struct {
     std::vector<std::string> args;
     std::string text;
-    std::size_t through;  // characters the radio gets before it hangs up
   } cases[] = {
-      {{"1", "5", "14111.510"}, ";FA00014111510;", 0},  // gone before the run
-      {{"1", "5", "14111.510"}, ";FA00014111510;", 1},
-      {{"1", "5", "14111.510"}, ";FA00014111510;", 8},
-      {{"1", "13", "9", "14111.510", "1"}, ";FN0;MW0 090001411151010    ;FN2;MC009;", 20},
+      {{"1", "5", "14111.510"}, ";FA00014111510;"},
+      {{"1", "13", "9", "14111.510", "1"}, ";FN0;MW0 090001411151010    ;FN2;MC009;"},
   };
   for (const auto& c : cases) {
     PseudoTerminal radio;
-    const HungUpRun run = run_and_hang_up(radio, c.args, c.through);
-    const std::string label = c.text + " hung up after " + std::to_string(c.through);
+    radio.hang_up();
+    ChildOptions options;
+    options.args = c.args;
+    options.environment = {{"ZORVIK_COM1", radio.path()}};
+    options.streams[0] = Stream::null;
+    const ChildResult result = run_child(zorvik_binary(), options);
+    const std::string label = c.text + " hung up before the run";
 
     // Within the time limit: a hung-up line fails at once, never by waiting
-    // out each character's bound.
-    EXPECT_FALSE(run.result.timed_out) << label;
-    EXPECT_EQ(run.result.signal, 0) << label;
-    EXPECT_EQ(run.result.exit_status, 1) << label;
-    EXPECT_EQ(run.before_hang_up, c.text.substr(0, c.through)) << label;
+    // out a bound.
+    EXPECT_FALSE(result.timed_out) << label;
+    EXPECT_EQ(result.signal, 0) << label;
+    EXPECT_EQ(result.exit_status, 1) << label;
 
-    std::string expected = shown + c.text.substr(0, c.through);
-    for (char ch : c.text.substr(c.through)) {
+    std::string expected = shown;
+    for (char ch : c.text) {
       expected += ch;
       expected += "Error sending: ";
       expected += ch;
       expected += '\n';
     }
-    EXPECT_EQ(run.result.out, expected) << label;
+    EXPECT_EQ(result.out, expected) << label;
     // A port that could not even be opened says so.
-    if (c.through == 0) {
-      EXPECT_NE(run.result.err.find("COM1"), std::string::npos) << label;
-    }
+    EXPECT_NE(result.err.find("COM1"), std::string::npos) << label;
   }
 }
 

@@ -14,7 +14,16 @@ class FakeTerminal final : public Terminal {
  public:
   explicit FakeTerminal(std::string input = {}) : input_(std::move(input)) {}
 
-  void write(std::string_view text) override { output += text; }
+  bool write(std::string_view text) override {
+    if (stalled) return false;
+    output += text;
+    return true;
+  }
+  std::size_t write_now(std::string_view text) override {
+    if (stalled) return 0;
+    output += text;
+    return text.size();
+  }
   void clear() override { output += "<CLEAR>"; }
   void report(std::string_view line) override {
     errors += line;
@@ -30,6 +39,7 @@ class FakeTerminal final : public Terminal {
 
   std::string output;
   std::string errors;
+  bool stalled = false;  // standard output takes nothing
 
  private:
   std::string input_;

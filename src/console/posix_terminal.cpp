@@ -3,8 +3,10 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/report_line.h"
@@ -14,26 +16,39 @@ namespace zorvik::console {
 
 namespace {
 
-// Writes all of `text` to `fd`. Gives up quietly when the reader has gone
-// (EPIPE: the terminal's constructor ignores SIGPIPE) or on any other error:
-// what is shown on the screen must never stop a command that is going to the
-// radio.
-void write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
+long long now_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+// Writes `text` to `fd`, waiting for room at most `bound_ms` in all, and
+// returns how many bytes went. Gives up when the reader has gone (EPIPE:
+// the terminal's constructor ignores SIGPIPE) or on any other error. The
+// descriptor's flags are never changed (the shell shares them): each write
+// follows a poll that found room, and is small enough to fit in it (a pipe
+// that has room has a page of it, a terminal a few hundred bytes).
+std::size_t write_within(int fd, std::string_view text, int bound_ms) {
+  constexpr std::size_t chunk = 256;
+  const long long deadline = now_ms() + bound_ms;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const long long left = deadline - now_ms();
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (p.revents & (POLLERR | POLLNVAL))) break;
+    const std::size_t size = std::min(chunk, text.size() - done);
+    const ssize_t n = ::write(fd, text.data() + done, size);
     if (n > 0) {
-      text.remove_prefix(static_cast<std::size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
       continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      // A non-blocking standard output that is full: wait for room, but not
-      // for ever (a reader that never reads must not hold up the run).
-      pollfd p{fd, POLLOUT, 0};
-      if (::poll(&p, 1, /*timeout_ms=*/2000) <= 0) return;
     } else {
-      return;
+      break;
     }
   }
+  return done;
 }
 
 class PosixTerminal final : public Terminal {
@@ -41,19 +56,28 @@ class PosixTerminal final : public Terminal {
   PosixTerminal() : output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
     // A caller that stops reading our output must not end the run: the text
     // still has to reach the radio whole. Writes to a closed pipe then just
-    // fail, and write_all lets them.
+    // fail, and write_within lets them.
     ::signal(SIGPIPE, SIG_IGN);
   }
 
-  void write(std::string_view text) override { write_all(STDOUT_FILENO, text); }
+  bool write(std::string_view text) override {
+    return write_within(STDOUT_FILENO, text, output_bound_ms) == text.size();
+  }
+
+  std::size_t write_now(std::string_view text) override {
+    return write_within(STDOUT_FILENO, text, 0);
+  }
 
   void clear() override {
     // ESC [ H homes the cursor, ESC [ 2 J clears the whole screen: VT100 and
     // every terminal since understand both.
-    if (output_is_terminal_) write_all(STDOUT_FILENO, "\x1b[H\x1b[2J");
+    if (output_is_terminal_) write(std::string_view("\x1b[H\x1b[2J"));
   }
 
-  void report(std::string_view line) override { write_all(STDERR_FILENO, report_line(line)); }
+  void report(std::string_view line) override {
+    const std::string whole = report_line(line);
+    write_within(STDERR_FILENO, whole, output_bound_ms);
+  }
 
   int read_char() override {
     // A small buffer: read() returns what is there (a line from a terminal,

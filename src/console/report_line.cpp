@@ -2,9 +2,58 @@
 
 namespace zorvik::console {
 
+namespace {
+
+// A word (a run of characters without a blank) longer than this is cut:
+// a device path or a number as typed is quoted whole up to here, and no
+// report grows with its input.
+constexpr std::size_t longest_word = 100;
+constexpr std::string_view cut_mark = "...";
+
+bool control(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+void append_escaped(std::string& line, unsigned char c) {
+  static constexpr char hex[] = "0123456789abcdef";
+  switch (c) {
+    case '\n':
+      line += "\\n";
+      return;
+    case '\r':
+      line += "\\r";
+      return;
+    case '\t':
+      line += "\\t";
+      return;
+    default:
+      line += "\\x";
+      line += hex[c >> 4];
+      line += hex[c & 0xF];
+  }
+}
+
+}  // namespace
+
 std::string report_line(std::string_view problem) {
   std::string line = "zorvik: ";
-  line += problem;
+  std::size_t word = 0;  // characters of the current word so far
+  for (const char ch : problem) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == ' ') {
+      word = 0;
+      line += ' ';
+      continue;
+    }
+    ++word;
+    if (word > longest_word) {
+      if (word == longest_word + 1) line += cut_mark;
+      continue;
+    }
+    if (control(c)) {
+      append_escaped(line, c);
+    } else {
+      line += ch;
+    }
+  }
   line += '\n';
   return line;
 }

@@ -3,26 +3,40 @@
 // clear and a line for problems. The host's implementation is made by
 // `make_host_terminal`; tests hand in their own.
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
 namespace zorvik::console {
+
+// How long one write to standard output or standard error may wait for room
+// before what is left of it is dropped: a reader that never reads (a full
+// pipe, a stopped pager) must not hold up the run, let alone the radio.
+inline constexpr int output_bound_ms = 2000;
 
 class Terminal {
  public:
   virtual ~Terminal() = default;
 
   // Writes `text` to standard output at once, unbuffered, so a prompt shows
-  // before its reply is read and an echoed character the moment it is sent.
-  // A standard output that has gone away (a closed pipe) is ignored: the run
-  // goes on.
-  virtual void write(std::string_view text) = 0;
+  // before its reply is read, waiting at most `output_bound_ms` for room.
+  // Returns false when not all of it went: the output has gone away (a
+  // closed pipe) or stayed full. The run goes on either way.
+  virtual bool write(std::string_view text) = 0;
+
+  // Writes as much of `text` as standard output takes without waiting at
+  // all, and returns how many bytes that was: for the echo of a command on
+  // its way, which must never wait for the screen.
+  virtual std::size_t write_now(std::string_view text) = 0;
 
   // Clears the whole screen and puts the cursor at the top left; does nothing
   // when standard output is not a terminal, so captured output stays clean.
   virtual void clear() = 0;
 
-  // Writes one line about a problem to standard error ("zorvik: " + line).
+  // Writes one line about a problem to standard error ("zorvik: " + line),
+  // with any control character in it written as an escape, so that what a
+  // report quotes can neither break the line nor drive the terminal. Waits
+  // at most `output_bound_ms`.
   virtual void report(std::string_view line) = 0;
 
   // The next character of standard input as 0 to 255, or `end_of_input` at

@@ -119,7 +119,8 @@ TEST(TokenReader, DiscardLineStopsAfterTheLineBreak) {
 // not go back for it.
 class EndsOnceTerminal final : public Terminal {
  public:
-  void write(std::string_view) override {}
+  bool write(std::string_view) override { return true; }
+  std::size_t write_now(std::string_view text) override { return text.size(); }
   void clear() override {}
   void report(std::string_view) override {}
   int read_char() override { return calls_++ == 0 ? end_of_input : '5'; }

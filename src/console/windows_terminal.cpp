@@ -17,16 +17,21 @@ namespace zorvik::console {
 
 namespace {
 
-// Writes all of `text` to `handle`. Gives up quietly when the reader has
-// gone (a closed pipe) or on any other error: what is shown on the screen
-// must never stop a command that is going to the radio.
-void write_all(HANDLE handle, std::string_view text) {
-  while (!text.empty()) {
-    const DWORD chunk = text.size() > 0x10000 ? 0x10000 : static_cast<DWORD>(text.size());
+// Writes all of `text` to `handle` and returns how many bytes went. Gives up
+// quietly when the reader has gone (a closed pipe) or on any other error.
+// The standard handles are not opened for overlapped use, so a pipe that
+// nobody reads can hold a write here: Windows offers no way to bound it
+// short of a thread per write.
+std::size_t write_all(HANDLE handle, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const std::size_t left = text.size() - done;
+    const DWORD chunk = left > 0x10000 ? 0x10000 : static_cast<DWORD>(left);
     DWORD written = 0;
-    if (!::WriteFile(handle, text.data(), chunk, &written, nullptr) || written == 0) return;
-    text.remove_prefix(written);
+    if (!::WriteFile(handle, text.data() + done, chunk, &written, nullptr) || written == 0) break;
+    done += written;
   }
+  return done;
 }
 
 class WindowsTerminal final : public Terminal {
@@ -51,7 +56,9 @@ class WindowsTerminal final : public Terminal {
     if (mode_changed_) ::SetConsoleMode(output_, original_mode_);
   }
 
-  void write(std::string_view text) override { write_all(output_, text); }
+  bool write(std::string_view text) override { return write_all(output_, text) == text.size(); }
+
+  std::size_t write_now(std::string_view text) override { return write_all(output_, text); }
 
   void clear() override {
     if (!output_is_console_) return;

@@ -54,6 +54,32 @@ TEST(Echo, ACharacterNotSentIsShownThenReportedOnItsOwnLine) {
             "Command sent to radio = ;RError sending: R\nXError sending: X\n;Error sending: ;\n");
 }
 
+TEST(Echo, AStandardOutputThatTakesNothingNeverHoldsUpTheRadio) {
+  Sending s;
+  s.terminal.stalled = true;
+  s.link.open_port(1);
+  s.send(";RX;");
+  EXPECT_EQ(s.service.line.sent, ";RX;");  // all of it went, with no wait
+  EXPECT_EQ(s.terminal.output, "");
+  s.echo.finish();
+  EXPECT_EQ(s.terminal.errors,
+            "standard output is not being read; the rest of the echo was dropped\n");
+}
+
+TEST(Echo, WhatWaitedIsShownInOrderOnceTheCommandIsComplete) {
+  Sending s;
+  s.link.open_port(1);
+  s.echo.begin();
+  s.terminal.stalled = true;
+  s.echo.sent(';');
+  s.terminal.stalled = false;
+  s.echo.sent('R');  // queues behind the ';' that waits
+  EXPECT_EQ(s.terminal.output, "Command sent to radio = ");
+  s.echo.finish();
+  EXPECT_EQ(s.terminal.output, "Command sent to radio = ;R");
+  EXPECT_EQ(s.terminal.errors, "");
+}
+
 TEST(Echo, AnUnusablePortFailsEveryCharacter) {
   Sending s;
   s.service.line.problem = "COM2 (/dev/nowhere): cannot open: No such file or directory";

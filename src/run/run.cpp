@@ -128,6 +128,7 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
       terminal.report(link.where() + ": cannot send: " + link.failure());
     }
     link.close();
+    echo.finish();
   }
   return sent ? exit_sent : exit_failed;
 }
