@@ -77,6 +77,18 @@ TEST(PipedReplies, ExactScreensThroughToTheRadio) {
        "7\n",
        "Enter desired channel number 0-99: Command sent to radio = ;FN2;MC007;",
        ";FN2;MC007;"},
+      // An exponent mark with no exponent is read with the number: the mode
+      // prompt gets the 2 after it.
+      {{"1", "13", "9"},
+       "1e 2\n",
+       frequency_prompt + std::string(mode_screen) +
+           "Command sent to radio = ;FN0;MW0 090000000100020    ;FN2;MC009;",
+       ";FN0;MW0 090000000100020    ;FN2;MC009;"},
+      {{"1", "13", "9"},
+       "1.5e- 3\n",
+       frequency_prompt + std::string(mode_screen) +
+           "Command sent to radio = ;FN0;MW0 090000000150030    ;FN2;MC009;",
+       ";FN0;MW0 090000000150030    ;FN2;MC009;"},
   };
   PseudoTerminal radio;
   for (const auto& c : cases) {

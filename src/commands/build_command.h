@@ -11,6 +11,7 @@ enum class BuildResult {
   input_ended,             // a prompt met the end of input
   frequency_unreadable,    // the frequency reply was not a number
   frequency_out_of_range,  // the frequency does not fit eleven digits of Hz
+  channel_unreadable,      // the channel reply was not a number
 };
 
 // Fills `values.text` for command number `command`, which must lie in 0 to

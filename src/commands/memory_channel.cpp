@@ -12,7 +12,15 @@ namespace {
 // too) is written after a "0", so 9 goes out as 09 and -1 as 0-1. Larger
 // channels are written unchanged.
 BuildResult take_channel(CommandValues& values, Parameters& parameters) {
-  if (parameters.channel(values, 3) == Reply::ended) return BuildResult::input_ended;
+  switch (parameters.channel(values, 3)) {
+    case Reply::ended:
+      return BuildResult::input_ended;
+    case Reply::unreadable:
+      // A channel the operator did not give is no channel to write to.
+      return BuildResult::channel_unreadable;
+    case Reply::given:
+      break;
+  }
   if (values.channel < 10) values.channel_prefix = "0";
   return BuildResult::built;
 }

@@ -53,6 +53,11 @@ TokenReader::Integer TokenReader::read_integer(int width) {
   std::uint32_t low = 0;
   bool any_digit = false;
   while (room() && is_digit(c = peek())) {
+    if (taken.size() == numbers::longest_number) {
+      // Longer than any number a reply needs: no number at all.
+      give_back(taken);
+      return {Status::not_a_number, 0, 0};
+    }
     const int digit = c - '0';
     magnitude = magnitude >= saturation ? saturation : magnitude * 10 + digit;
     low = (low * 10u + static_cast<std::uint32_t>(digit)) & 0xFFFFu;
@@ -78,8 +83,13 @@ TokenReader::Decimal TokenReader::read_decimal() {
     take();
   }
   const std::size_t used = scanner.complete_length();
-  give_back(taken.substr(used));
-  if (used == 0) return {Status::not_a_number, 0.0f, {}};
+  if (used == 0 || scanner.too_long()) {
+    give_back(taken);
+    return {Status::not_a_number, 0.0f, {}};
+  }
+  // What followed the number and was taken in the hope of an exponent (the
+  // "e" of "1e 2", or "e+") is read as part of it, as the C library's %f
+  // reads it: the next read starts after it.
   return {Status::value, scanner.value(), taken.substr(0, used)};
 }
 

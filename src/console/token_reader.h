@@ -35,8 +35,10 @@ class TokenReader {
     std::string text;  // the number as typed
   };
   // A decimal number: optional sign, digits and fraction, optional exponent
-  // introduced by E or e. Characters taken in the hope of an exponent that
-  // never came ("1e" before "x") are left unread.
+  // introduced by E or e. An exponent mark (and sign) with no digits after
+  // it is read with the number ("1e 2" leaves " 2"). A number longer than
+  // `numbers::longest_number` characters is not a number and stays unread,
+  // as a reply that is no number at all does; so does an integer's.
   Decimal read_decimal();
 
   // One word: everything up to the next blank or line break, which stays

@@ -67,8 +67,13 @@ TEST(TokenReader, DecimalsAndWhatTheyLeave) {
       {" \n1.4111510E4\n", Status::value, 14111.51f, "1.4111510E4", "\n"},
       {"1.5e-3x", Status::value, 0.0015f, "1.5e-3", "x"},
       {"1.5D3", Status::value, 1.5f, "1.5", "D3"},  // no D exponent at the prompt
-      {"7e", Status::value, 7.0f, "7", "e"},
-      {"7e+x", Status::value, 7.0f, "7", "e+x"},
+      // An exponent mark with no exponent after it is read with the number,
+      // as %f reads it; the next read starts after it.
+      {"7e", Status::value, 7.0f, "7", ""},
+      {"7e+x", Status::value, 7.0f, "7", "x"},
+      {"1e 2\n", Status::value, 1.0f, "1", " 2\n"},
+      {"1e+ 2\n", Status::value, 1.0f, "1", " 2\n"},
+      {"1.5e- 3\n", Status::value, 1.5f, "1.5", " 3\n"},
       {".5;", Status::value, 0.5f, ".5", ";"},
       {"5.", Status::value, 5.0f, "5.", ""},
       {"-.x", Status::not_a_number, 0.0f, "", "-.x"},
@@ -84,6 +89,25 @@ TEST(TokenReader, DecimalsAndWhatTheyLeave) {
     EXPECT_EQ(got.text, c.text) << "input '" << c.input << "'";
     EXPECT_EQ(rest(reader), c.left) << "input '" << c.input << "'";
   }
+}
+
+TEST(TokenReader, ANumberLongerThanAnyReplyNeedsIsNoNumberAndIsLeftWhole) {
+  const std::string digits(300, '7');
+  const std::string fraction = "1." + std::string(300, '5');
+  for (const std::string& input : {digits + "\n", fraction + "\n"}) {
+    FakeTerminal terminal(input);
+    TokenReader reader(terminal);
+    EXPECT_EQ(reader.read_decimal().status, Status::not_a_number);
+    EXPECT_EQ(rest(reader), input);
+  }
+  FakeTerminal terminal(digits + "\n");
+  TokenReader reader(terminal);
+  EXPECT_EQ(reader.read_integer().status, Status::not_a_number);
+  EXPECT_EQ(rest(reader), digits + "\n");
+  // The longest that is still a number.
+  FakeTerminal longest(std::string(256, '1') + " 2");
+  TokenReader longest_reader(longest);
+  EXPECT_EQ(longest_reader.read_integer().status, Status::value);
 }
 
 TEST(TokenReader, DecimalsRoundStraightToSinglePrecision) {

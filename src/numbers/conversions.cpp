@@ -42,6 +42,18 @@ std::int16_t integer_value(std::string_view word) {
   return low_16_bits(signed_value);
 }
 
+DecimalReading read_decimal(std::string_view word) {
+  const std::size_t blanks = word.size() - skip_blanks(word).size();
+  DecimalScanner scanner(/*d_exponent=*/true);
+  std::size_t fed = 0;
+  for (const char c : word.substr(blanks)) {
+    if (!scanner.feed(c)) break;
+    ++fed;
+  }
+  if (scanner.too_long() || scanner.complete_length() == 0) return {false, 0.0f, 0};
+  return {true, scanner.value(), blanks + scanner.complete_length()};
+}
+
 float decimal_value(std::string_view word) {
   word = skip_blanks(word);
   DecimalScanner scanner(/*d_exponent=*/true);
@@ -87,6 +99,11 @@ bool DecimalScanner::feed(char c) {
   static_assert(std::size(next_stage) == static_cast<std::size_t>(Stage::none));
   const Stage next = next_stage[static_cast<int>(stage_)][kind];
   if (next == Stage::none) return false;
+  // A number that outgrows any frequency stops here and is no number.
+  if (text_.size() == longest_number) {
+    too_long_ = true;
+    return false;
+  }
 
   stage_ = next;
   text_.push_back(kind == exponent_letter ? 'e' : c);

@@ -25,6 +25,21 @@ std::int16_t integer_value(std::string_view word);
 // not start with a number gives 0.0.
 float decimal_value(std::string_view word);
 
+// The longest number read, in characters: far more than any frequency needs
+// (100 GHz in Hz with a decimal fraction is well under 30), and a bound on
+// what a reply or a word can make the program hold.
+inline constexpr std::size_t longest_number = 256;
+
+// A word read as a decimal number, as `decimal_value` reads it: whether a
+// number starts it (and is no longer than `longest_number`), its value, and
+// how many characters of the word it took, leading blanks included.
+struct DecimalReading {
+  bool number;
+  float value;
+  std::size_t used;
+};
+DecimalReading read_decimal(std::string_view word);
+
 // Recognises a decimal number one character at a time: optional sign, digits
 // with an optional point (at least one digit in all), then an optional
 // exponent letter, optional sign and digits. It remembers the longest prefix
@@ -45,6 +60,10 @@ class DecimalScanner {
   // The complete number rounded to single precision; 0.0 when there is none.
   float value() const;
 
+  // True once a character was refused only because the number had reached
+  // `longest_number` characters: what was fed is then no number at all.
+  bool too_long() const { return too_long_; }
+
  private:
   // Where the characters fed so far have got to; `none` is no stage at all,
   // the answer to a character that cannot follow.
@@ -63,6 +82,7 @@ class DecimalScanner {
   Stage stage_ = Stage::start;
   std::string text_;  // what was fed, with the exponent letter as 'e'
   std::size_t complete_length_ = 0;
+  bool too_long_ = false;
 };
 
 }  // namespace zorvik::numbers

@@ -17,7 +17,6 @@
 
 namespace zorvik::run {
 
-using numbers::decimal_value;
 using numbers::integer_value;
 
 namespace {
@@ -34,9 +33,13 @@ class CommandLineOrPrompts final : public commands::Parameters {
 
   commands::Reply frequency(commands::CommandValues& state, int position) override {
     if (const auto word = word_at(position)) {
-      state.frequency = decimal_value(*word);
+      frequency_from_word_ = true;
+      const numbers::DecimalReading reading = numbers::read_decimal(*word);
+      state.frequency = reading.value;
       state.frequency_entry = std::string(*word);
-      return commands::Reply::given;
+      // An empty word (a script's unset variable) or one in which no number
+      // starts is no frequency: it must not send 0 kHz.
+      return reading.number ? commands::Reply::given : commands::Reply::unreadable;
     }
     return prompts_.ask_frequency(state);
   }
@@ -57,6 +60,9 @@ class CommandLineOrPrompts final : public commands::Parameters {
     return prompts_.ask_mode(state) ? commands::Reply::given : commands::Reply::ended;
   }
 
+  // Whether the frequency came from the command line.
+  bool frequency_from_word() const { return frequency_from_word_; }
+
  private:
   const std::string_view* word_at(int position) const {
     const auto index = static_cast<std::size_t>(position - 1);
@@ -65,6 +71,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
 
   const std::vector<std::string_view>& words_;
   console::Prompts& prompts_;
+  bool frequency_from_word_ = false;
 };
 
 int input_ended(console::Terminal& terminal) {
@@ -106,7 +113,13 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     case commands::BuildResult::input_ended:
       return input_ended(terminal);
     case commands::BuildResult::frequency_unreadable:
-      terminal.report("that is not a frequency; nothing sent to the radio");
+      terminal.report(!parameters.frequency_from_word()
+                          ? std::string("that is not a frequency; nothing sent to the radio")
+                          : "frequency \"" + state.frequency_entry +
+                                "\" is not a number; nothing sent to the radio");
+      return exit_failed;
+    case commands::BuildResult::channel_unreadable:
+      terminal.report("that is not a channel number; nothing sent to the radio");
       return exit_failed;
     case commands::BuildResult::frequency_out_of_range:
       terminal.report(

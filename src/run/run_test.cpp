@@ -126,6 +126,31 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
             "radio\n");
 
   const Outcome unreadable = run_with({"1", "7"}, "seven\n");
+  // Words in which no number starts, a script's empty variable among them,
+  // are refused the same way, naming the word; 0 and 0.0 are numbers.
+  for (const char* word : {"", "abc", "-", ".", "e5", "   "}) {
+    const Outcome o = run_with({"1", "5", word});
+    EXPECT_EQ(o.status, exit_failed) << "'" << word << "'";
+    EXPECT_EQ(o.sent, "") << "'" << word << "'";
+    EXPECT_EQ(o.errors, "frequency \"" + std::string(word) +
+                            "\" is not a number; nothing sent to the radio\n");
+  }
+  EXPECT_EQ(run_with({"1", "5", "0"}).sent, ";FA00000000000;");
+  EXPECT_EQ(run_with({"1", "7", "0.0"}).sent, ";FB00000000000;");
+  EXPECT_EQ(run_with({"1", "13", "9", "x", "1"}).errors,
+            "frequency \"x\" is not a number; nothing sent to the radio\n");
+  // A number longer than any frequency is no number.
+  const std::string digits(300, '1');
+  EXPECT_EQ(run_with({"1", "5", digits}).errors,
+            "frequency \"" + digits + "\" is not a number; nothing sent to the radio\n");
+  // A channel reply that is not a number is no channel to write.
+  for (const auto& words :
+       {std::vector<std::string_view>{"1", "26"}, std::vector<std::string_view>{"1", "13"}}) {
+    const Outcome o = run_with(words, "nine\n14111.510\n1\n");
+    EXPECT_EQ(o.status, exit_failed);
+    EXPECT_EQ(o.sent, "");
+    EXPECT_EQ(o.errors, "that is not a channel number; nothing sent to the radio\n");
+  }
   EXPECT_EQ(unreadable.status, exit_failed);
   EXPECT_EQ(unreadable.sent, "");
   EXPECT_EQ(unreadable.errors, "that is not a frequency; nothing sent to the radio\n");

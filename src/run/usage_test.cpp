@@ -66,6 +66,14 @@ TEST(Usage, HelpFitsAnEightyColumnScreenAndEndsItsLastLine) {
   }
 }
 
+TEST(Usage, AsAFrequencyTheWordIsNoNumberAndNothingIsSent) {
+  const Outcome o = run_with({"1", "5", "--help"});
+  EXPECT_EQ(o.status, exit_failed);
+  EXPECT_EQ(o.sent, "");
+  EXPECT_EQ(o.output.find("Usage:"), std::string::npos);
+  EXPECT_EQ(o.errors, "frequency \"--help\" is not a number; nothing sent to the radio\n");
+}
+
 TEST(Usage, TheWordsAmongOthersOrMisspeltAreNumbersLikeAnyWord) {
   const struct {
     std::vector<std::string_view> words;
@@ -77,7 +85,6 @@ TEST(Usage, TheWordsAmongOthersOrMisspeltAreNumbersLikeAnyWord) {
       {{"1", "-h"}, 1, ";;"},
       {{"3", "--version"}, 3, ";;"},
       {{"--version", "5", "7050"}, 0, ";FA00007050000;"},
-      {{"1", "5", "--help"}, 1, ";FA00000000000;"},
       {{"--HELP"}, 0, ""},
       {{"-help"}, 0, ""},
       {{"--help "}, 0, ""},

@@ -1,0 +1,109 @@
+// End-to-end: input that is no number, or a number without end, sends
+// nothing and ends the run with one line, in a bounded amount of memory.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "pseudo_terminal.h"
+
+namespace zorvik::test_support {
+namespace {
+
+const char* const frequency_prompt = "Enter desired frequency in Khz i.e. 14111.510: ";
+const char* const channel_prompt = "Enter desired channel number 0-99: ";
+
+// Runs zorvik through the shell under an address-space limit of about
+// 300 MB, with `feed` (a shell pipeline) on its standard input.
+ChildResult run_limited(const std::string& feed, const std::vector<std::string>& words,
+                        const PseudoTerminal& radio) {
+  std::string script = "ulimit -v 300000; { " + feed + "; } 2>/dev/null | \"$ZORVIK\"";
+  for (const std::string& w : words) script += " " + w;
+  ChildOptions options;
+  options.args = {"-c", script};
+  options.environment = {{"ZORVIK", zorvik_binary()}, {"ZORVIK_COM1", radio.path()}};
+  options.timeout_ms = 60000;
+  return run_child("/bin/sh", options);
+}
+
+TEST(BoundedInput, AHugeOrEndlessDigitStreamIsNoNumberAndSendsNothing) {
+  const struct {
+    std::string feed;
+    std::vector<std::string> words;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      // 100 MB of digits at the frequency prompt, then an endless stream.
+      {"head -c 100000000 /dev/zero | tr '\\0' 7",
+       {"1", "5"},
+       frequency_prompt,
+       "zorvik: that is not a frequency; nothing sent to the radio\n"},
+      {"yes 1111111111 | tr -d '\\n'",
+       {"1", "5"},
+       frequency_prompt,
+       "zorvik: that is not a frequency; nothing sent to the radio\n"},
+      {"yes 1111111111 | tr -d '\\n'",
+       {"1", "26"},
+       channel_prompt,
+       "zorvik: that is not a channel number; nothing sent to the radio\n"},
+  };
+  for (const auto& c : cases) {
+    PseudoTerminal radio;
+    const ChildResult result = run_limited(c.feed, c.words, radio);
+    EXPECT_FALSE(result.timed_out) << c.feed;
+    EXPECT_EQ(result.exit_status, 1) << how_it_ended(result) << "\n" << result.err;
+    EXPECT_EQ(result.out, c.out) << c.feed;
+    EXPECT_EQ(result.err, c.err) << c.feed;
+    EXPECT_EQ(radio.received(), "") << c.feed;
+  }
+}
+
+TEST(BoundedInput, AnEndlessLineAtThePortPromptIsThrownAwayAndTheRunGoesOn) {
+  // A number without end is no number: thrown away to the end of its line,
+  // as a reply that is not a number is; the next line answers.
+  PseudoTerminal radio;
+  const ChildResult result =
+      run_limited("{ head -c 50000000 /dev/zero | tr '\\0' 1; printf '\\n1\\n2\\n'; }", {}, radio);
+  EXPECT_EQ(result.exit_status, 0) << how_it_ended(result) << "\n" << result.err;
+  EXPECT_EQ(radio.received(), ";RX;");
+}
+
+TEST(BoundedInput, AWordInWhichNoNumberStartsIsNoFrequency) {
+  PseudoTerminal radio;
+  for (const std::string word : {"", "abc", "e5"}) {
+    ChildOptions options;
+    options.args = {"1", "5", word};
+    options.environment = {{"ZORVIK_COM1", radio.path()}};
+    const ChildResult result = run_child(zorvik_binary(), options);
+    EXPECT_EQ(result.exit_status, 1) << "'" << word << "'";
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "zorvik: frequency \"" + word + "\" is not a number; nothing sent to the radio\n");
+  }
+  // A script whose variable is unset: the shell hands on an empty word.
+  ChildOptions options;
+  options.args = {"-c", "\"$ZORVIK\" 1 5 \"$FREQ\""};
+  options.environment = {{"ZORVIK", zorvik_binary()}, {"ZORVIK_COM1", radio.path()}};
+  const ChildResult unset = run_child("/bin/sh", options);
+  EXPECT_EQ(unset.exit_status, 1);
+  EXPECT_EQ(unset.err, "zorvik: frequency \"\" is not a number; nothing sent to the radio\n");
+  EXPECT_EQ(radio.received(), "");
+}
+
+TEST(BoundedInput, AChannelReplyThatIsNotANumberSendsNothing) {
+  PseudoTerminal radio;
+  ChildOptions options;
+  options.args = {"1", "26"};
+  options.input = "nine\n";
+  options.environment = {{"ZORVIK_COM1", radio.path()}};
+  const ChildResult result = run_child(zorvik_binary(), options);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.out, channel_prompt);
+  EXPECT_EQ(result.err, "zorvik: that is not a channel number; nothing sent to the radio\n");
+  EXPECT_EQ(radio.received(), "");
+}
+
+}  // namespace
+}  // namespace zorvik::test_support
