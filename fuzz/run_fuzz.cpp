@@ -34,7 +34,8 @@ struct LineBehaviour {
 
 // What the port did, kept by the service so that it outlives the port.
 struct Record {
-  std::string sent;  // every character the run tried to write
+  std::string sent;  // every character that went onto the line
+  int tried = 0;
   int failures = 0;
   long polls = 0;
 };
@@ -45,10 +46,16 @@ class FuzzPort final : public zorvik::serial::Port {
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
     check(bound_ms > 0);
+    // After a character fails, no other may follow it onto the line.
+    check(record_.failures == 0);
+    const bool fails = behaviour_.some_sends_fail && record_.tried % 3 == 2;
+    ++record_.tried;
+    if (fails) {
+      ++record_.failures;
+      return LineStatus::timed_out;
+    }
     record_.sent.push_back(static_cast<char>(byte));
-    const bool fails = behaviour_.some_sends_fail && record_.sent.size() % 3 == 2;
-    if (fails) ++record_.failures;
-    return fails ? LineStatus::timed_out : LineStatus::done;
+    return LineStatus::done;
   }
   bool take_waiting(std::uint8_t& byte) override {
     if (!behaviour_.radio_talks || ++record_.polls % 2 != 0) return false;
@@ -122,10 +129,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         status == zorvik::run::exit_no_such_command);
   check(serial.initialisations() <= 1);
 
-  // What reached the radio is one whole control text, or nothing.
+  // What reached the radio is one whole control text, or the start of one
+  // that a failure cut (the next text's ";" ends it at the radio), or
+  // nothing.
   const std::string& sent = serial.sent();
   if (!sent.empty()) {
-    check(sent.size() >= 2 && sent.front() == ';' && sent.back() == ';');
+    check(sent.front() == ';');
+    if (serial.failures() == 0) check(sent.size() >= 2 && sent.back() == ';');
     for (char c : sent) check(printable_ascii(c));
   }
   if (status == zorvik::run::exit_no_such_command) check(sent.empty());

@@ -58,6 +58,8 @@ bool read_once(TokenReader& reader, std::uint8_t operation) {
       const TokenReader::Decimal r = reader.read_decimal();
       if (r.status == Status::value) {
         check(!r.text.empty() && !is_blank(r.text.front()));
+        // No number grows past the bound, whatever the input.
+        check(r.text.size() <= zorvik::numbers::longest_number);
         // The text as typed reads back as the same number.
         check(bits_of(zorvik::numbers::decimal_value(r.text)) == bits_of(r.value));
       } else {
