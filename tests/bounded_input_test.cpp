@@ -12,6 +12,14 @@
 namespace zorvik::test_support {
 namespace {
 
+// A program built with AddressSanitizer reserves terabytes of address space
+// at start, so it cannot run under an address-space limit at all.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool address_space_limits_work = false;
+#else
+constexpr bool address_space_limits_work = true;
+#endif
+
 const char* const frequency_prompt = "Enter desired frequency in Khz i.e. 14111.510: ";
 const char* const channel_prompt = "Enter desired channel number 0-99: ";
 
@@ -29,6 +37,7 @@ ChildResult run_limited(const std::string& feed, const std::vector<std::string>&
 }
 
 TEST(BoundedInput, AHugeOrEndlessDigitStreamIsNoNumberAndSendsNothing) {
+  if (!address_space_limits_work) GTEST_SKIP() << "a sanitized build cannot run under ulimit -v";
   const struct {
     std::string feed;
     std::vector<std::string> words;
@@ -61,6 +70,7 @@ TEST(BoundedInput, AHugeOrEndlessDigitStreamIsNoNumberAndSendsNothing) {
 }
 
 TEST(BoundedInput, AnEndlessLineAtThePortPromptIsThrownAwayAndTheRunGoesOn) {
+  if (!address_space_limits_work) GTEST_SKIP() << "a sanitized build cannot run under ulimit -v";
   // A number without end is no number: thrown away to the end of its line,
   // as a reply that is not a number is; the next line answers.
   PseudoTerminal radio;

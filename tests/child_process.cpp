@@ -30,7 +30,8 @@ long long now_ms() {
 }
 
 GuardedExec::GuardedExec(const std::string& program, const std::vector<std::string>& args,
-                         const std::vector<std::pair<std::string, std::string>>& environment) {
+                         const std::vector<std::pair<std::string, std::string>>& environment,
+                         const std::vector<std::string>& unset) {
   words_.push_back(program);
   words_.insert(words_.end(), args.begin(), args.end());
 
@@ -46,8 +47,15 @@ GuardedExec::GuardedExec(const std::string& program, const std::vector<std::stri
     }
   };
   for (const auto& [name, value] : environment) set(name, value);
+  const auto is_unset = [&](const std::string& name) {
+    return std::find(unset.begin(), unset.end(), name) != unset.end();
+  };
+  variables_.erase(std::remove_if(variables_.begin(), variables_.end(),
+                                  [&](const std::string& v) { return is_unset(name_of(v)); }),
+                   variables_.end());
   for (int port = 0; port <= 9; ++port) {
     const std::string name = "ZORVIK_COM" + std::to_string(port);
+    if (is_unset(name)) continue;
     const bool mapped = std::any_of(variables_.begin(), variables_.end(),
                                     [&](const std::string& v) { return name_of(v) == name; });
     if (!mapped) set(name, "/nonexistent/unmapped-port");
@@ -88,7 +96,7 @@ std::size_t leave_room(int write_end, std::size_t room) {
 }  // namespace
 
 ChildResult run_child(const std::string& program, const ChildOptions& options) {
-  const GuardedExec command(program, options.args, options.environment);
+  const GuardedExec command(program, options.args, options.environment, options.unset);
   ChildResult result;
   // For each piped stream, our end and the child's; -1 for the others.
   int ours[3] = {-1, -1, -1};

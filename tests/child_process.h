@@ -23,6 +23,9 @@ enum class Stream {
 struct ChildOptions {
   std::vector<std::string> args;                                 // words after the name
   std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
+  // Taken out of the environment: a COM port named here is left to the
+  // host's default device, which only a test that owns that device may do.
+  std::vector<std::string> unset;
   std::string input;  // written to standard input, which then closes
   std::array<Stream, 3> streams{Stream::piped, Stream::piped, Stream::piped};  // by number
   bool close_output_early = false;  // close our end of its stdout at once
@@ -65,7 +68,8 @@ ChildResult run_child(const std::string& program, const ChildOptions& options);
 class GuardedExec {
  public:
   GuardedExec(const std::string& program, const std::vector<std::string>& args,
-              const std::vector<std::pair<std::string, std::string>>& environment = {});
+              const std::vector<std::pair<std::string, std::string>>& environment = {},
+              const std::vector<std::string>& unset = {});
   GuardedExec(const GuardedExec&) = delete;
   GuardedExec& operator=(const GuardedExec&) = delete;
 

@@ -144,8 +144,13 @@ ChildResult windows_run(const std::vector<std::string>& args, const std::string&
   ChildOptions options;
   options.args = {ZORVIK_WINDOWS_EXE};
   options.args.insert(options.args.end(), args.begin(), args.end());
-  options.environment = {{"WINEDEBUG", "-all"}, {"ZORVIK_COM1", ""}};
+  options.environment = {{"WINEDEBUG", "-all"}};
   options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+  // COM1 left to the registry, whose link leads to this test's own
+  // terminal, unless the test maps it itself.
+  const bool mapped = std::any_of(environment.begin(), environment.end(),
+                                  [](const auto& v) { return v.first == "ZORVIK_COM1"; });
+  if (!mapped) options.unset = {"ZORVIK_COM1"};
   options.input = input;
   options.close_output_early = close_output_early;
   return run_child(ZORVIK_WINE, options);
