@@ -18,6 +18,8 @@
 
 #include "serial/bounds.h"
 #include "serial/device_path.h"
+#include "serial/network_address.h"
+#include "serial/network_port.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
@@ -281,6 +283,7 @@ class PosixSerialService final : public SerialService {
   OpenedPort open(int number, const LineSettings& line) override {
     const std::string path = posix_device_path(number);
     if (path.empty()) return {nullptr, port_name(number) + " names no serial port"};
+    if (is_network_name(path)) return open_host_network_port(number, path, line);
     const std::string where = port_name(number) + " (" + path + ")";
 
     int fd;
