@@ -202,7 +202,10 @@ Attempt await_raw(Connection& connection, Network& network) {
 // takes COM-PORT-OPTION, and wait for every setting's acknowledgement.
 Attempt set_up_telnet(Connection& connection, Network& network, const LineSettings& line) {
   Attempt attempt;
+  // A server closing on us at any point of the setting up is turning us
+  // away; what it said is in the data received so far.
   const auto failed = [&](std::string problem) {
+    if (connection.ended()) return turned_away(attempt.waiting, connection.error());
     attempt.outcome = Attempt::Outcome::failed;
     attempt.problem = std::move(problem);
     return attempt;
@@ -242,7 +245,6 @@ Attempt set_up_telnet(Connection& connection, Network& network, const LineSettin
     const LineStatus status = connection.receive(bytes, receive_size, static_cast<int>(left));
     std::string reply;
     session.receive(bytes, attempt.waiting, reply);
-    if (connection.ended()) return turned_away(attempt.waiting, connection.error());
     if (status == LineStatus::failed) return failed("cannot connect: " + connection.error());
     if (!reply.empty() && connection.send(reply, character_bound_ms) == LineStatus::failed) {
       return failed("cannot connect: " + connection.error());
