@@ -7,14 +7,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +20,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "held_run.h"
 #include "line_settings.h"
 #include "radio_process.h"
 #include "ser2net_process.h"
@@ -105,103 +104,13 @@ ChildResult run_zorvik(const std::vector<std::string>& args, const std::string& 
   return run_child(zorvik_binary(), options);
 }
 
-// A zorvik run whose standard input stays open until the test gives it its
-// replies: it holds its port from the start, while it waits at the menu.
-class HeldRun {
- public:
-  HeldRun(const std::vector<std::string>& args, const std::string& com1)
-      : command_(zorvik_binary(), args, {{"ZORVIK_COM1", com1}}) {
-    int in[2], out[2], err[2];
-    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], 0);
-      dup2(out[1], 1);
-      dup2(err[1], 2);
-      command_.exec();
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    in_ = in[1];
-    out_ = out[0];
-    err_ = err[0];
-  }
-  ~HeldRun() {
-    if (pid_ > 0 && !reaped_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    for (const int fd : {in_, out_, err_}) {
-      if (fd >= 0) close(fd);
-    }
-  }
-
-  // Waits (at most `wait_ms`) until its standard output holds `text`.
-  bool wait_for_output(const std::string& text, int wait_ms = 10000) {
-    const long long deadline = now_ms() + wait_ms;
-    while (result_.out.find(text) == std::string::npos) {
-      const long long left = deadline - now_ms();
-      if (left <= 0 || !read_some(static_cast<int>(left))) return false;
-    }
-    return true;
-  }
-
-  // Gives it `input` and ends its standard input, then waits (at most
-  // `wait_ms`, then kills it) until it exits.
-  ChildResult finish(const std::string& input, int wait_ms = 20000) {
-    signal(SIGPIPE, SIG_IGN);
-    if (write(in_, input.data(), input.size()) != static_cast<ssize_t>(input.size())) {
-      result_.err += "(could not give the input)";
-    }
-    close(in_);
-    in_ = -1;
-    const long long deadline = now_ms() + wait_ms;
-    while (out_ >= 0 || err_ >= 0) {
-      const long long left = deadline - now_ms();
-      if (left <= 0) {
-        result_.timed_out = true;
-        kill(pid_, SIGKILL);
-        break;
-      }
-      read_some(static_cast<int>(left));
-    }
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    reaped_ = true;
-    result_.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result_.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    return result_;
-  }
-
- private:
-  // Reads what has come on either stream, waiting at most `wait_ms`; false
-  // once both have ended.
-  bool read_some(int wait_ms) {
-    pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
-    if (poll(fds, 2, wait_ms) <= 0) return out_ >= 0 || err_ >= 0;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[4096];
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        (i == 0 ? result_.out : result_.err).append(buffer, static_cast<std::size_t>(n));
-      } else {
-        close(fds[i].fd);
-        (i == 0 ? out_ : err_) = -1;
-      }
-    }
-    return out_ >= 0 || err_ >= 0;
-  }
-
-  GuardedExec command_;
-  pid_t pid_ = -1;
-  int in_ = -1, out_ = -1, err_ = -1;
-  bool reaped_ = false;
-  ChildResult result_;
-};
+// zorvik with `args` and COM1 at `com1`, its standard input held open.
+std::unique_ptr<HeldRun> held_zorvik(const std::vector<std::string>& args,
+                                     const std::string& com1) {
+  return std::make_unique<HeldRun>(
+      zorvik_binary(), args,
+      std::vector<std::pair<std::string, std::string>>{{"ZORVIK_COM1", com1}});
+}
 
 constexpr const char* menu_prompt = "Make your selection: ";
 
@@ -263,8 +172,8 @@ TEST(Ser2netEndToEnd, Rfc2217SetsTheRadiosLineTo4800EightNoneOneWhereRawLeavesIt
     Station station(form);
     ASSERT_TRUE(station.ready());
     // The line is read while the run holds it, waiting at the menu.
-    HeldRun run({"1"}, station.ser2net.url());
-    ASSERT_TRUE(run.wait_for_output(menu_prompt));
+    const auto run = held_zorvik({"1"}, station.ser2net.url());
+    ASSERT_TRUE(run->wait_for_output(menu_prompt));
     const termios line = radio_line(station.radio);
     if (form == Form::rfc2217) {
       expect_4800_8n1_raw(line);
@@ -273,7 +182,7 @@ TEST(Ser2netEndToEnd, Rfc2217SetsTheRadiosLineTo4800EightNoneOneWhereRawLeavesIt
       EXPECT_EQ(cfgetospeed(&line), B9600);
       EXPECT_TRUE(line.c_cflag & CSTOPB);
     }
-    const ChildResult zorvik = run.finish("5\n14111.510\n");
+    const ChildResult zorvik = run->finish("5\n14111.510\n");
     EXPECT_EQ(zorvik.exit_status, 0) << how_it_ended(zorvik) << "\n" << zorvik.err;
     EXPECT_NE(zorvik.out.find("Command sent to radio = ;FA00014111510;"), std::string::npos)
         << zorvik.out;
@@ -290,8 +199,8 @@ TEST(Ser2netEndToEnd, ASecondRunWaitsForTheFirstAndBothArriveWholeInTurn) {
     SCOPED_TRACE(name_of(form));
     Station station(form);
     ASSERT_TRUE(station.ready());
-    HeldRun first({"1"}, station.ser2net.url());
-    ASSERT_TRUE(first.wait_for_output(menu_prompt));
+    const auto first = held_zorvik({"1"}, station.ser2net.url());
+    ASSERT_TRUE(first->wait_for_output(menu_prompt));
     // The first run has the port: ser2net turns the second away until it
     // lets go, and the second keeps trying.
     std::atomic<bool> second_done{false};
@@ -306,7 +215,7 @@ TEST(Ser2netEndToEnd, ASecondRunWaitsForTheFirstAndBothArriveWholeInTurn) {
     timespec t{0, 500'000'000L};
     nanosleep(&t, nullptr);
     EXPECT_FALSE(second_done) << "the second run did not wait: " << second.err;
-    const ChildResult one = first.finish("5\n14111.510\n");
+    const ChildResult one = first->finish("5\n14111.510\n");
     thread.join();
     EXPECT_EQ(one.exit_status, 0) << how_it_ended(one) << "\n" << one.err;
     EXPECT_EQ(second.exit_status, 0) << how_it_ended(second) << "\n" << second.err;
@@ -328,10 +237,10 @@ TEST(Ser2netEndToEnd, ARunHoldingThePortWhenSer2netStopsFailsAndSaysSo) {
       SCOPED_TRACE(std::string(name_of(form)) + (signal == SIGKILL ? " SIGKILL" : " SIGTERM"));
       Station station(form);
       ASSERT_TRUE(station.ready());
-      HeldRun run({"1"}, station.ser2net.url());
-      ASSERT_TRUE(run.wait_for_output(menu_prompt));
+      const auto run = held_zorvik({"1"}, station.ser2net.url());
+      ASSERT_TRUE(run->wait_for_output(menu_prompt));
       station.ser2net.stop(signal);
-      const ChildResult zorvik = run.finish("5\n14111.510\n");
+      const ChildResult zorvik = run->finish("5\n14111.510\n");
       EXPECT_FALSE(zorvik.timed_out);
       EXPECT_EQ(zorvik.signal, 0) << "no SIGPIPE or other signal ends it";
       EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;

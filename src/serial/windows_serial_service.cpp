@@ -10,6 +10,8 @@
 
 #include "serial/bounds.h"
 #include "serial/device_path.h"
+#include "serial/network_address.h"
+#include "serial/network_port.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
@@ -319,6 +321,7 @@ class WindowsSerialService final : public SerialService {
   OpenedPort open(int number, const LineSettings& line) override {
     const std::string path = windows_device_path(number);
     if (path.empty()) return {nullptr, port_name(number) + " names no serial port"};
+    if (is_network_name(path)) return open_host_network_port(number, path, line);
     const std::string where = port_name(number) + " (" + path + ")";
 
     const ULONGLONG deadline = ::GetTickCount64() + lock_wait_ms;
