@@ -230,6 +230,36 @@ TEST(Ser2netEndToEnd, ASecondRunWaitsForTheFirstAndBothArriveWholeInTurn) {
   }
 }
 
+TEST(Ser2netEndToEnd, ASecondRunFindingThePortHeldThroughoutReportsItBusy) {
+  SKIP_WITHOUT_SER2NET();
+  // Both forms at once: each waits out its ten seconds.
+  const Form forms[] = {Form::raw, Form::rfc2217};
+  ChildResult seconds[2];
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < 2; ++i) {
+    threads.emplace_back([&, i] {
+      Station station(forms[i]);
+      if (!station.ready()) return;
+      const auto first = held_zorvik({"1"}, station.ser2net.url());
+      if (!first->wait_for_output(menu_prompt)) return;
+      seconds[i] = run_zorvik({"1", "2"}, station.ser2net.url());
+      seconds[i].out += "\n[the first: " + how_it_ended(first->finish("0\n")) + "]";
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(name_of(forms[i]));
+    const ChildResult& second = seconds[i];
+    EXPECT_EQ(second.exit_status, 1) << how_it_ended(second) << "\n" << second.out;
+    const std::string url_head = std::string("zorvik: COM1 (") + name_of(forms[i]) + "127.0.0.1:";
+    EXPECT_EQ(second.err.rfind(url_head, 0), 0u) << second.err;
+    const std::string tail = "): busy: another program is using the port\n";
+    EXPECT_TRUE(second.err.size() > tail.size() &&
+                second.err.compare(second.err.size() - tail.size(), tail.size(), tail) == 0)
+        << second.err;
+  }
+}
+
 TEST(Ser2netEndToEnd, ARunHoldingThePortWhenSer2netStopsFailsAndSaysSo) {
   SKIP_WITHOUT_SER2NET();
   for (const Form form : {Form::raw, Form::rfc2217}) {
