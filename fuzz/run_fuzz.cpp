@@ -67,6 +67,7 @@ class FuzzPort final : public zorvik::serial::Port {
     into += 'X';
     return LineStatus::done;
   }
+  LineStatus wait_ready(int bound_ms) override { return drain(bound_ms); }
   LineStatus drain(int bound_ms) override {
     check(bound_ms > 0);
     return behaviour_.never_empty ? LineStatus::timed_out : LineStatus::done;

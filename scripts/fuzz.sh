@@ -10,7 +10,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${FUZZ_SECONDS:-30}
-targets=(command_line token_reader run)
+targets=(command_line token_reader run network)
 sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all"
 
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON \

@@ -11,6 +11,8 @@ packages+=(groff-base man-db dpkg-dev file gzip)
 packages+=(lintian)
 # Hamlib's rigctl: the virtual radio's tests drive it as a TS-440 client.
 packages+=(libhamlib-utils)
+# ser2net: the network ports' tests run zorvik through it to the virtual radio.
+packages+=(ser2net)
 # The fuzz targets (scripts/fuzz.sh).
 packages+=(clang libclang-rt-14-dev)
 scripts/install-packages.sh "${packages[@]}"

@@ -174,6 +174,12 @@ case_manual() {
     phrase=${phrase/frequency 1e9 kHz/frequency entry kHz}
     has "the message" "$phrase"
   done < <(grep -oE 'zorvik: .*' <<<"$said")
+  # The network forms of a port's name that --help gives.
+  local form
+  while IFS= read -r form; do
+    has "the network form" "${form/HOST:PORT/host:port}"
+  done < <("$zorvik" --help | grep -oE '[a-z0-9]+://HOST:PORT')
+  [[ -n "$("$zorvik" --help | grep -oE '[a-z0-9]+://HOST:PORT')" ]] || fail "--help names no network form"
   grep -q "^\.TH ZORVIK 1 [^ ]* \"$version\"" "$page" || fail "the page header does not say $version"
 
   [[ -n "$radio" ]] && check_radio_page "$build/man/zorvik-radio.1" "$radio" "$version"

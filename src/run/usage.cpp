@@ -26,6 +26,7 @@ constexpr std::string_view usage_before_device =
     "COM n is the device named in ZORVIK_COMn, else ";
 constexpr std::string_view usage_after_device =
     ".\n"
+    "A networked port (ser2net) is socket://HOST:PORT or rfc2217://HOST:PORT.\n"
     "Prints \"Command sent to radio = \" and the text, with no line break.\n"
     "Exit status: 0 sent; 1 failed (a character not sent, the port unusable,\n"
     "input ended, or the frequency unusable); 2 no command of that number.\n"

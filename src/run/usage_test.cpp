@@ -56,6 +56,13 @@ TEST(Usage, HelpAndVersionAloneAnswerWithoutTouchingPortOrInput) {
   EXPECT_EQ(run_with({"-h"}).output, run_with({"--help"}).output);
 }
 
+TEST(Usage, HelpNamesTheNetworkFormsOfAPort) {
+  const std::string help = run_with({"--help"}).output;
+  for (const char* form : {"socket://HOST:PORT", "rfc2217://HOST:PORT"}) {
+    EXPECT_NE(help.find(form), std::string::npos) << form;
+  }
+}
+
 TEST(Usage, HelpFitsAnEightyColumnScreenAndEndsItsLastLine) {
   const std::string help = run_with({"--help"}).output;
   ASSERT_FALSE(help.empty());

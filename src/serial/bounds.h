@@ -24,4 +24,32 @@ inline constexpr int send_margin_ms = 2000;
 // before it is discarded, so that closing never waits the system's own 30 s.
 inline constexpr int drain_bound_ms = 2000;
 
+// A port on another machine (socket://, rfc2217://).
+//
+// One attempt at connecting, looking the name up included: far longer than
+// a server on the same network takes to answer, short enough that a
+// machine that is off fails the run promptly instead of after the system's
+// own minutes.
+inline constexpr int connect_bound_ms = 2000;
+
+// A server that lets one client use a port at a time (ser2net) turns a
+// second one away by writing a line and closing as soon as it accepts it;
+// over a raw connection nothing else tells, so one still open and quiet this
+// long after connecting is ours. A few round trips on a slow network, and
+// little beside a run's whole length.
+inline constexpr int refusal_wait_ms = 200;
+
+// How often a port that is turned away as busy is tried again, until
+// lock_wait_ms: each try is a new connection for the server to refuse, so
+// not as often as a local lock is.
+inline constexpr int busy_retry_ms = 100;
+
+// How long the few bytes of a telnet reply or of the line settings may wait
+// to be handed to a connection that is otherwise idle.
+inline constexpr int control_bound_ms = 2000;
+
+// How long the server has to acknowledge the line settings (rfc2217://);
+// it answers each at once, so this is only for a server that never does.
+inline constexpr int line_setup_bound_ms = 2000;
+
 }  // namespace zorvik::serial

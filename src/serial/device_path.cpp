@@ -26,9 +26,14 @@ ConfiguredLine configured_line(int port) {
               " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or 4800,8N2"};
 }
 
-std::string empty_variable_problem(int port) {
-  return port_variable(port) +
-         " is set but empty: name the device in it, or unset it for the default device";
+std::string name_problem(int port) {
+  if (port < 1) return port_name(port) + " names no serial port";
+  const auto configured = configured_device(port);
+  if (configured && configured->empty()) {
+    return port_variable(port) +
+           " is set but empty: name the device in it, or unset it for the default device";
+  }
+  return {};
 }
 
 }  // namespace zorvik::serial

@@ -34,9 +34,10 @@ struct ConfiguredLine {
 };
 ConfiguredLine configured_line(int port);
 
-// The line for a port whose variable is set but empty: the user meant to
-// name a device, so no default is guessed.
-std::string empty_variable_problem(int port);
+// Why COM `port` names no device to open, or "" when it names one: a
+// number below 1 names none, and neither does a ZORVIK_COMn that is set but
+// empty (the user meant to name a device, so no default is guessed).
+std::string name_problem(int port);
 
 // How this host names COM n's device when ZORVIK_COMn is not set, for the
 // usage summary: "/dev/ttyS<n-1>" on POSIX, "\\.\COMn" on Windows. Each

@@ -61,6 +61,8 @@ class FakePort final : public Port {
     into += part;
     return LineStatus::done;
   }
+  // Waits as a drain does, and counts as one.
+  LineStatus wait_ready(int bound_ms) override { return drain(bound_ms); }
   LineStatus drain(int /*bound_ms*/) override {
     line_.calls += 'd';
     if (line_.busy_drains > 0) {

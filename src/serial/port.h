@@ -38,6 +38,13 @@ class Port {
   // `timed_out` when none did. A path with no line never answers.
   virtual LineStatus read(std::string& into, std::size_t most, int bound_ms) = 0;
 
+  // Waits at most `bound_ms` until the port can take the next character:
+  // on a serial line until the one before it has left the host, so each
+  // goes out as it is echoed; on a connection to another machine at once,
+  // since its writes wait for room themselves and a wait for the other end
+  // to acknowledge each character would cost a round trip apiece.
+  virtual LineStatus wait_ready(int bound_ms) = 0;
+
   // Waits at most `bound_ms` until everything written has left the host.
   virtual LineStatus drain(int bound_ms) = 0;
 

@@ -42,7 +42,7 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer) {
       port_->take_waiting(unwanted);
       // A transmitter that never empties cannot take the character: that
       // is a time-out, like a write that finds no room.
-      status = port_->drain(left_ms(deadline));
+      status = port_->wait_ready(left_ms(deadline));
       if (status == LineStatus::done) {
         status = port_->write_byte(static_cast<std::uint8_t>(ch), left_ms(deadline));
       }

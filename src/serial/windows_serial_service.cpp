@@ -10,6 +10,8 @@
 
 #include "serial/bounds.h"
 #include "serial/device_path.h"
+#include "serial/network_address.h"
+#include "serial/network_port.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
@@ -201,6 +203,8 @@ class WindowsDevicePort final : public Port {
     }
   }
 
+  LineStatus wait_ready(int bound_ms) override { return drain(bound_ms); }
+
   LineStatus drain(int bound_ms) override {
     if (!line_) return LineStatus::done;
     const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(bound_ms);
@@ -287,14 +291,11 @@ class WindowsDevicePort final : public Port {
 class WindowsSerialService final : public SerialService {
  public:
   OpenedPort open(int number, const LineSettings& line) override {
+    if (const std::string problem = name_problem(number); !problem.empty()) {
+      return {nullptr, problem, port_name(number)};
+    }
     const std::string path = windows_device_path(number);
-    if (const auto configured = configured_device(number);
-        number >= 1 && configured && configured->empty()) {
-      return {nullptr, empty_variable_problem(number), port_name(number)};
-    }
-    if (path.empty()) {
-      return {nullptr, port_name(number) + " names no serial port", port_name(number)};
-    }
+    if (is_network_name(path)) return open_host_network_port(number, path, line);
     const std::string where = port_name(number) + " (" + path + ")";
 
     const ULONGLONG deadline = ::GetTickCount64() + lock_wait_ms;

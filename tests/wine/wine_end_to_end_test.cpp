@@ -3,7 +3,8 @@
 // a pseudo-terminal standing in for the radio, and most runs are compared
 // with the same run of the Linux program on a pseudo-terminal of its own:
 // the same bytes to the radio, the same output on both streams, the same
-// exit status.
+// exit status. Last, zorvik.exe reaches a pseudo-terminal of its own through
+// a real ser2net, with ZORVIK_COM1 set to its socket:// or rfc2217:// name.
 //
 // Needs WINEPREFIX naming a prefix prepared by scripts/test-windows.sh, with
 // a Wine server already running in it.
@@ -28,8 +29,10 @@
 #include <vector>
 
 #include "child_process.h"
+#include "held_run.h"
 #include "line_settings.h"
 #include "pseudo_terminal.h"
+#include "ser2net_process.h"
 #include "test_files.h"
 
 namespace zorvik::test_support {
@@ -347,6 +350,65 @@ TEST(WineEndToEnd, ConcurrentRunsOnComOneArriveWhole) {
     EXPECT_EQ(r.exit_status, 0) << how_it_ended(r) << "\nout: " << r.out << "\nerr: " << r.err;
   }
   EXPECT_TRUE(arrived_whole(received, texts));
+}
+
+TEST(WineEndToEnd, ThroughSer2netInBothFormsTheCommandArrivesAndRfc2217SetsTheLine) {
+  if (ser2net_program().empty()) GTEST_SKIP() << "ser2net (Debian package ser2net) is missing";
+  for (const auto form : {Ser2netProcess::Form::raw, Ser2netProcess::Form::rfc2217}) {
+    const bool rfc2217 = form == Ser2netProcess::Form::rfc2217;
+    SCOPED_TRACE(rfc2217 ? "rfc2217://" : "socket://");
+    // ser2net opens the line at 9600 8N2, so a line the program did not set
+    // shows; it puts the line back as it found it once the client has gone,
+    // so the line is read while the run holds it, at the menu.
+    PseudoTerminal radio;
+    Ser2netProcess ser2net(radio.path(), form, "9600n82");
+    ASSERT_TRUE(ser2net.started()) << ser2net.configuration();
+    const Environment environment = {{"WINEDEBUG", "-all"}, {"ZORVIK_COM1", ser2net.url()}};
+    {
+      HeldRun run(ZORVIK_WINE, {ZORVIK_WINDOWS_EXE, "1"}, environment);
+      ASSERT_TRUE(run.wait_for_output("Make your selection: "));
+      const termios line = radio.settings();
+      if (rfc2217) {
+        expect_4800_8n1_raw(line);
+      } else {
+        EXPECT_EQ(cfgetospeed(&line), static_cast<speed_t>(B9600));
+      }
+      const ChildResult r = run.finish("5\n14111.510\n");
+      EXPECT_EQ(r.exit_status, 0) << how_it_ended(r) << "\n" << r.err;
+      EXPECT_NE(r.out.find("Command sent to radio = ;FA00014111510;"), std::string::npos) << r.out;
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(radio.received(), ";FA00014111510;");
+
+    const ChildResult w =
+        windows_run({"1", "13", "9", "14111.510", "1"}, {}, {{"ZORVIK_COM1", ser2net.url()}});
+    EXPECT_EQ(w.exit_status, 0) << how_it_ended(w) << "\n" << w.err;
+    EXPECT_EQ(w.out, "Command sent to radio = ;FN0;MW0 090001411151010    ;FN2;MC009;");
+    EXPECT_EQ(radio.received(), ";FN0;MW0 090001411151010    ;FN2;MC009;");
+  }
+}
+
+TEST(WineEndToEnd, ANetworkPortWithNothingListeningIsOneLineAndStatusOne) {
+  const std::string port = std::to_string(free_loopback_port());
+  for (const std::string& name : {"socket://127.0.0.1:" + port, "rfc2217://127.0.0.1:" + port}) {
+    SCOPED_TRACE(name);
+    const ChildResult w = windows_run({"1", "2"}, {}, {{"ZORVIK_COM1", name}});
+    const ChildResult l = linux_run(name, {"1", "2"});
+    EXPECT_EQ(w.exit_status, 1);
+    EXPECT_EQ(w.out, l.out);
+    const std::string head = "zorvik: COM1 (" + name + "): cannot connect: ";
+    EXPECT_EQ(w.err.substr(0, head.size()), head) << w.err;
+    EXPECT_GT(w.err.size(), head.size() + 1);
+    EXPECT_EQ(w.err.find('\n'), w.err.size() - 1) << "one line";
+  }
+  // A name of neither form is refused by the same words on both hosts.
+  const std::string bad = "socket://[::1:4001";
+  const ChildResult w = windows_run({"1", "2"}, {}, {{"ZORVIK_COM1", bad}});
+  const ChildResult l = linux_run(bad, {"1", "2"});
+  EXPECT_EQ(w.exit_status, 1);
+  EXPECT_EQ(w.err, l.err);
+  EXPECT_EQ(w.err,
+            "zorvik: COM1 (" + bad + "): not a network address: no ']' after the IPv6 address\n");
 }
 
 }  // namespace

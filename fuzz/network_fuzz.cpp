@@ -1,0 +1,62 @@
+// libFuzzer target for what a network port reads from outside: the bytes a
+// telnet server sends, which must decode the same however the connection
+// cuts them up, and a port's name, which is either refused with a reason or
+// read into an address that reads back the same.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "serial/network_address.h"
+#include "serial/telnet.h"
+
+namespace {
+
+using namespace zorvik::serial;
+
+void check_telnet(std::string_view bytes, std::size_t cut) {
+  telnet::Session whole;
+  whole.start(true);
+  std::string data, reply;
+  whole.receive(bytes, data, reply);
+
+  telnet::Session pieces;
+  pieces.start(true);
+  std::string piece_data, piece_reply;
+  const std::size_t step = cut % 7 + 1;
+  for (std::size_t at = 0; at < bytes.size(); at += step) {
+    pieces.receive(bytes.substr(at, step), piece_data, piece_reply);
+  }
+  if (data != piece_data || reply != piece_reply) std::abort();
+  // Data never holds more than came, and every answer is a whole command.
+  if (data.size() > bytes.size() || reply.size() % 3 != 0) std::abort();
+}
+
+void check_name(std::string_view name) {
+  std::string problem;
+  const auto address = parse_network_name(name, problem);
+  if (!address) {
+    if (problem.empty()) std::abort();
+    return;
+  }
+  const bool v6 = address->host.find(':') != std::string::npos;
+  const std::string again =
+      std::string(address->protocol == NetworkProtocol::raw ? "socket://" : "rfc2217://") +
+      (v6 ? "[" + address->host + "]" : address->host) + ":" + std::to_string(address->port);
+  std::string second_problem;
+  const auto second = parse_network_name(again, second_problem);
+  if (!second || !(*second == *address)) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  check_telnet(bytes, size > 0 ? data[0] : 0);
+  check_name(bytes);
+  check_name("socket://" + std::string(bytes));
+  check_name("rfc2217://[" + std::string(bytes));
+  return 0;
+}

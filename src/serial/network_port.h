@@ -1,0 +1,79 @@
+#pragma once
+// A port on another machine (network_address.h) behind the serial port's
+// interface: a TCP connection to a serial server such as ser2net, raw or
+// with telnet's COM-PORT-OPTION, over which the radio's bytes go both ways.
+// The protocol work is here and host-independent; each host supplies the
+// sockets (Network and Connection) and its own open_host_network_port.
+//
+// Opening connects (each attempt bounded by connect_bound_ms), then waits
+// for the server's verdict: a server that lets one client use a port at a
+// time answers a second one "Port already in use" and closes, and that is
+// tried again like a held local port, for at most lock_wait_ms. With
+// rfc2217:// the remote line is then set to the run's line settings with no
+// flow control, and the port is ready once the server has acknowledged
+// each setting (within line_setup_bound_ms). DTR and RTS are left alone.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "serial/line_settings.h"
+#include "serial/network_address.h"
+#include "serial/port.h"
+
+namespace zorvik::serial {
+
+// One TCP connection, as a host's sockets make it. Destroying it closes it.
+class Connection {
+ public:
+  virtual ~Connection() = default;
+
+  // Hands all of `bytes` to the connection, waiting at most `bound_ms` for
+  // room. Never raises a signal.
+  virtual LineStatus send(std::string_view bytes, int bound_ms) = 0;
+
+  // Waits at most `bound_ms` (0: not at all) for bytes and appends what has
+  // come, at most `most` of them: `done` when some came. When the server has
+  // closed its end, `failed`, with ended() true and error() "the line hung
+  // up".
+  virtual LineStatus receive(std::string& into, std::size_t most, int bound_ms) = 0;
+
+  // Waits at most `bound_ms` until everything sent has left this host. A
+  // host that cannot tell says `done` once the bytes were handed over.
+  virtual LineStatus drain(int bound_ms) = 0;
+
+  // Tells the server that nothing more will be sent.
+  virtual void finish_sending() = 0;
+
+  // Called just before the first byte of a command goes: from then on the
+  // signals or console events that would end the run are held, as for a
+  // local port.
+  virtual void sending_starts() = 0;
+
+  virtual bool ended() const = 0;
+  virtual const std::string& error() const = 0;
+};
+
+// A host's way of making connections, and its clock.
+class Network {
+ public:
+  virtual ~Network() = default;
+
+  // Looks `address` up and connects to it, all within `bound_ms`; null with
+  // `reason` ("Connection refused") when it cannot.
+  virtual std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
+                                              std::string& reason) = 0;
+  virtual long long now_ms() = 0;
+  virtual void sleep_ms(int ms) = 0;
+};
+
+// Opens the network port named `name` (is_network_name(name) holds) as COM
+// `number` with `line` over `network`, which the port keeps; a problem
+// names COMn and `name`.
+OpenedPort open_network_port(int number, const std::string& name, const LineSettings& line,
+                             const std::shared_ptr<Network>& network);
+
+// The same over the host's own sockets; each host defines it.
+OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line);
+
+}  // namespace zorvik::serial

@@ -1,0 +1,316 @@
+// All socket work of the program on a POSIX host lives here: the
+// connections behind network ports (network_port.h).
+
+#include <errno.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "serial/network_port.h"
+
+#if defined(__linux__)
+#include <linux/sockios.h>
+#endif
+
+namespace zorvik::serial {
+
+namespace {
+
+long long monotonic_ms() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
+}
+
+int left_ms(long long deadline) {
+  const long long left = deadline - monotonic_ms();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+std::string system_reason(int error) { return std::strerror(error); }
+
+// A write to a connection the server has closed must fail with EPIPE, not
+// end the run with SIGPIPE: per send where the system allows it, else per
+// socket.
+#if defined(MSG_NOSIGNAL)
+constexpr int send_flags = MSG_NOSIGNAL;
+void keep_sigpipe_away(int) {}
+#else
+constexpr int send_flags = 0;
+void keep_sigpipe_away(int fd) {
+  int on = 1;
+  ::setsockopt(fd, SOL_SOCKET, SO_NOSIGPIPE, &on, sizeof on);
+}
+#endif
+
+// Bytes sent that the other end has not yet acknowledged; where the system
+// cannot tell, none (a drain is then done once the bytes are handed over).
+#if defined(__linux__)
+int unacknowledged(int fd) {
+  int queued = 0;
+  return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : 0;
+}
+#else
+int unacknowledged(int) { return 0; }
+#endif
+
+// The system's resolver may wait far longer than a run can, and cannot be
+// told to stop; so it runs on a thread of its own, which is left behind
+// when the bound runs out (and ends with the process).
+struct Lookup {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  int status = EAI_AGAIN;
+  int system_error = 0;  // errno, for EAI_SYSTEM
+  addrinfo* addresses = nullptr;
+  ~Lookup() {
+    if (addresses != nullptr) ::freeaddrinfo(addresses);
+  }
+};
+
+void look_up(const std::shared_ptr<Lookup>& lookup, const std::string& host,
+             const std::string& service) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  addrinfo* addresses = nullptr;
+  const int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &addresses);
+  const int system_error = errno;
+  const std::lock_guard<std::mutex> hold(lookup->mutex);
+  lookup->status = status;
+  lookup->system_error = system_error;
+  lookup->addresses = addresses;
+  lookup->done = true;
+  lookup->finished.notify_all();
+}
+
+// The addresses for `address`, or null with `reason`, within `deadline`.
+std::shared_ptr<Lookup> resolve(const NetworkAddress& address, long long deadline,
+                                std::string& reason) {
+  const std::string what = "cannot resolve " + address.host + ": ";
+  if (never_resolves(address.host)) {
+    reason = what + ::gai_strerror(EAI_NONAME);
+    return nullptr;
+  }
+  auto lookup = std::make_shared<Lookup>();
+  const std::string service = std::to_string(address.port);
+  try {
+    std::thread(look_up, lookup, address.host, service).detach();
+  } catch (const std::system_error&) {
+    look_up(lookup, address.host, service);  // no thread to be had: wait here
+  }
+  std::unique_lock<std::mutex> hold(lookup->mutex);
+  const bool done = lookup->finished.wait_for(hold, std::chrono::milliseconds(left_ms(deadline)),
+                                              [&] { return lookup->done; });
+  if (!done) {
+    reason = what + "no answer in time";
+    return nullptr;
+  }
+  if (lookup->status != 0) {
+    reason = what + (lookup->status == EAI_SYSTEM ? system_reason(lookup->system_error)
+                                                  : std::string(::gai_strerror(lookup->status)));
+    return nullptr;
+  }
+  return lookup;
+}
+
+// As for a device port: a program started with a standard stream closed
+// must not have its connection on that stream's number.
+int above_standard_streams(int fd) {
+  if (fd > STDERR_FILENO) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  ::close(fd);
+  return moved;
+}
+
+// A non-blocking connect to one address, waited for until `deadline`:
+// the socket, or -1 with `error`.
+int connect_to(const addrinfo& to, long long deadline, int& error) {
+  int fd = ::socket(to.ai_family, to.ai_socktype, to.ai_protocol);
+  if (fd >= 0) fd = above_standard_streams(fd);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  keep_sigpipe_away(fd);
+  // Each character goes out as it is written, as on a serial line.
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  if (::connect(fd, to.ai_addr, to.ai_addrlen) == 0) return fd;
+  if (errno != EINPROGRESS && errno != EINTR) {
+    error = errno;
+    ::close(fd);
+    return -1;
+  }
+  for (;;) {
+    const int left = left_ms(deadline);
+    if (left == 0) {
+      error = ETIMEDOUT;
+      ::close(fd);
+      return -1;
+    }
+    pollfd p{fd, POLLOUT, 0};
+    const int ready = ::poll(&p, 1, left);
+    if (ready < 0 && errno != EINTR) {
+      error = errno;
+      ::close(fd);
+      return -1;
+    }
+    if (ready > 0) break;
+  }
+  int result = 0;
+  socklen_t size = sizeof result;
+  if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0) result = errno;
+  if (result != 0) {
+    error = result;
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+class PosixConnection final : public Connection {
+ public:
+  explicit PosixConnection(int fd) : fd_(fd) {}
+  ~PosixConnection() override { ::close(fd_); }
+
+  LineStatus send(std::string_view bytes, int bound_ms) override {
+    const long long deadline = monotonic_ms() + bound_ms;
+    while (!bytes.empty()) {
+      const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), send_flags);
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fail(errno);
+      const int left = left_ms(deadline);
+      if (left == 0) return LineStatus::timed_out;
+      pollfd p{fd_, POLLOUT, 0};
+      if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
+    }
+    return LineStatus::done;
+  }
+
+  LineStatus receive(std::string& into, std::size_t most, int bound_ms) override {
+    if (ended_) return hung_up();
+    const long long deadline = monotonic_ms() + bound_ms;
+    char buffer[4096];
+    for (;;) {
+      const std::size_t room = most < sizeof buffer ? most : sizeof buffer;
+      const ssize_t n = ::recv(fd_, buffer, room, 0);
+      if (n > 0) {
+        into.append(buffer, static_cast<std::size_t>(n));
+        return LineStatus::done;
+      }
+      if (n == 0) {
+        ended_ = true;
+        return hung_up();
+      }
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(errno);
+      const int left = left_ms(deadline);
+      if (left == 0) return LineStatus::timed_out;
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
+    }
+  }
+
+  LineStatus drain(int bound_ms) override {
+    const long long deadline = monotonic_ms() + bound_ms;
+    // On loopback or a network the queue empties in round trips, not
+    // character times: look once a millisecond.
+    while (unacknowledged(fd_) > 0) {
+      if (left_ms(deadline) == 0) return LineStatus::timed_out;
+      timespec t{0, 1'000'000L};
+      ::nanosleep(&t, nullptr);
+    }
+    // A connection reset while draining has lost what was queued.
+    int result = 0;
+    socklen_t size = sizeof result;
+    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &result, &size) == 0 && result != 0) {
+      return fail(result);
+    }
+    return LineStatus::done;
+  }
+
+  void finish_sending() override { ::shutdown(fd_, SHUT_WR); }
+
+  void sending_starts() override {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&set, s);
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+  }
+
+  bool ended() const override { return ended_; }
+  const std::string& error() const override { return error_; }
+
+ private:
+  LineStatus fail(int error) {
+    error_ = error == EPIPE ? "the line hung up" : system_reason(error);
+    if (error == EPIPE || error == ECONNRESET) ended_ = true;
+    return LineStatus::failed;
+  }
+  LineStatus hung_up() {
+    error_ = "the line hung up";
+    return LineStatus::failed;
+  }
+
+  int fd_;
+  bool ended_ = false;
+  std::string error_;
+};
+
+class PosixNetwork final : public Network {
+ public:
+  std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
+                                      std::string& reason) override {
+    const long long deadline = monotonic_ms() + bound_ms;
+    const std::shared_ptr<Lookup> lookup = resolve(address, deadline, reason);
+    if (!lookup) return nullptr;
+    int error = ETIMEDOUT;
+    // Each address the name has, in the resolver's order, in the time left.
+    for (const addrinfo* to = lookup->addresses; to != nullptr; to = to->ai_next) {
+      const int fd = connect_to(*to, deadline, error);
+      if (fd >= 0) return std::make_unique<PosixConnection>(fd);
+      if (left_ms(deadline) == 0) break;
+    }
+    reason = system_reason(error);
+    return nullptr;
+  }
+
+  long long now_ms() override { return monotonic_ms(); }
+
+  void sleep_ms(int ms) override {
+    timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
+    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+    }
+  }
+};
+
+}  // namespace
+
+OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line) {
+  return open_network_port(number, name, line, std::make_shared<PosixNetwork>());
+}
+
+}  // namespace zorvik::serial

@@ -1,0 +1,322 @@
+// All Winsock work of the program lives here: the connections behind
+// network ports (network_port.h).
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+// After winsock2.h, which must come first.
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "serial/network_port.h"
+
+namespace zorvik::serial {
+
+namespace {
+
+// How long a console window being closed holds off the end of a run that
+// has started sending, as for a local port; the system allows about 5 s.
+constexpr DWORD close_hold_ms = 5000;
+
+// The system's message for `error` on one line, as for a local port.
+std::string system_reason(DWORD error) {
+  char* text = nullptr;
+  const DWORD length = ::FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string reason;
+  if (length > 0 && text != nullptr) reason.assign(text, length);
+  ::LocalFree(text);
+  for (char& c : reason) {
+    if (c == '\r' || c == '\n') c = ' ';
+  }
+  while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
+  if (reason.empty()) reason = "system error " + std::to_string(error);
+  return reason;
+}
+
+std::string socket_reason(int error) { return system_reason(static_cast<DWORD>(error)); }
+
+ULONGLONG now() { return ::GetTickCount64(); }
+
+DWORD left_ms(ULONGLONG deadline) {
+  const ULONGLONG t = now();
+  return t < deadline ? static_cast<DWORD>(deadline - t) : 0;
+}
+
+timeval as_timeval(DWORD ms) {
+  timeval t{};
+  t.tv_sec = static_cast<long>(ms / 1000);
+  t.tv_usec = static_cast<long>((ms % 1000) * 1000);
+  return t;
+}
+
+// Waits at most `ms` until `socket` is ready to read (or `write`): > 0
+// ready, 0 not in time, < 0 an error. A failed connect shows as an
+// exception on the socket.
+int wait_for(SOCKET socket, bool write, DWORD ms) {
+  fd_set ready;
+  fd_set failed;
+  FD_ZERO(&ready);
+  FD_ZERO(&failed);
+  FD_SET(socket, &ready);
+  FD_SET(socket, &failed);
+  timeval t = as_timeval(ms);
+  return ::select(0, write ? nullptr : &ready, write ? &ready : nullptr, &failed, &t);
+}
+
+// Winsock is started once, for the life of the process.
+bool winsock_started(std::string& reason) {
+  static const int status = [] {
+    WSADATA data{};
+    return ::WSAStartup(MAKEWORD(2, 2), &data);
+  }();
+  if (status != 0) reason = "cannot start Winsock: " + socket_reason(status);
+  return status == 0;
+}
+
+// The system's resolver may wait far longer than a run can, and cannot be
+// told to stop; so it runs on a thread of its own, which is left behind
+// when the bound runs out. Both sides hold the record; the last lets it go.
+struct Lookup {
+  LONG holders = 2;
+  HANDLE done = nullptr;
+  std::string host;
+  std::string service;
+  int status = WSATRY_AGAIN;
+  addrinfo* addresses = nullptr;
+};
+
+void let_go(Lookup* lookup) {
+  if (::InterlockedDecrement(&lookup->holders) != 0) return;
+  if (lookup->addresses != nullptr) ::freeaddrinfo(lookup->addresses);
+  ::CloseHandle(lookup->done);
+  delete lookup;
+}
+
+DWORD WINAPI look_up(void* parameter) {
+  auto* lookup = static_cast<Lookup*>(parameter);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_protocol = IPPROTO_TCP;
+  lookup->status =
+      ::getaddrinfo(lookup->host.c_str(), lookup->service.c_str(), &hints, &lookup->addresses);
+  ::SetEvent(lookup->done);
+  let_go(lookup);
+  return 0;
+}
+
+struct LookupHold {
+  Lookup* lookup = nullptr;
+  ~LookupHold() {
+    if (lookup != nullptr) let_go(lookup);
+  }
+};
+
+// The addresses for `address` in `hold`, or false with `reason`, by
+// `deadline`.
+bool resolve(const NetworkAddress& address, ULONGLONG deadline, LookupHold& hold,
+             std::string& reason) {
+  const std::string what = "cannot resolve " + address.host + ": ";
+  if (never_resolves(address.host)) {
+    reason = what + socket_reason(WSAHOST_NOT_FOUND);
+    return false;
+  }
+  auto* lookup = new Lookup;
+  lookup->host = address.host;
+  lookup->service = std::to_string(address.port);
+  lookup->done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  hold.lookup = lookup;
+  if (lookup->done == nullptr) {
+    lookup->holders = 1;  // no thread will hold it
+    reason = what + system_reason(::GetLastError());
+    return false;
+  }
+  HANDLE thread = ::CreateThread(nullptr, 0, look_up, lookup, 0, nullptr);
+  if (thread == nullptr) {
+    look_up(lookup);  // no thread to be had: look up here, and let go as it would
+  } else {
+    ::CloseHandle(thread);
+    if (::WaitForSingleObject(lookup->done, left_ms(deadline)) != WAIT_OBJECT_0) {
+      reason = what + "no answer in time";
+      return false;
+    }
+  }
+  if (lookup->status != 0) {
+    reason = what + socket_reason(lookup->status);
+    return false;
+  }
+  return true;
+}
+
+// A non-blocking connect to one address, waited for until `deadline`: the
+// socket, or INVALID_SOCKET with `error`.
+SOCKET connect_to(const addrinfo& to, ULONGLONG deadline, int& error) {
+  const SOCKET s = ::socket(to.ai_family, to.ai_socktype, to.ai_protocol);
+  if (s == INVALID_SOCKET) {
+    error = ::WSAGetLastError();
+    return s;
+  }
+  // Not handed down to programs this one might start.
+  ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
+  // FIONBIO's value does not fit the parameter's type, as the headers
+  // spell it; the bits are what the call wants.
+  u_long non_blocking = 1;
+  ::ioctlsocket(s, static_cast<long>(static_cast<unsigned long>(FIONBIO)), &non_blocking);
+  // Each character goes out as it is written, as on a serial line.
+  BOOL on = TRUE;
+  ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
+  if (::connect(s, to.ai_addr, static_cast<int>(to.ai_addrlen)) == 0) return s;
+  error = ::WSAGetLastError();
+  if (error != WSAEWOULDBLOCK) {
+    ::closesocket(s);
+    return INVALID_SOCKET;
+  }
+  const int ready = wait_for(s, /*write=*/true, left_ms(deadline));
+  int result = 0;
+  int size = sizeof result;
+  if (ready < 0) {
+    result = ::WSAGetLastError();
+  } else if (ready == 0) {
+    result = WSAETIMEDOUT;
+  } else if (::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&result), &size) != 0) {
+    result = ::WSAGetLastError();
+  }
+  if (result != 0) {
+    error = result;
+    ::closesocket(s);
+    return INVALID_SOCKET;
+  }
+  return s;
+}
+
+// As for a local port: from the first character on, Ctrl-C and Ctrl-Break
+// are ignored and a console window being closed waits while the run ends.
+BOOL WINAPI on_console_event(DWORD event) {
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      ::Sleep(close_hold_ms);
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+class WindowsConnection final : public Connection {
+ public:
+  explicit WindowsConnection(SOCKET socket) : socket_(socket) {}
+  ~WindowsConnection() override { ::closesocket(socket_); }
+
+  LineStatus send(std::string_view bytes, int bound_ms) override {
+    const ULONGLONG deadline = now() + static_cast<ULONGLONG>(bound_ms);
+    while (!bytes.empty()) {
+      const int n = ::send(socket_, bytes.data(), static_cast<int>(bytes.size()), 0);
+      if (n > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        continue;
+      }
+      const int error = ::WSAGetLastError();
+      if (error != WSAEWOULDBLOCK) return fail(error);
+      const DWORD left = left_ms(deadline);
+      if (left == 0) return LineStatus::timed_out;
+      if (wait_for(socket_, /*write=*/true, left) < 0) return fail(::WSAGetLastError());
+    }
+    return LineStatus::done;
+  }
+
+  LineStatus receive(std::string& into, std::size_t most, int bound_ms) override {
+    if (ended_) return hung_up();
+    const ULONGLONG deadline = now() + static_cast<ULONGLONG>(bound_ms);
+    char buffer[4096];
+    for (;;) {
+      const int room = static_cast<int>(most < sizeof buffer ? most : sizeof buffer);
+      const int n = ::recv(socket_, buffer, room, 0);
+      if (n > 0) {
+        into.append(buffer, static_cast<std::size_t>(n));
+        return LineStatus::done;
+      }
+      if (n == 0) {
+        ended_ = true;
+        return hung_up();
+      }
+      const int error = ::WSAGetLastError();
+      if (error != WSAEWOULDBLOCK) return fail(error);
+      const DWORD left = left_ms(deadline);
+      if (left == 0) return LineStatus::timed_out;
+      if (wait_for(socket_, /*write=*/false, left) < 0) return fail(::WSAGetLastError());
+    }
+  }
+
+  // Winsock does not tell how much of what it took is still unacknowledged;
+  // closing waits for the server's end instead (network_port.cpp).
+  LineStatus drain(int) override {
+    int error = 0;
+    int size = sizeof error;
+    if (::getsockopt(socket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
+        error != 0) {
+      return fail(error);
+    }
+    return LineStatus::done;
+  }
+
+  void finish_sending() override { ::shutdown(socket_, SD_SEND); }
+
+  void sending_starts() override { ::SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+  bool ended() const override { return ended_; }
+  const std::string& error() const override { return error_; }
+
+ private:
+  LineStatus fail(int error) {
+    const bool gone = error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN;
+    error_ = gone ? "the line hung up" : socket_reason(error);
+    if (gone) ended_ = true;
+    return LineStatus::failed;
+  }
+  LineStatus hung_up() {
+    error_ = "the line hung up";
+    return LineStatus::failed;
+  }
+
+  SOCKET socket_;
+  bool ended_ = false;
+  std::string error_;
+};
+
+class WindowsNetwork final : public Network {
+ public:
+  std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
+                                      std::string& reason) override {
+    if (!winsock_started(reason)) return nullptr;
+    const ULONGLONG deadline = now() + static_cast<ULONGLONG>(bound_ms);
+    LookupHold hold;
+    if (!resolve(address, deadline, hold, reason)) return nullptr;
+    int error = WSAETIMEDOUT;
+    // Each address the name has, in the resolver's order, in the time left.
+    for (const addrinfo* to = hold.lookup->addresses; to != nullptr; to = to->ai_next) {
+      const SOCKET s = connect_to(*to, deadline, error);
+      if (s != INVALID_SOCKET) return std::make_unique<WindowsConnection>(s);
+      if (left_ms(deadline) == 0) break;
+    }
+    reason = socket_reason(error);
+    return nullptr;
+  }
+
+  long long now_ms() override { return static_cast<long long>(now()); }
+  void sleep_ms(int ms) override { ::Sleep(static_cast<DWORD>(ms)); }
+};
+
+}  // namespace
+
+OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line) {
+  return open_network_port(number, name, line, std::make_shared<WindowsNetwork>());
+}
+
+}  // namespace zorvik::serial
