@@ -24,6 +24,10 @@ inline constexpr int send_margin_ms = 2000;
 // before it is discarded, so that closing never waits the system's own 30 s.
 inline constexpr int drain_bound_ms = 2000;
 
+// How long taking a byte that is already waiting may take: the read returns
+// at once, so this only guards against a driver that does not.
+inline constexpr int take_bound_ms = 100;
+
 // A port on another machine (socket://, rfc2217://).
 //
 // One attempt at connecting, looking the name up included: far longer than

@@ -71,10 +71,6 @@ class NetworkPort final : public Port {
     // lose it: look first.
     pump(0);
     if (connection_->ended()) return fail();
-    if (!sending_) {
-      connection_->sending_starts();
-      sending_ = true;
-    }
     const std::string one(1, static_cast<char>(byte));
     const LineStatus status = connection_->send(
         telnet_ ? telnet::escape_data(one, session_.sending_binary()) : one, bound_ms);
@@ -146,7 +142,6 @@ class NetworkPort final : public Port {
   bool telnet_;
   telnet::Session session_;
   std::string waiting_;  // the radio's bytes not yet taken
-  bool sending_ = false;
   std::string error_;
 };
 

@@ -45,11 +45,6 @@ class Connection {
   // Tells the server that nothing more will be sent.
   virtual void finish_sending() = 0;
 
-  // Called just before the first byte of a command goes: from then on the
-  // signals or console events that would end the run are held, as for a
-  // local port.
-  virtual void sending_starts() = 0;
-
   virtual bool ended() const = 0;
   virtual const std::string& error() const = 0;
 };

@@ -64,7 +64,6 @@ class ScriptedConnection final : public Connection {
   }
   LineStatus drain(int) override { return LineStatus::done; }
   void finish_sending() override { record_->finished_sending = true; }
-  void sending_starts() override {}
   bool ended() const override { return ended_; }
   const std::string& error() const override { return error_; }
 

@@ -254,13 +254,6 @@ class PosixConnection final : public Connection {
 
   void finish_sending() override { ::shutdown(fd_, SHUT_WR); }
 
-  void sending_starts() override {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTSTP}) sigaddset(&set, s);
-    ::sigprocmask(SIG_BLOCK, &set, nullptr);
-  }
-
   bool ended() const override { return ended_; }
   const std::string& error() const override { return error_; }
 

@@ -15,10 +15,6 @@ namespace zorvik::serial {
 
 namespace {
 
-// How long a console window being closed holds off the end of a run that
-// has started sending, as for a local port; the system allows about 5 s.
-constexpr DWORD close_hold_ms = 5000;
-
 // The system's message for `error` on one line, as for a local port.
 std::string system_reason(DWORD error) {
   char* text = nullptr;
@@ -192,23 +188,6 @@ SOCKET connect_to(const addrinfo& to, ULONGLONG deadline, int& error) {
   return s;
 }
 
-// As for a local port: from the first character on, Ctrl-C and Ctrl-Break
-// are ignored and a console window being closed waits while the run ends.
-BOOL WINAPI on_console_event(DWORD event) {
-  switch (event) {
-    case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      return TRUE;
-    case CTRL_CLOSE_EVENT:
-    case CTRL_LOGOFF_EVENT:
-    case CTRL_SHUTDOWN_EVENT:
-      ::Sleep(close_hold_ms);
-      return FALSE;
-    default:
-      return FALSE;
-  }
-}
-
 class WindowsConnection final : public Connection {
  public:
   explicit WindowsConnection(SOCKET socket) : socket_(socket) {}
@@ -267,8 +246,6 @@ class WindowsConnection final : public Connection {
   }
 
   void finish_sending() override { ::shutdown(socket_, SD_SEND); }
-
-  void sending_starts() override { ::SetConsoleCtrlHandler(on_console_event, TRUE); }
 
   bool ended() const override { return ended_; }
   const std::string& error() const override { return error_; }

@@ -23,9 +23,6 @@ namespace {
 // finest (1 ms), which is asked for while a line is open.
 constexpr DWORD queue_poll_ms = 2;
 constexpr UINT timer_resolution_ms = 1;
-// Bound on taking one waiting byte off the line; the read itself returns at
-// once, this only guards against a driver that does not.
-constexpr DWORD take_bound_ms = 100;
 
 // The system's message for `error` on one line, as strerror gives it on
 // POSIX: no line breaks and no closing full stop.
