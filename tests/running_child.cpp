@@ -1,6 +1,7 @@
 #include "running_child.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -57,6 +58,9 @@ RunningChild::RunningChild(const std::string& program, const StartOptions& optio
     }
     if (options.file_size_limit >= 0 && setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(125);
     if (options.address_space_limit >= 0 && setrlimit(RLIMIT_AS, &address_space) != 0) _exit(125);
+    if (options.as_nobody && getuid() == 0) {
+      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    }
     // A run ended by a signal that dumps core leaves no file behind.
     const rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);

@@ -26,6 +26,7 @@ struct StartOptions {
   // until `finish`; optionally non-blocking, as a shell may leave it.
   bool output_full = false;
   bool output_nonblocking = false;
+  bool as_nobody = false;         // drop root for the run (uid/gid 65534)
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1 leaves it
   long address_space_limit = -1;  // RLIMIT_AS in bytes; -1 leaves it
 };

@@ -191,6 +191,31 @@ TEST(OneLockPerDevice, TwoNamesForOneTerminalNeverInterleave) {
   EXPECT_EQ(radio.received(), ";RX;;FA00014111510;");
 }
 
+// The exclusive mode keeps out a second run of another user too, which waits
+// for it to end as it waits for the lock.
+TEST(OneLockPerDevice, ASecondRunOfAnotherUserWaitsForTheFirst) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  PseudoTerminal radio;
+  ASSERT_EQ(chmod(radio.path().c_str(), 0666), 0);
+  StartOptions first;
+  first.args = {"1"};
+  first.environment = {{"ZORVIK_COM1", radio.path()}};
+  first.keep_input_open = true;
+  RunningChild a(zorvik_binary(), first);
+  ASSERT_TRUE(a.wait_for("Make your selection: ", 10000));
+  StartOptions second;
+  second.args = {"1", "3"};
+  second.environment = {{"ZORVIK_COM1", radio.path()}};
+  second.as_nobody = true;
+  RunningChild b(zorvik_binary(), second);
+  EXPECT_FALSE(b.wait_for(lead, 500));
+  a.send_input("2\n");
+  EXPECT_EQ(a.finish().exit_status, 0);
+  const ChildResult result = b.finish();
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_EQ(radio.received(), ";RX;;TX;");
+}
+
 // Opens `path` for writing as the unprivileged user (the exclusive mode of
 // a terminal does not apply to root); returns 0 or the errno.
 int open_as_nobody(const std::string& path) {
