@@ -13,7 +13,7 @@ constexpr std::string_view usage_before_device =
     "Usage: zorvik [port [command [param1 [param2 [param3]]]]]\n"
     "       zorvik --help | -h | --version\n"
     "\n"
-    "Sends one command to a Kenwood-protocol transceiver on COM port 1-4 at\n"
+    "Sends one command to a Kenwood-protocol transceiver on COM port n at\n"
     "4800 baud, 8N1. Words left out are asked for: the port, then the command\n"
     "from the menu, then the command's values.\n"
     "\n"
@@ -23,7 +23,8 @@ constexpr std::string_view usage_before_device =
     "  zorvik 1 13 9 14111.510 1    write memory channel 9: frequency, mode\n"
     "  zorvik 1 26 9                select memory channel 9\n"
     "\n"
-    "COM n is the device named in ZORVIK_COMn, else ";
+    "Any port number n from 1 up works (the port prompt offers 1-4): COM n is\n"
+    "the device named in ZORVIK_COMn, else ";
 constexpr std::string_view usage_after_device =
     ".\n"
     "A networked port (ser2net) is socket://HOST:PORT or rfc2217://HOST:PORT.\n"

@@ -115,5 +115,33 @@ TEST(Usage, TheWordsAmongOthersOrMisspeltAreNumbersLikeAnyWord) {
   }
 }
 
+// The summary's word on ports is what the run does: a port number on the
+// command line is used as given, beyond 4 too, while the prompt takes 1 to 4.
+TEST(Usage, HelpSaysWhatPortNumbersTheRunTakes) {
+  const std::string help = run_with({"--help"}).output;
+  EXPECT_EQ(help.find("COM port 1-4"), std::string::npos) << help;
+  for (const char* phrase : {"COM port n", "Any port number n from 1 up works",
+                             "(the port prompt offers 1-4)", "ZORVIK_COMn"}) {
+    EXPECT_NE(help.find(phrase), std::string::npos) << phrase;
+  }
+  for (const int port : {1, 4, 5, 7, 12, 99}) {
+    const std::string word = std::to_string(port);
+    const Outcome o = run_with({word, "2"});
+    EXPECT_EQ(o.port, port) << word;
+    EXPECT_EQ(o.sent, ";RX;") << word;
+    EXPECT_EQ(o.status, exit_sent) << word;
+  }
+  // At the prompt 5 and 7 are refused and asked again; 4 is taken.
+  const Outcome asked = run_with({}, "5\n7\n4\n2\n");
+  EXPECT_EQ(asked.port, 4);
+  EXPECT_EQ(asked.sent, ";RX;");
+  std::size_t prompts = 0;
+  for (std::size_t at = asked.output.find("Enter COM port # 1-4: "); at != std::string::npos;
+       at = asked.output.find("Enter COM port # 1-4: ", at + 1)) {
+    ++prompts;
+  }
+  EXPECT_EQ(prompts, 3u) << asked.output;
+}
+
 }  // namespace
 }  // namespace zorvik::run
