@@ -32,7 +32,9 @@ void check_integer(const std::string& word) {
 }
 
 void check_decimal(const std::string& word) {
+  const zorvik::numbers::DecimalReading reading = zorvik::numbers::read_decimal(word);
   const float got = zorvik::numbers::decimal_value(word);
+  if (bits_of(got) != bits_of(reading.value)) std::abort();
   std::string as_e = word;
   for (char& c : as_e) {
     if (c == 'd' || c == 'D') c = 'e';
@@ -40,7 +42,18 @@ void check_decimal(const std::string& word) {
     if (std::strchr("xXiInNpP", c) != nullptr && c != '\0') return;
   }
   errno = 0;
-  const float expected = std::strtof(as_e.c_str(), nullptr);
+  char* end = nullptr;
+  const float expected = std::strtof(as_e.c_str(), &end);
+  std::size_t blanks = 0;
+  while (blanks < as_e.size() && std::strchr(" \t\n\v\f\r", as_e[blanks]) != nullptr) ++blanks;
+  const auto length = static_cast<std::size_t>(end - as_e.c_str());
+  // A number longer than the bound is no number; strtof reads on.
+  if (length > blanks + zorvik::numbers::longest_number) {
+    if (reading.number || bits_of(got) != bits_of(0.0f)) std::abort();
+    return;
+  }
+  if (reading.number != (length > 0)) std::abort();
+  if (reading.number && reading.used != length) std::abort();
   if (bits_of(got) != bits_of(expected)) std::abort();
 }
 

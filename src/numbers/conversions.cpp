@@ -45,23 +45,14 @@ std::int16_t integer_value(std::string_view word) {
 DecimalReading read_decimal(std::string_view word) {
   const std::size_t blanks = word.size() - skip_blanks(word).size();
   DecimalScanner scanner(/*d_exponent=*/true);
-  std::size_t fed = 0;
   for (const char c : word.substr(blanks)) {
     if (!scanner.feed(c)) break;
-    ++fed;
   }
   if (scanner.too_long() || scanner.complete_length() == 0) return {false, 0.0f, 0};
   return {true, scanner.value(), blanks + scanner.complete_length()};
 }
 
-float decimal_value(std::string_view word) {
-  word = skip_blanks(word);
-  DecimalScanner scanner(/*d_exponent=*/true);
-  for (char c : word) {
-    if (!scanner.feed(c)) break;
-  }
-  return scanner.value();
-}
+float decimal_value(std::string_view word) { return read_decimal(word).value; }
 
 bool DecimalScanner::feed(char c) {
   // The kinds of character a number is made of, as columns of the table.

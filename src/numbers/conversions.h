@@ -22,7 +22,8 @@ std::int16_t integer_value(std::string_view word);
 // Leading blanks, optional sign, digits, optional point and digits, optional
 // exponent introduced by E or D in either case. The decimal text is rounded
 // straight to single precision (to nearest, ties to even). A word that does
-// not start with a number gives 0.0.
+// not start with a number, or whose number is longer than `longest_number`,
+// gives 0.0.
 float decimal_value(std::string_view word);
 
 // The longest number read, in characters: far more than any frequency needs
