@@ -48,6 +48,9 @@ class SerialLink {
   // up", "timed out after 2081 ms"). Empty otherwise.
   const std::string& failure() const { return failure_; }
 
+  // The line the port was opened with.
+  const LineSettings& line() const { return line_; }
+
   // "COM1 (/dev/ttyUSB0)": the port as reports name it.
   const std::string& where() const { return where_; }
 
