@@ -28,24 +28,28 @@ class ConfirmVariable {
  public:
   explicit ConfirmVariable(const char* value) {
     if (const char* old = getenv(name)) old_ = old;
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
+    set(value);
   }
-  ~ConfirmVariable() {
-    if (old_) {
-      setenv(name, old_->c_str(), 1);
-    } else {
-      unsetenv(name);
-    }
-  }
+  ~ConfirmVariable() { set(old_ ? old_->c_str() : nullptr); }
   ConfirmVariable(const ConfirmVariable&) = delete;
   ConfirmVariable& operator=(const ConfirmVariable&) = delete;
 
  private:
   static constexpr const char* name = "ZORVIK_CONFIRM";
+
+  // On Windows a variable set to "" is removed: the same as unset here.
+  static void set(const char* value) {
+#ifdef _WIN32
+    _putenv_s(name, value != nullptr ? value : "");
+#else
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+#endif
+  }
+
   std::optional<std::string> old_;
 };
 
