@@ -99,46 +99,57 @@ void Confirmer::before_text() {
   frames_ = commands::FrameReader();
 }
 
-Confirmation Confirmer::after_text() {
+Confirmation Confirmer::after_text(std::string_view taken) {
   if (!failure_.empty()) return cannot_ask();
   if (before_unanswered_) return no_answer();
   // Nothing is dropped from here on: all that comes now came after the
-  // text, its "?;" when the radio refused it, and frames of the radio's own
-  // (auto information), which show the state after the text. An answer
-  // late for the first query is as good as one to the second.
+  // text began, its "?;" when the radio refused a part of it, and frames of
+  // the radio's own (auto information), which show the state after a part.
+  // An answer late for the first query is as good as one to the second.
   std::optional<Verdict> verdict;
   std::optional<Verdict> held;
+  // True once a frame in `piece` settles it.
+  const auto settles = [&](std::string_view piece) {
+    for (const std::string& frame : frames_.take(piece)) {
+      Verdict v = commands::judge(check_, frame, before_);
+      switch (v.outcome) {
+        case Outcome::waiting:
+          continue;
+        case Outcome::answered:
+        case Outcome::differs:
+          // After a text of several commands, a radio in auto information
+          // sends a frame after each one: an earlier frame shows the state
+          // part-way. The last one before the bound runs out counts.
+          if (several_commands_) {
+            held = std::move(v);
+            continue;
+          }
+          [[fallthrough]];
+        case Outcome::confirmed:
+        case Outcome::refused:
+          verdict = std::move(v);
+          return true;
+      }
+    }
+    return false;
+  };
+  // A part refused while the rest of the text was still going out: its
+  // "?;" came before any answer to the query could, and settles it. Other
+  // frames then showed the state part-way at best, and a text of one
+  // command had not yet been carried out at all.
+  if (several_commands_) {
+    for (const std::string& frame : frames_.take(taken)) {
+      Verdict v = commands::judge(check_, frame, before_);
+      if (v.outcome == Outcome::refused) return {false, std::move(v.message)};
+    }
+  }
   for (int attempt = 0; attempt < serial::query_attempts && !verdict; ++attempt) {
     const int bound = attempt_bound();
     if (bound == 0) break;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
     serial::LineStatus status = serial::send_query(port_, check_.query, bound);
     if (status == serial::LineStatus::done) {
-      status = serial::read_answer(port_, left_ms(deadline), [&](std::string_view piece) {
-        for (const std::string& frame : frames_.take(piece)) {
-          Verdict v = commands::judge(check_, frame, before_);
-          switch (v.outcome) {
-            case Outcome::waiting:
-              continue;
-            case Outcome::answered:
-            case Outcome::differs:
-              // After a text of several commands, a radio in auto
-              // information sends a frame after each one: an earlier frame
-              // shows the state part-way. The last one before the bound
-              // runs out counts.
-              if (several_commands_) {
-                held = std::move(v);
-                continue;
-              }
-              [[fallthrough]];
-            case Outcome::confirmed:
-            case Outcome::refused:
-              verdict = std::move(v);
-              return true;
-          }
-        }
-        return false;
-      });
+      status = serial::read_answer(port_, left_ms(deadline), settles);
     }
     if (status == serial::LineStatus::failed) {
       failure_ = port_.error();

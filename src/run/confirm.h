@@ -6,8 +6,8 @@
 //
 //   Confirmer confirmer(port, commands::check_for(command, text), text, line);
 //   confirmer.before_text();  // just before the text is sent
-//   ... the text is sent, whole ...
-//   const Confirmation result = confirmer.after_text();
+//   ... the text is sent, whole, keeping what was taken off the line meanwhile ...
+//   const Confirmation result = confirmer.after_text(taken);
 
 #include <chrono>
 #include <optional>
@@ -51,9 +51,10 @@ class Confirmer {
 
   // Once the whole text has left: asks the check's query (at most
   // query_attempts times, answer_bound_ms each) and judges every frame that
-  // came since the text went out, the answer and any frame of the radio's
-  // own, until one settles it.
-  Confirmation after_text();
+  // came since the text began to go out (`taken`: the bytes taken off the
+  // line while it was sent), the answer and any frame of the radio's own,
+  // until one settles it.
+  Confirmation after_text(std::string_view taken = {});
 
  private:
   // One attempt's bound: answer_bound_ms, or what is left of the whole one.

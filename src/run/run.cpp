@@ -138,13 +138,14 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     }
     Echo echo(terminal);
     echo.begin();
-    link.send_text(state.text, echo);
+    std::string taken;
+    link.send_text(state.text, echo, confirmer ? &taken : nullptr);
     sent = link.all_sent();
     if (!sent && !link.failure().empty()) {
       terminal.report(link.where() + ": cannot send: " + link.failure());
     }
     if (sent && confirmer) {
-      const Confirmation confirmation = confirmer->after_text();
+      const Confirmation confirmation = confirmer->after_text(taken);
       confirmed = confirmation.confirmed;
       if (!confirmed) terminal.report(link.where() + ": not confirmed: " + confirmation.problem);
     }

@@ -31,10 +31,11 @@ class SerialLink {
   // Sends `text` one character at a time, within one deadline for the whole
   // text (`send_deadline_ms`), and waits until it has left the host. Before
   // each character a waiting byte from the radio is taken off and thrown
-  // away. After the first character that fails no further one is written:
-  // the rest are each told as not sent, so the radio holds a prefix of the
-  // text, never a text with holes in it.
-  void send_text(std::string_view text, SendObserver& observer);
+  // away, or appended to `*taken` when it is given. After the first
+  // character that fails no further one is written: the rest are each told
+  // as not sent, so the radio holds a prefix of the text, never a text with
+  // holes in it.
+  void send_text(std::string_view text, SendObserver& observer, std::string* taken = nullptr);
 
   // The deadline for sending `characters` on `line`: their line time plus
   // `send_margin_ms`.
