@@ -206,6 +206,34 @@ TEST(ConfirmAgainstVirtualRadio, ALateAnswerWithinTheBoundConfirms) {
   }
 }
 
+TEST(ConfirmAgainstVirtualRadio, ARunThatAsksForItsWordsIsConfirmedToo) {
+  const struct {
+    std::vector<std::string> radio;
+    int status;
+  } cases[] = {{{}, 0}, {{"--off"}, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(words_of(c.radio, "zorvik-radio"));
+    RadioProcess radio(c.radio);
+    ASSERT_TRUE(radio.started());
+    // The port, the menu's choice and the frequency, as replies.
+    auto run = [&](bool confirm) {
+      ChildOptions options;
+      options.input = "1\n5\n14111.510\n";
+      options.environment = {{"ZORVIK_COM1", radio.link()}};
+      if (confirm) options.environment.push_back({"ZORVIK_CONFIRM", "1"});
+      return run_child(zorvik_binary(), options);
+    };
+    const ChildResult confirmed = run(true);
+    const ChildResult plain = run(false);
+    EXPECT_EQ(confirmed.exit_status, c.status) << how_it_ended(confirmed) << confirmed.err;
+    EXPECT_EQ(confirmed.out, plain.out);
+    EXPECT_NE(plain.out.find("Command sent to radio = ;FA00014111510;"), std::string::npos)
+        << plain.out;
+    EXPECT_EQ(confirmed.err.empty(), c.status == 0) << confirmed.err;
+    radio.stop(SIGTERM);
+  }
+}
+
 TEST(ConfirmAgainstVirtualRadio, ALineThatNeverAnswersIsNotConfirmed) {
   char name[] = "/tmp/zorvik-confirm-port-XXXXXX";
   const int fd = mkstemp(name);
