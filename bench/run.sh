@@ -10,7 +10,9 @@
 #
 # ZORVIK=path picks the binary (default build/zorvik, built when missing).
 # Where Hamlib's rigctl and the virtual radio build/zorvik-radio are both
-# there, it also times rigctl setting the same frequency on that radio.
+# there, it also times rigctl setting the same frequency on that radio, and
+# zorvik confirming it (ZORVIK_CONFIRM=1) beside rigctl setting and reading
+# it back.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -121,7 +123,10 @@ for entry in "${cases[@]}"; do
 done
 
 # The same frequency set by Hamlib's rigctl, and by zorvik, on the virtual
-# radio, which answers as a Kenwood set would.
+# radio, which answers as a Kenwood set would: set alone, and set and
+# confirmed (zorvik with ZORVIK_CONFIRM=1 reads it back with "FA;", rigctl
+# with its "f" after "F"). Both zorvik rows go through env(1), so that they
+# differ only by the confirmation.
 if ! command -v rigctl >/dev/null; then
   echo "rigctl: not installed (Debian package libhamlib-utils); row skipped"
 elif [ ! -x "$radio" ]; then
@@ -135,16 +140,30 @@ else
     echo "rigctl: the virtual radio did not start; row skipped"
   else
     radio_runs=$(((runs + 9) / 10))
+    rigctl_path=$(command -v rigctl)
+    env_path=$(command -v env)
     mapfile -t lines < <(ZORVIK_COM1="$radio_link" "$helpers/measure" "$radio_runs" -- \
-      "$(command -v rigctl)" -m 2002 -r "$radio_link" -s 4800 F 14111510 -- \
-      "$zorvik" 1 5 14111.510)
+      "$rigctl_path" -m 2002 -r "$radio_link" -s 4800 F 14111510 -- \
+      "$env_path" ZORVIK_CONFIRM=0 "$zorvik" 1 5 14111.510 -- \
+      "$rigctl_path" -m 2002 -r "$radio_link" -s 4800 F 14111510 f -- \
+      "$env_path" ZORVIK_CONFIRM=1 "$zorvik" 1 5 14111.510)
     r=${lines[0]}
     z=${lines[1]}
+    rf=${lines[2]}
+    zc=${lines[3]}
     echo "setting 14111.510 kHz on the virtual radio ($radio_runs runs each)"
-    printf '  %-8s %9s us %9s kB  failed runs %s\n' rigctl "$(field median_us "$r")" \
-      "$(field max_rss_kb "$r")" "$(field failures "$r")"
-    printf '  %-8s %9s us %9s kB  failed runs %s\n' zorvik "$(field median_us "$z")" \
-      "$(field max_rss_kb "$z")" "$(field failures "$z")"
-    printf '  rigctl/zorvik time %sx\n' "$(ratio "$(field median_us "$r")" "$(field median_us "$z")")"
+    row() {  # name, measure line
+      printf '  %-26s %9s us %9s kB  failed runs %s\n' "$1" "$(field median_us "$2")" \
+        "$(field max_rss_kb "$2")" "$(field failures "$2")"
+    }
+    row "rigctl F" "$r"
+    row "zorvik" "$z"
+    row "rigctl F, then f" "$rf"
+    row "zorvik, ZORVIK_CONFIRM=1" "$zc"
+    printf '  rigctl/zorvik time %sx set alone, %sx set and read back\n' \
+      "$(ratio "$(field median_us "$r")" "$(field median_us "$z")")" \
+      "$(ratio "$(field median_us "$rf")" "$(field median_us "$zc")")"
+    printf '  the confirmation adds %s us to a zorvik run\n' \
+      "$(awk -v a="$(field median_us "$zc")" -v b="$(field median_us "$z")" 'BEGIN { print a - b }')"
   fi
 fi

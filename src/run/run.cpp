@@ -1,14 +1,18 @@
 #include "run/run.h"
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "commands/build_command.h"
 #include "commands/command_table.h"
+#include "commands/confirmation.h"
 #include "commands/parameters.h"
 #include "console/menu.h"
 #include "console/prompts.h"
 #include "console/token_reader.h"
 #include "numbers/conversions.h"
+#include "run/confirm.h"
 #include "run/echo.h"
 #include "run/run_state.h"
 #include "run/signal_hold.h"
@@ -86,6 +90,9 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   // Answered before anything else: no port is touched and nothing is read.
   if (answer_question(words, terminal)) return exit_sent;
 
+  const ConfirmChoice confirm = confirm_choice(std::getenv("ZORVIK_CONFIRM"));
+  if (!confirm.warning.empty()) terminal.report(confirm.warning);
+
   RunState state;
   const std::size_t n = words.size();
   for (std::size_t i = 1; i <= n && i <= last_slot; ++i) {
@@ -129,21 +136,37 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   }
 
   bool sent = false;
+  bool confirmed = true;
   {
     // From the lead to the closed port nothing may end the run; a signal
     // that came meanwhile takes effect when the hold ends.
     SignalHold hold;
+    // Asked for, and on a port that can be used: the radio is asked on it,
+    // before the port is closed, whether it did what the text asked.
+    std::optional<Confirmer> confirmer;
+    if (confirm.on && link.port() != nullptr) {
+      confirmer.emplace(*link.port(), commands::check_for(state.command(), state.text), state.text,
+                        link.line());
+      confirmer->before_text();
+    }
     Echo echo(terminal);
     echo.begin();
-    link.send_text(state.text, echo);
+    std::string taken;
+    link.send_text(state.text, echo, confirmer ? &taken : nullptr);
     sent = link.all_sent();
     if (!sent && !link.failure().empty()) {
       terminal.report(link.where() + ": cannot send: " + link.failure());
     }
+    if (sent && confirmer) {
+      const Confirmation confirmation = confirmer->after_text(taken);
+      confirmed = confirmation.confirmed;
+      if (!confirmed) terminal.report(link.where() + ": not confirmed: " + confirmation.problem);
+    }
     link.close();
     echo.finish();
   }
-  return sent ? exit_sent : exit_failed;
+  if (!sent) return exit_failed;
+  return confirmed ? exit_sent : exit_not_confirmed;
 }
 
 }  // namespace zorvik::run

@@ -12,11 +12,13 @@ namespace zorvik::run {
 
 // Exit statuses, for scripts.
 enum ExitStatus : int {
-  exit_sent = 0,            // the command went out without error (or --help or
-                            // --version was answered)
-  exit_failed = 1,          // a character failed, the port was unusable, input ended,
-                            // or the frequency could not be used
-  exit_no_such_command = 2  // a command number outside 0 to 36: nothing printed or sent
+  exit_sent = 0,             // the command went out without error (or --help or
+                             // --version was answered)
+  exit_failed = 1,           // a character failed, the port was unusable, input ended,
+                             // or the frequency could not be used
+  exit_no_such_command = 2,  // a command number outside 0 to 36: nothing printed or sent
+  exit_not_confirmed = 3     // sent whole, but with ZORVIK_CONFIRM=1 the radio did not
+                             // confirm it: no answer, refused, or it reports otherwise
 };
 
 // `words` are the command-line words after the program's name.

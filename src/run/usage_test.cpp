@@ -81,6 +81,18 @@ TEST(Usage, AsAFrequencyTheWordIsNoNumberAndNothingIsSent) {
   EXPECT_EQ(o.errors, "frequency \"--help\" is not a number; nothing sent to the radio\n");
 }
 
+TEST(Usage, HelpNamesTheConfirmationAndEveryExitStatus) {
+  const std::string help = run_with({"--help"}).output;
+  for (const char* line : {
+           "With ZORVIK_CONFIRM=1 it then asks the radio whether it did what was sent.\n",
+           "Exit status: 0 sent; 1 failed (a character not sent, the port unusable,\n",
+           "input ended, or the frequency unusable); 2 no command of that number;\n",
+           "3 not confirmed (ZORVIK_CONFIRM=1).\n",
+       }) {
+    EXPECT_NE(help.find(line), std::string::npos) << line;
+  }
+}
+
 TEST(Usage, TheWordsAmongOthersOrMisspeltAreNumbersLikeAnyWord) {
   const struct {
     std::vector<std::string_view> words;

@@ -56,4 +56,20 @@ inline constexpr int control_bound_ms = 2000;
 // it answers each at once, so this is only for a server that never does.
 inline constexpr int line_setup_bound_ms = 2000;
 
+// Confirming a command (ZORVIK_CONFIRM=1): each query to the radio ("IF;",
+// "FA;", "FB;"), its sending included, waits at most this long for the
+// answer. A TS-440 answers well within it: its longest answer, the
+// 38-character IF frame, takes 80 ms on the line at 4800 baud.
+inline constexpr int answer_bound_ms = 500;
+
+// A query that got no answer in its bound is asked this many times in all:
+// once more is enough for a character lost on the line.
+inline constexpr int query_attempts = 2;
+
+// The whole confirmation, before the text and after it, never waits longer
+// than this: at most two queries (the state before the text, for the
+// commands that step from it, and the state after), each asked at most
+// twice. So a radio that never answers costs a run at most 2 s.
+inline constexpr int confirm_bound_ms = 2 * query_attempts * answer_bound_ms;
+
 }  // namespace zorvik::serial

@@ -5,8 +5,11 @@
 // back what was opened and written. The port it opens works on that one
 // record, which outlives the port.
 
+#include <deque>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "serial/port.h"
 
@@ -20,6 +23,9 @@ struct FakeLine {
   std::string failure = "Input/output error";  // Port::error() after a failed write
   std::string waiting;                         // bytes from the radio, not yet taken
   int busy_drains = 0;                         // drains that time out before one is done
+  // The radio's replies, in order: once all that was written ends with the
+  // first one's `first`, its `second` joins `waiting` and the next is due.
+  std::deque<std::pair<std::string, std::string>> replies;
 
   // Observed.
   int opened_number = -1;
@@ -28,6 +34,7 @@ struct FakeLine {
   std::string sent;
   std::string calls;  // one letter per call: w(rite), t(ake), r(ead), d(rain)
   std::size_t attempts = 0;
+  std::vector<int> read_bounds;  // the bound of each read, in order
 };
 
 class FakePort final : public Port {
@@ -44,6 +51,13 @@ class FakePort final : public Port {
     }
     if (line_.timed_out_writes.count(index) != 0) return LineStatus::timed_out;
     line_.sent.push_back(static_cast<char>(byte));
+    auto& replies = line_.replies;
+    if (!replies.empty() && line_.sent.size() >= replies.front().first.size() &&
+        line_.sent.compare(line_.sent.size() - replies.front().first.size(), std::string::npos,
+                           replies.front().first) == 0) {
+      line_.waiting += replies.front().second;
+      replies.pop_front();
+    }
     return LineStatus::done;
   }
   bool take_waiting(std::uint8_t& byte) override {
@@ -53,8 +67,9 @@ class FakePort final : public Port {
     line_.waiting.erase(0, 1);
     return true;
   }
-  LineStatus read(std::string& into, std::size_t most, int /*bound_ms*/) override {
+  LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
     line_.calls += 'r';
+    line_.read_bounds.push_back(bound_ms);
     if (line_.waiting.empty()) return LineStatus::timed_out;
     const std::string part = line_.waiting.substr(0, most);
     line_.waiting.erase(0, part.size());

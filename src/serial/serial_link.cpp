@@ -30,7 +30,7 @@ long SerialLink::send_deadline_ms(std::size_t characters, const LineSettings& li
   return line_time_ms(characters, line) + send_margin_ms;
 }
 
-void SerialLink::send_text(std::string_view text, SendObserver& observer) {
+void SerialLink::send_text(std::string_view text, SendObserver& observer, std::string* taken) {
   const long bound_ms = send_deadline_ms(text.size(), line_);
   const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound_ms);
   LineStatus status = port_ ? LineStatus::done : LineStatus::failed;
@@ -39,7 +39,9 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer) {
       // The radio may have sent something; take it off the line so it is
       // not met later. Only one byte per character sent.
       std::uint8_t unwanted = 0;
-      port_->take_waiting(unwanted);
+      if (port_->take_waiting(unwanted) && taken != nullptr) {
+        taken->push_back(static_cast<char>(unwanted));
+      }
       // A transmitter that never empties cannot take the character: that
       // is a time-out, like a write that finds no room.
       status = port_->wait_ready(left_ms(deadline));

@@ -31,10 +31,11 @@ class SerialLink {
   // Sends `text` one character at a time, within one deadline for the whole
   // text (`send_deadline_ms`), and waits until it has left the host. Before
   // each character a waiting byte from the radio is taken off and thrown
-  // away. After the first character that fails no further one is written:
-  // the rest are each told as not sent, so the radio holds a prefix of the
-  // text, never a text with holes in it.
-  void send_text(std::string_view text, SendObserver& observer);
+  // away, or appended to `*taken` when it is given. After the first
+  // character that fails no further one is written: the rest are each told
+  // as not sent, so the radio holds a prefix of the text, never a text with
+  // holes in it.
+  void send_text(std::string_view text, SendObserver& observer, std::string* taken = nullptr);
 
   // The deadline for sending `characters` on `line`: their line time plus
   // `send_margin_ms`.
@@ -47,6 +48,9 @@ class SerialLink {
   // wrong, in words for a report ("No space left on device", "the line hung
   // up", "timed out after 2081 ms"). Empty otherwise.
   const std::string& failure() const { return failure_; }
+
+  // The line the port was opened with.
+  const LineSettings& line() const { return line_; }
 
   // "COM1 (/dev/ttyUSB0)": the port as reports name it.
   const std::string& where() const { return where_; }

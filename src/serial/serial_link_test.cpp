@@ -72,6 +72,24 @@ TEST(SerialLink, DrainsAtMostOneBytePerCharacter) {
   EXPECT_EQ(l.line.waiting, "bc");
 }
 
+TEST(SerialLink, KeepsTheBytesItTakesOffWhenAskedTo) {
+  Link l;
+  l.line.waiting = "?;IF";
+  l.link.open_port(1);
+  std::string taken = "before:";
+  l.link.send_text(";RX;", l.recorder, &taken);
+  EXPECT_EQ(taken, "before:?;IF");
+  EXPECT_EQ(l.line.calls, "tdwtdwtdwtdwd") << "the same calls as when they are thrown away";
+
+  // What arrives while the text goes out, one byte per character.
+  Link m;
+  m.line.replies = {{";F", "?;"}};
+  m.link.open_port(1);
+  std::string heard;
+  m.link.send_text(";FN0;", m.recorder, &heard);
+  EXPECT_EQ(heard, "?;");
+}
+
 TEST(SerialLink, AfterTheFirstFailureNothingMoreIsWrittenAndTheRestAreToldNotSent) {
   const struct {
     std::set<std::size_t> timed_out, failing;
