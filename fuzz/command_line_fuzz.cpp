@@ -47,8 +47,16 @@ void check_decimal(const std::string& word) {
   std::size_t blanks = 0;
   while (blanks < as_e.size() && std::strchr(" \t\n\v\f\r", as_e[blanks]) != nullptr) ++blanks;
   const auto length = static_cast<std::size_t>(end - as_e.c_str());
-  // A number longer than the bound is no number; strtof reads on.
-  if (length > blanks + zorvik::numbers::longest_number) {
+  // What the scanner takes beyond the number in the hope of an exponent: an
+  // exponent letter and its sign, which strtof leaves.
+  std::size_t hoped = 0;
+  if (length > 0 && length < as_e.size() && (as_e[length] == 'e' || as_e[length] == 'E')) {
+    hoped = 1;
+    if (length + 1 < as_e.size() && (as_e[length + 1] == '+' || as_e[length + 1] == '-')) hoped = 2;
+  }
+  // A number whose characters, those hoped for included, go past the bound
+  // is no number; strtof reads on.
+  if (length > 0 && length + hoped > blanks + zorvik::numbers::longest_number) {
     if (reading.number || bits_of(got) != bits_of(0.0f)) std::abort();
     return;
   }

@@ -165,6 +165,45 @@ TEST(Ser2netEndToEnd, EveryCommandArrivesWholeInBothForms) {
   }
 }
 
+// A confirmed command's queries and the radio's answers go over the same
+// connection as the command, in both forms.
+TEST(Ser2netEndToEnd, ConfirmedCommandsAreAnsweredOverTheConnection) {
+  SKIP_WITHOUT_SER2NET();
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;  // what stderr ends with
+  } runs[] = {
+      {{"1", "5", "14111.510"}, 0, ""},
+      {{"1", "13", "9", "14111.510", "1"}, 0, ""},
+      {{"1", "8", "9"}, 3, "not confirmed: the radio refused the command\n"},
+      {{"1", "26", "9"}, 0, ""},
+  };
+  for (const Form form : {Form::raw, Form::rfc2217}) {
+    SCOPED_TRACE(name_of(form));
+    Station station(form);
+    ASSERT_TRUE(station.ready());
+    for (const auto& run : runs) {
+      ChildOptions options;
+      options.args = run.args;
+      options.environment = {{"ZORVIK_COM1", station.ser2net.url()}, {"ZORVIK_CONFIRM", "1"}};
+      const ChildResult zorvik = run_child(zorvik_binary(), options);
+      EXPECT_EQ(zorvik.exit_status, run.status) << how_it_ended(zorvik) << "\n" << zorvik.err;
+      EXPECT_TRUE(zorvik.err.size() >= run.err.size() &&
+                  zorvik.err.compare(zorvik.err.size() - run.err.size(), run.err.size(), run.err) ==
+                      0)
+          << zorvik.err;
+      if (run.err.empty()) {
+        EXPECT_EQ(zorvik.err, "");
+      }
+    }
+    station.ser2net.stop(SIGTERM);
+    const RadioReport report = report_of(station.radio.stop(SIGTERM));
+    EXPECT_TRUE(contains(report.state, "VFO A: 14111.510 kHz")) << report.output;
+    EXPECT_TRUE(contains(report.commands, "IF;")) << report.output;
+  }
+}
+
 TEST(Ser2netEndToEnd, Rfc2217SetsTheRadiosLineTo4800EightNoneOneWhereRawLeavesItAsServed) {
   SKIP_WITHOUT_SER2NET();
   for (const Form form : {Form::raw, Form::rfc2217}) {

@@ -61,8 +61,9 @@ class DecimalScanner {
   // The complete number rounded to single precision; 0.0 when there is none.
   float value() const;
 
-  // True once a character was refused only because the number had reached
-  // `longest_number` characters: what was fed is then no number at all.
+  // True once a character that would continue the number (an exponent
+  // letter hoped for included) was refused because `longest_number`
+  // characters had been taken: what was fed is then no number at all.
   bool too_long() const { return too_long_; }
 
  private:
