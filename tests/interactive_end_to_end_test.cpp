@@ -128,8 +128,12 @@ TEST(PipedReplies, AFrequencyReplyThatIsNotANumberSendsNothing) {
 // answered by a "person" who waits to see each prompt before typing.
 class Session {
  public:
-  explicit Session(const std::string& radio_path) {
-    const GuardedExec command(zorvik_binary(), {}, {{"ZORVIK_COM1", radio_path}});
+  // The terminal is an xterm unless `environment` says otherwise: the
+  // screen is cleared the way its terminfo entry says.
+  explicit Session(const std::string& radio_path,
+                   std::vector<std::pair<std::string, std::string>> environment = {}) {
+    environment.insert(environment.begin(), {{"ZORVIK_COM1", radio_path}, {"TERM", "xterm"}});
+    const GuardedExec command(zorvik_binary(), {}, environment);
     pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
     if (pid_ == 0) command.exec();
   }
@@ -185,6 +189,7 @@ class Session {
   std::string screen_;
 };
 
+// xterm's clear in terminfo.
 const std::string clear_screen = "\x1b[H\x1b[2J";
 
 TEST(RealTerminal, AnOperatorSetsTheFrequencyFromTheKeypad) {
@@ -235,6 +240,27 @@ TEST(RealTerminal, TheHelpPageIsShownOnAClearedScreen) {
   EXPECT_FALSE(session.wait_for("Command sent to radio = ;RX;").empty());
   EXPECT_EQ(session.exit_status(), 0);
   EXPECT_EQ(radio.received(), ";RX;");
+}
+
+TEST(RealTerminal, TheReasonAPortIsUnusableIsTheLastThingOnTheScreen) {
+  const std::string missing = "/nonexistent/radio";
+  Session session(missing);
+  ASSERT_FALSE(session.wait_for(port_prompt).empty());
+  session.type("1");
+  // Reported as soon as the port is known, then cleared away by the menu.
+  const std::string reason =
+      "zorvik: COM1 (" + missing + "): cannot open: No such file or directory\r\n";
+  const std::string before_menu = session.wait_for("Make your selection: ");
+  ASSERT_FALSE(before_menu.empty()) << "no menu";
+  EXPECT_EQ(before_menu.rfind("1\r\n" + reason + clear_screen, 0), 0u) << before_menu;
+  session.type("2");
+  const std::string rest = session.wait_for(";Error sending: ;\r\n" + reason);
+  EXPECT_EQ(rest,
+            "2\r\nCommand sent to radio = ;Error sending: ;\r\nRError sending: R\r\n"
+            "XError sending: X\r\n;Error sending: ;\r\n" +
+                reason);
+  EXPECT_EQ(session.exit_status(), 1);
+  EXPECT_EQ(session.wait_for("\n", 200), "") << "nothing after the reason";
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ std::string port_name(int port);
 std::optional<std::string> configured_device(int port);
 
 // The line for COM `port`, or one line saying that ZORVIK_COMn_LINE is not
-// one, naming the variable and its value.
+// one, naming the variable and its value (or that it is set but empty).
 struct ConfiguredLine {
   LineSettings line;
   std::string problem;

@@ -138,17 +138,23 @@ WineRadio& com1() {
 }
 
 // zorvik.exe with `args`; COM1 is left to the registry unless `environment`
-// maps it.
+// maps it. A ZORVIK_COM1 set but empty names no device, so to leave COM1 to
+// the registry the variable that run_child maps every port with is taken
+// out again by env(1) on the way to Wine.
 ChildResult windows_run(const std::vector<std::string>& args, const std::string& input = {},
                         const Environment& environment = {}, bool close_output_early = false) {
   ChildOptions options;
-  options.args = {ZORVIK_WINDOWS_EXE};
+  const bool com1_mapped =
+      std::any_of(environment.begin(), environment.end(),
+                  [](const auto& variable) { return variable.first == "ZORVIK_COM1"; });
+  if (!com1_mapped) options.args = {"-u", "ZORVIK_COM1"};
+  options.args.insert(options.args.end(), {ZORVIK_WINE, ZORVIK_WINDOWS_EXE});
   options.args.insert(options.args.end(), args.begin(), args.end());
-  options.environment = {{"WINEDEBUG", "-all"}, {"ZORVIK_COM1", ""}};
+  options.environment = {{"WINEDEBUG", "-all"}};
   options.environment.insert(options.environment.end(), environment.begin(), environment.end());
   options.input = input;
   options.close_output_early = close_output_early;
-  return run_child(ZORVIK_WINE, options);
+  return run_child("/usr/bin/env", options);
 }
 
 ChildResult linux_run(const std::string& com1_device, const std::vector<std::string>& args,
