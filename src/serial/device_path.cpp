@@ -31,6 +31,12 @@ ConfiguredLine configured_line(int port) {
               " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or 4800,8N2"};
 }
 
+std::string line_refused(int port, const LineSettings& line) {
+  const std::string variable = line_variable(port);
+  if (std::getenv(variable.c_str()) == nullptr) return "cannot set the line up: ";
+  return "cannot set the line to " + variable + "=" + describe(line) + ": ";
+}
+
 std::string empty_variable_problem(int port) {
   return port_variable(port) +
          " is set but empty: name the device in it, or unset it for the default device";

@@ -34,6 +34,11 @@ struct ConfiguredLine {
 };
 ConfiguredLine configured_line(int port);
 
+// The start of the report for a line the device would not take ("cannot
+// set the line to ZORVIK_COM1_LINE=250000,8N1: "), naming the variable that
+// asked for it; "cannot set the line up: " when none did.
+std::string line_refused(int port, const LineSettings& line);
+
 // The line for a port whose variable is set but empty: the user meant to
 // name a device, so no default is guessed.
 std::string empty_variable_problem(int port);

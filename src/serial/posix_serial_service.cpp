@@ -218,14 +218,6 @@ bool device_number(int fd, bool terminal, dev_t& device) {
   return true;
 }
 
-// The start of the report for a line the device would not take, naming the
-// variable that asked for it.
-std::string line_problem(int number, const LineSettings& line) {
-  const std::string variable = line_variable(number);
-  if (std::getenv(variable.c_str()) == nullptr) return "cannot set the line up: ";
-  return "cannot set the line to " + variable + "=" + describe(line) + ": ";
-}
-
 // What to do about a port that may not be opened: a device is opened by
 // joining its group; a file (a dry run) only by whoever owns it.
 std::string permission_hint(const std::string& path) {
@@ -437,7 +429,7 @@ class PosixSerialService final : public SerialService {
         const int error = errno;
         ::close(fd);
         if (device_lock >= 0) ::close(device_lock);
-        return {nullptr, where + ": " + line_problem(number, line) + system_reason(error), where};
+        return {nullptr, where + ": " + line_refused(number, line) + system_reason(error), where};
       }
       // While we hold it, other programs that open the device are refused
       // (EBUSY), so nothing can slip its bytes into a command on its way.
