@@ -122,10 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         status == zorvik::run::exit_no_such_command);
   check(serial.initialisations() <= 1);
 
-  // What reached the radio is one whole control text, or nothing.
+  // What reached the radio is one whole control text, or nothing; after a
+  // character that failed nothing more is tried, so the radio holds a
+  // prefix of the text, the failed character last.
   const std::string& sent = serial.sent();
   if (!sent.empty()) {
-    check(sent.size() >= 2 && sent.front() == ';' && sent.back() == ';');
+    check(sent.front() == ';');
+    check(serial.failures() <= 1);
+    if (serial.failures() == 0) check(sent.size() >= 2 && sent.back() == ';');
     for (char c : sent) check(printable_ascii(c));
   }
   if (status == zorvik::run::exit_no_such_command) check(sent.empty());
