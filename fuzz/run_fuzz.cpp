@@ -130,12 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         status == zorvik::run::exit_no_such_command);
   check(serial.initialisations() <= 1);
 
-  // What reached the radio is one whole control text, or the start of one
-  // that a failure cut (the next text's ";" ends it at the radio), or
-  // nothing.
+  // What reached the radio is one whole control text, or nothing; after a
+  // character that failed nothing more is tried, so the radio holds a
+  // prefix of the text (the next text's ";" ends it at the radio).
   const std::string& sent = serial.sent();
   if (!sent.empty()) {
     check(sent.front() == ';');
+    check(serial.failures() <= 1);
     if (serial.failures() == 0) check(sent.size() >= 2 && sent.back() == ';');
     for (char c : sent) check(printable_ascii(c));
   }

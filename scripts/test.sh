@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake make g++ libgtest-dev libgmock-dev)
+# terminfo: the tinfo library's headers, and the terminal descriptions the
+# screen-clear tests use (xterm, dumb).
+packages+=(libncurses-dev ncurses-base)
 # The packaging tests: roff checks, man -l, cpack -G DEB with dpkg-shlibdeps.
 packages+=(groff-base man-db dpkg-dev file gzip)
 # lintian checks the Debian package against Debian policy.

@@ -3,6 +3,7 @@
 // settings the program leaves.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -205,17 +206,50 @@ TEST(EndToEnd, APortThatCannotBeOpenedIsReportedAndEveryCharacterFails) {
             "1Error sending: 1\n;Error sending: ;\n");
 }
 
-TEST(EndToEnd, PermissionDeniedNamesTheGroupToJoin) {
+TEST(EndToEnd, PermissionDeniedNamesTheGroupToJoinOrWhatTheFileLacks) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
-  const std::string device = temporary_path("locked");
-  { std::ofstream(device) << ""; }
-  ASSERT_EQ(chmod(device.c_str(), 0600), 0);
-  const ChildResult r = zorvik_on(device, {"1", "2"}, /*as_nobody=*/true);
-  unlink(device.c_str());
-  EXPECT_EQ(r.exit_status, 1);
-  EXPECT_EQ(r.err, "zorvik: COM1 (" + device +
-                       "): cannot open: Permission denied; you may need to be in the group that "
-                       "owns the device (root)\n");
+  // A device: a pseudo-terminal, which only its owner and its group may use.
+  PseudoTerminal radio;
+  ASSERT_EQ(chmod(radio.path().c_str(), 0660), 0);
+  struct stat device {};
+  ASSERT_EQ(stat(radio.path().c_str(), &device), 0);
+  const group* owner = getgrgid(device.st_gid);
+  ASSERT_NE(owner, nullptr);
+  // Files, for a dry run, in a folder everyone may use.
+  const std::string shut = temporary_path("shut");
+  const std::string read_only = temporary_path("read-only");
+  const std::string write_only = temporary_path("write-only");
+  for (const auto& [file, mode] : {std::pair{shut, 0600}, {read_only, 0644}, {write_only, 0622}}) {
+    { std::ofstream(file) << ""; }
+    ASSERT_EQ(chmod(file.c_str(), static_cast<mode_t>(mode)), 0);
+  }
+  // A file in a folder only root may enter.
+  ScratchDirectory private_folder;
+  const std::string hidden = private_folder.path() + "/radio";
+  { std::ofstream(hidden) << ""; }
+
+  const struct {
+    std::string path;
+    std::string hint;
+  } cases[] = {
+      {radio.path(), "; you may need to be in the group that owns the device (" +
+                         std::string(owner->gr_name) + ")"},
+      {shut, "; the file is not writable by you"},
+      {read_only, "; the file is not writable by you"},
+      {write_only, "; the file is not readable by you"},
+      {hidden, "; a folder on the way to it is not open to you"},
+  };
+  for (const auto& c : cases) {
+    const ChildResult r = zorvik_on(c.path, {"1", "2"}, /*as_nobody=*/true);
+    EXPECT_EQ(r.exit_status, 1) << c.path;
+    EXPECT_EQ(r.err,
+              "zorvik: COM1 (" + c.path + "): cannot open: Permission denied" + c.hint + "\n");
+    if (c.path != radio.path()) {
+      EXPECT_EQ(file_contents(c.path), "") << c.path;
+    }
+  }
+  EXPECT_EQ(radio.received(), "");
+  for (const auto& file : {shut, read_only, write_only}) unlink(file.c_str());
 }
 
 TEST(EndToEnd, PortNumbersNameTheirOwnVariableAndZeroNamesNoDevice) {

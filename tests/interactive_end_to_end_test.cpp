@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 
 #include "child_process.h"
 #include "expected_screens.h"
@@ -140,8 +141,19 @@ TEST(PipedReplies, AFrequencyReplyThatIsNotANumberSendsNothing) {
 // answered by a "person" who waits to see each prompt before typing.
 class Session {
  public:
-  explicit Session(const std::string& radio_path) {
-    const GuardedExec command(zorvik_binary(), {}, {{"ZORVIK_COM1", radio_path}});
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+
+  // The terminal is an xterm unless `environment` says otherwise: the
+  // screen is cleared the way its terminfo entry says. The variables named
+  // in `unset` are taken out (by env(1) on the way).
+  explicit Session(const std::string& radio_path, Environment environment = {},
+                   const std::vector<std::string>& unset = {}) {
+    environment.insert(environment.begin(), {{"ZORVIK_COM1", radio_path}, {"TERM", "xterm"}});
+    std::vector<std::string> words;
+    for (const auto& name : unset) words.insert(words.end(), {"-u", name});
+    words.push_back(zorvik_binary());
+    const GuardedExec command(unset.empty() ? zorvik_binary() : "/usr/bin/env",
+                              unset.empty() ? std::vector<std::string>{} : words, environment);
     pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
     if (pid_ == 0) command.exec();
   }
@@ -197,6 +209,7 @@ class Session {
   std::string screen_;
 };
 
+// xterm's clear in terminfo.
 const std::string clear_screen = "\x1b[H\x1b[2J";
 
 TEST(RealTerminal, AnOperatorSetsTheFrequencyFromTheKeypad) {
@@ -247,6 +260,61 @@ TEST(RealTerminal, TheHelpPageIsShownOnAClearedScreen) {
   EXPECT_FALSE(session.wait_for("Command sent to radio = ;RX;").empty());
   EXPECT_EQ(session.exit_status(), 0);
   EXPECT_EQ(radio.received(), ";RX;");
+}
+
+TEST(RealTerminal, TheReasonAPortIsUnusableIsTheLastThingOnTheScreen) {
+  const std::string missing = "/nonexistent/radio";
+  Session session(missing);
+  ASSERT_FALSE(session.wait_for(port_prompt).empty());
+  session.type("1");
+  // Reported as soon as the port is known, then cleared away by the menu.
+  const std::string reason =
+      "zorvik: COM1 (" + missing + "): cannot open: No such file or directory\r\n";
+  const std::string before_menu = session.wait_for("Make your selection: ");
+  ASSERT_FALSE(before_menu.empty()) << "no menu";
+  EXPECT_EQ(before_menu.rfind("1\r\n" + reason + clear_screen, 0), 0u) << before_menu;
+  session.type("2");
+  const std::string rest = session.wait_for(";Error sending: ;\r\n" + reason);
+  EXPECT_EQ(rest,
+            "2\r\nCommand sent to radio = ;Error sending: ;\r\nRError sending: R\r\n"
+            "XError sending: X\r\n;Error sending: ;\r\n" +
+                reason);
+  EXPECT_EQ(session.exit_status(), 1);
+  EXPECT_EQ(session.wait_for("\n", 200), "") << "nothing after the reason";
+}
+
+TEST(RealTerminal, TheScreenIsClearedAsTheTerminalsDescriptionSays) {
+  const struct {
+    const char* term;  // nullptr: TERM unset
+    std::string clear;
+  } cases[] = {
+      {"xterm", "\x1b[H\x1b[2J"},
+      {"linux", "\x1b[H\x1b[J"},  // the Linux console: home, then clear to the end
+      {"dumb", ""},               // cannot clear: no escape sequences at all
+      {"no-such-terminal", ""},
+      {"", ""},
+      {nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term == nullptr ? "TERM unset" : std::string("TERM=") + c.term);
+    PseudoTerminal radio;
+    std::unique_ptr<Session> session =
+        c.term == nullptr
+            ? std::make_unique<Session>(radio.path(), Session::Environment{},
+                                        std::vector<std::string>{"TERM"})
+            : std::make_unique<Session>(radio.path(), Session::Environment{{"TERM", c.term}});
+    // Nothing before the prompt but the clear: no complaint about TERM.
+    EXPECT_EQ(session->wait_for(port_prompt), c.clear + port_prompt);
+    session->type("1");
+    const std::string menu = session->wait_for("Make your selection: ");
+    EXPECT_EQ(menu.rfind("1\r\n" + c.clear + "                     ZORVIK", 0), 0u) << menu;
+    EXPECT_EQ(menu.find('\x1b', (std::string("1\r\n") + c.clear).size()), std::string::npos)
+        << "one clear only";
+    session->type("2");
+    EXPECT_FALSE(session->wait_for("Command sent to radio = ;RX;").empty());
+    EXPECT_EQ(session->exit_status(), 0);
+    EXPECT_EQ(radio.received(), ";RX;");
+  }
 }
 
 }  // namespace

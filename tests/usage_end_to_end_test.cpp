@@ -71,13 +71,24 @@ TEST(UsageEndToEnd, HelpAndVersionAnswerAloneAndOpenNoPort) {
     std::string out_start;  // standard output starts with this
     bool port_opened;
     std::string port_contents;
+    std::string err;
   } cases[] = {
-      {{"--help"}, 0, "Usage: zorvik [port [command [param1 [param2 [param3]]]]]\n", false, ""},
-      {{"-h"}, 0, "Usage: zorvik [port [command [param1 [param2 [param3]]]]]\n", false, ""},
-      {{"--version"}, 0, "ZORVIK 1.1c\n", false, ""},
+      {{"--help"}, 0, "Usage: zorvik [port [command [param1 [param2 [param3]]]]]\n", false, "", ""},
+      {{"-h"}, 0, "Usage: zorvik [port [command [param1 [param2 [param3]]]]]\n", false, "", ""},
+      {{"--version"}, 0, "ZORVIK 1.1c\n", false, "", ""},
       // With other words they are numbers: "--help" is 0, here command 0.
-      {{"1", "--help"}, 0, "Command sent to radio = ;;", true, ";;"},
-      {{"2", "-h"}, 0, "Command sent to radio = ;;", true, ";;"},
+      {{"1", "--help"},
+       0,
+       "Command sent to radio = ;;",
+       true,
+       ";;",
+       "zorvik: warning: \"--help\" read as 0; \"--help\" ignored\n"},
+      {{"2", "-h"},
+       0,
+       "Command sent to radio = ;;",
+       true,
+       ";;",
+       "zorvik: warning: \"-h\" read as 0; \"-h\" ignored\n"},
   };
   for (const auto& c : cases) {
     WatchedFile port;
@@ -92,7 +103,7 @@ TEST(UsageEndToEnd, HelpAndVersionAnswerAloneAndOpenNoPort) {
     const std::string context = c.args[0] + " (" + std::to_string(c.args.size()) + " words)";
     EXPECT_EQ(result.exit_status, c.status) << context;
     EXPECT_EQ(result.out.rfind(c.out_start, 0), 0u) << context << ": " << result.out;
-    EXPECT_EQ(result.err, "") << context;
+    EXPECT_EQ(result.err, c.err) << context;
     EXPECT_EQ(port.opened(), c.port_opened) << context;
     EXPECT_EQ(port.contents(), c.port_contents) << context;
   }

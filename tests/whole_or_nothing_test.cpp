@@ -290,6 +290,8 @@ TEST(Reports, StayOneLineWhateverTheyQuote) {
   } cases[] = {
       {{"1", "5", "1e39\nzorvik: fake line"},
        "/dev/null",
+       "zorvik: warning: \"1e39\\nzorvik: fake line\" read as 1e39; \"\\nzorvik: fake line\" "
+       "ignored\n"
        "zorvik: frequency 1e39\\nzorvik: fake line kHz does not fit the radio's eleven-digit "
        "field; nothing sent to the radio\n"},
       {{"1", "2"},

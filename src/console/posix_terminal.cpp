@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <string>
 
+#include "console/posix_screen_clear.h"
 #include "console/report_line.h"
 #include "console/terminal.h"
 
@@ -53,7 +54,9 @@ std::size_t write_within(int fd, std::string_view text, int bound_ms) {
 
 class PosixTerminal final : public Terminal {
  public:
-  PosixTerminal() : output_is_terminal_(::isatty(STDOUT_FILENO) == 1) {
+  PosixTerminal()
+      : clear_sequence_(::isatty(STDOUT_FILENO) == 1 ? terminfo_clear_sequence(STDOUT_FILENO)
+                                                     : std::string()) {
     // A caller that stops reading our output must not end the run: the text
     // still has to reach the radio whole. Writes to a closed pipe then just
     // fail, and write_within lets them.
@@ -69,9 +72,9 @@ class PosixTerminal final : public Terminal {
   }
 
   void clear() override {
-    // ESC [ H homes the cursor, ESC [ 2 J clears the whole screen: VT100 and
-    // every terminal since understand both.
-    if (output_is_terminal_) write(std::string_view("\x1b[H\x1b[2J"));
+    // As the terminal's description says (for an xterm ESC [ H ESC [ 2 J);
+    // nothing when the output is not a terminal, or one that cannot clear.
+    if (!clear_sequence_.empty()) write(clear_sequence_);
   }
 
   void report(std::string_view line) override {
@@ -104,7 +107,7 @@ class PosixTerminal final : public Terminal {
   }
 
  private:
-  bool output_is_terminal_;
+  std::string clear_sequence_;
   char buffer_[256];
   std::size_t next_ = 0;
   std::size_t filled_ = 0;

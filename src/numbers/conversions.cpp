@@ -54,6 +54,17 @@ DecimalReading read_decimal(std::string_view word) {
 
 float decimal_value(std::string_view word) { return read_decimal(word).value; }
 
+std::size_t integer_length(std::string_view word) {
+  const std::size_t blanks = word.size() - skip_blanks(word).size();
+  std::size_t i = blanks;
+  if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
+  const std::size_t digits_start = i;
+  while (i < word.size() && is_digit(word[i])) ++i;
+  return i == digits_start ? 0 : i;
+}
+
+std::size_t decimal_length(std::string_view word) { return read_decimal(word).used; }
+
 bool DecimalScanner::feed(char c) {
   // The kinds of character a number is made of, as columns of the table.
   enum Kind { sign, digit, point, exponent_letter, kinds };

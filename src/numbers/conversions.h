@@ -41,6 +41,16 @@ struct DecimalReading {
 };
 DecimalReading read_decimal(std::string_view word);
 
+// How many characters of `word` integer_value reads: the leading blanks, the
+// sign and the digits; 0 when no digit comes after the blanks and sign (the
+// word does not start with a number). What follows them is not read.
+std::size_t integer_length(std::string_view word);
+
+// How many characters of `word` decimal_value reads: the leading blanks and
+// the longest whole number after them; 0 when there is no number (or it is
+// longer than `longest_number`).
+std::size_t decimal_length(std::string_view word);
+
 // Recognises a decimal number one character at a time: optional sign, digits
 // with an optional point (at least one digit in all), then an optional
 // exponent letter, optional sign and digits. It remembers the longest prefix

@@ -14,9 +14,11 @@
 #include "numbers/conversions.h"
 #include "run/confirm.h"
 #include "run/echo.h"
+#include "run/leftover_warning.h"
 #include "run/run_state.h"
 #include "run/signal_hold.h"
 #include "run/usage.h"
+#include "serial/device_path.h"
 #include "serial/serial_link.h"
 
 namespace zorvik::run {
@@ -28,15 +30,21 @@ namespace {
 // The words read as integers before the command is known: port and command.
 constexpr std::size_t last_slot = 2;
 
+void warn_of_leftovers(console::Terminal& terminal, std::string_view word, WordReading reading) {
+  const std::string warning = leftover_warning(word, reading);
+  if (!warning.empty()) terminal.report(warning);
+}
+
 // A parameter at position p comes from the command line when it has at
 // least p words, from the operator otherwise.
 class CommandLineOrPrompts final : public commands::Parameters {
  public:
-  CommandLineOrPrompts(const std::vector<std::string_view>& words, console::Prompts& prompts)
-      : words_(words), prompts_(prompts) {}
+  CommandLineOrPrompts(const std::vector<std::string_view>& words, console::Prompts& prompts,
+                       console::Terminal& terminal)
+      : words_(words), prompts_(prompts), terminal_(terminal) {}
 
   commands::Reply frequency(commands::CommandValues& state, int position) override {
-    if (const auto word = word_at(position)) {
+    if (const auto word = word_at(position, WordReading::decimal)) {
       frequency_from_word_ = true;
       const numbers::DecimalReading reading = numbers::read_decimal(*word);
       state.frequency = reading.value;
@@ -49,7 +57,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
   }
 
   commands::Reply channel(commands::CommandValues& state, int position) override {
-    if (const auto word = word_at(position)) {
+    if (const auto word = word_at(position, WordReading::integer)) {
       state.channel = integer_value(*word);
       return commands::Reply::given;
     }
@@ -57,7 +65,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
   }
 
   commands::Reply mode(commands::CommandValues& state, int position) override {
-    if (const auto word = word_at(position)) {
+    if (const auto word = word_at(position, WordReading::integer)) {
       state.mode = integer_value(*word);
       return commands::Reply::given;
     }
@@ -68,15 +76,31 @@ class CommandLineOrPrompts final : public commands::Parameters {
   bool frequency_from_word() const { return frequency_from_word_; }
 
  private:
-  const std::string_view* word_at(int position) const {
+  // The word at `position`, if the command line has one; a word with more
+  // in it than its number is warned about as it is used.
+  const std::string_view* word_at(int position, WordReading reading) const {
     const auto index = static_cast<std::size_t>(position - 1);
-    return index < words_.size() ? &words_[index] : nullptr;
+    if (index >= words_.size()) return nullptr;
+    warn_of_leftovers(terminal_, words_[index], reading);
+    return &words_[index];
   }
 
   const std::vector<std::string_view>& words_;
   console::Prompts& prompts_;
+  console::Terminal& terminal_;
   bool frequency_from_word_ = false;
 };
+
+// Opens COM `port` with the line its ZORVIK_COMn_LINE gives. A value that is
+// not a line opens nothing: sending at a guessed speed would only garble the
+// command. Returns "" when the port is ready, else why it cannot be used.
+std::string open_with_configured_line(serial::SerialLink& link, int port) {
+  // Below 1 no port is named, and no line is read for it.
+  if (port < 1) return link.open_port(port);
+  const serial::ConfiguredLine configured = serial::configured_line(port);
+  if (!configured.problem.empty()) return configured.problem;
+  return link.open_port(port, configured.line);
+}
 
 int input_ended(console::Terminal& terminal) {
   terminal.report("input ended; nothing sent to the radio");
@@ -97,6 +121,7 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   const std::size_t n = words.size();
   for (std::size_t i = 1; i <= n && i <= last_slot; ++i) {
     state.args[i] = integer_value(words[i - 1]);
+    warn_of_leftovers(terminal, words[i - 1], WordReading::integer);
     state.port = state.args[1];
   }
 
@@ -106,14 +131,16 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
 
   // The port is set up before the menu, as soon as it is known.
   serial::SerialLink link(serial);
-  const std::string port_problem = link.open_port(state.port);
+  const std::string port_problem = open_with_configured_line(link, state.port);
   if (!port_problem.empty()) terminal.report(port_problem);
 
+  // The menu clears the screen, and with it the report just made.
+  const bool menu_shown = n < 2;
   console::Menu menu(terminal, reader);
-  if (n < 2 && !menu.show_menu(state.command())) return input_ended(terminal);
+  if (menu_shown && !menu.show_menu(state.command())) return input_ended(terminal);
   if (!commands::is_command_number(state.command())) return exit_no_such_command;
 
-  CommandLineOrPrompts parameters(words, prompts);
+  CommandLineOrPrompts parameters(words, prompts, terminal);
   switch (commands::build_command(state.command(), state, parameters)) {
     case commands::BuildResult::built:
       break;
@@ -164,6 +191,9 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     }
     link.close();
     echo.finish();
+    // Said again after the echo's error lines, so that the reason is the
+    // last thing on the screen the menu cleared.
+    if (menu_shown && !port_problem.empty()) terminal.report(port_problem);
   }
   if (!sent) return exit_failed;
   return confirmed ? exit_sent : exit_not_confirmed;

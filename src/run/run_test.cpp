@@ -30,11 +30,12 @@ TEST(Run, CommandLineOnly) {
     std::vector<std::string_view> words;
     const char* sent;
     int port;
+    const char* errors = "";
   } cases[] = {
       {{"1", "2"}, ";RX;", 1},
       {{"2", "20"}, ";FN0;SP1;", 2},
       {{"7", "2"}, ";RX;", 7},  // no range check on the command line
-      {{"1", "x"}, ";;", 1},    // a word that is not a number is command 0
+      {{"1", "x"}, ";;", 1, "warning: \"x\" read as 0; \"x\" ignored\n"},  // command 0
       {{"1", "0"}, ";;", 1},
       {{"1", "27"}, ";;", 1},
       {{"1", "8", "3"}, ";MD3;", 1},
@@ -50,7 +51,7 @@ TEST(Run, CommandLineOnly) {
     EXPECT_EQ(o.status, exit_sent) << c.sent;
     EXPECT_EQ(o.sent, c.sent);
     EXPECT_EQ(o.output, std::string("Command sent to radio = ") + c.sent);
-    EXPECT_EQ(o.errors, "");
+    EXPECT_EQ(o.errors, c.errors);
     EXPECT_EQ(o.port, c.port) << c.sent;
   }
 }
@@ -163,6 +164,40 @@ TEST(Run, AnUnusablePortFailsEveryCharacterAndTheRun) {
   EXPECT_EQ(o.output,
             "Command sent to radio = ;Error sending: ;\nRError sending: R\nXError sending: X\n"
             ";Error sending: ;\n");
+}
+
+}  // namespace
+}  // namespace zorvik::run
+
+namespace zorvik::run {
+namespace {
+
+TEST(Run, AfterTheMenuTheReasonAPortIsUnusableIsSaidAgainLast) {
+  const std::string problem = "COM1 (/dev/x): cannot open: No such file";
+  const std::string failed_echo =
+      "Command sent to radio = ;Error sending: ;\nRError sending: R\nXError sending: X\n"
+      ";Error sending: ;\n";
+  const struct {
+    std::vector<std::string_view> words;
+    const char* input;
+    int reports;  // how many times the reason is given
+  } cases[] = {
+      {{}, "1 2\n", 2},          // the port asked for, then the menu
+      {{"1"}, "2\n", 2},         // the menu
+      {{"1"}, "99\n1\n2\n", 2},  // the help page and the menu again
+      {{"1", "2"}, "", 1},       // no menu: the report is still on the screen
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_with(c.words, c.input, problem);
+    EXPECT_EQ(o.status, exit_failed) << c.input;
+    std::string expected;
+    for (int i = 0; i < c.reports; ++i) expected += problem + "\n";
+    EXPECT_EQ(o.errors, expected) << c.input;
+    // Every character failed (the order of the two streams is checked on a
+    // real terminal, end to end).
+    ASSERT_GE(o.output.size(), failed_echo.size());
+    EXPECT_EQ(o.output.substr(o.output.size() - failed_echo.size()), failed_echo) << c.input;
+  }
 }
 
 }  // namespace

@@ -21,9 +21,20 @@ ConfiguredLine configured_line(int port) {
   const char* value = std::getenv(name.c_str());
   if (value == nullptr) return {LineSettings{}, {}};
   if (const auto line = parse_line_settings(value)) return {*line, {}};
+  if (*value == '\0') {
+    return {LineSettings{}, name +
+                                " is set but empty: give SPEED or SPEED,FRAME, such as 9600 or "
+                                "4800,8N2, or unset it for 4800,8N1"};
+  }
   return {LineSettings{},
           name + "=" + value +
               " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or 4800,8N2"};
+}
+
+std::string line_refused(int port, const LineSettings& line) {
+  const std::string variable = line_variable(port);
+  if (std::getenv(variable.c_str()) == nullptr) return "cannot set the line up: ";
+  return "cannot set the line to " + variable + "=" + describe(line) + ": ";
 }
 
 std::string name_problem(int port) {

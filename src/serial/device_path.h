@@ -27,12 +27,17 @@ std::string port_name(int port);
 std::optional<std::string> configured_device(int port);
 
 // The line for COM `port`, or one line saying that ZORVIK_COMn_LINE is not
-// one, naming the variable and its value.
+// one, naming the variable and its value (or that it is set but empty).
 struct ConfiguredLine {
   LineSettings line;
   std::string problem;
 };
 ConfiguredLine configured_line(int port);
+
+// The start of the report for a line the device would not take ("cannot
+// set the line to ZORVIK_COM1_LINE=250000,8N1: "), naming the variable that
+// asked for it; "cannot set the line up: " when none did.
+std::string line_refused(int port, const LineSettings& line);
 
 // Why COM `port` names no device to open, or "" when it names one: a
 // number below 1 names none, and neither does a ZORVIK_COMn that is set but

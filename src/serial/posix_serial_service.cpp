@@ -23,6 +23,7 @@
 #include "serial/network_address.h"
 #include "serial/network_port.h"
 #include "serial/port.h"
+#include "serial/posix_dry_run_file.h"
 
 namespace zorvik::serial {
 
@@ -82,6 +83,21 @@ speed_t speed_constant(long speed) {
   }
 }
 
+// Whether `fd` is the terminal side of a pseudo-terminal. Its kernel driver
+// carries bytes, not a framed line, and always keeps 8 data bits and no
+// parity whatever is asked; the speed and stop bits it keeps as set.
+bool is_pseudo_terminal(int fd) {
+#ifdef __linux__
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+  // Unix98 pseudo-terminal slaves (/dev/pts/N): majors 136 to 143.
+  return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+#else
+  (void)fd;
+  return false;
+#endif
+}
+
 // Raw mode with the chosen framing. Modem-status lines are ignored (CLOCAL)
 // since radio interfaces seldom wire carrier detect, and there is no flow
 // control of either kind: the radio never throttles us, and a stuck CTS or
@@ -115,11 +131,13 @@ bool set_line(int fd, const LineSettings& line) {
   } while (result != 0 && errno == EINTR);
   if (result != 0) return false;
   if (speed == B0) return set_custom_speed(fd, line.speed);
-  // tcsetattr succeeds when any one setting was taken: read back the rest.
+  // tcsetattr succeeds when any one setting was taken: read back the rest,
+  // less what a pseudo-terminal never takes.
   termios now{};
   if (::tcgetattr(fd, &now) != 0) return false;
-  if (::cfgetospeed(&now) != speed || (now.c_cflag & CSIZE) != (t.c_cflag & CSIZE) ||
-      (now.c_cflag & (PARENB | PARODD | CSTOPB)) != (t.c_cflag & (PARENB | PARODD | CSTOPB))) {
+  const tcflag_t checked =
+      is_pseudo_terminal(fd) ? (PARODD | CSTOPB) : (CSIZE | PARENB | PARODD | CSTOPB);
+  if (::cfgetospeed(&now) != speed || (now.c_cflag & checked) != (t.c_cflag & checked)) {
     errno = EINVAL;
     return false;
   }
@@ -202,19 +220,20 @@ bool device_number(int fd, bool terminal, dev_t& device) {
   return true;
 }
 
-// The start of the report for a line the device would not take, naming the
-// variable that asked for it.
-std::string line_problem(int number, const LineSettings& line) {
-  const std::string variable = line_variable(number);
-  if (std::getenv(variable.c_str()) == nullptr) return "cannot set the line up: ";
-  return "cannot set the line to " + variable + "=" + describe(line) + ": ";
-}
-
+// What to do about a port that may not be opened: a device is opened by
+// joining its group; a file (a dry run) only by whoever owns it.
 std::string permission_hint(const std::string& path) {
   std::string owner = "dialout";
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) {
+    if (!S_ISCHR(st.st_mode)) {
+      // Opened for reading and writing: either one missing refuses it.
+      return ::access(path.c_str(), W_OK) == 0 ? "; the file is not readable by you"
+                                               : "; the file is not writable by you";
+    }
     if (const struct group* g = ::getgrgid(st.st_gid)) owner = g->gr_name;
+  } else if (errno == EACCES && path.rfind("/dev/", 0) != 0) {
+    return "; a folder on the way to it is not open to you";
   }
   return "; you may need to be in the group that owns the device (" + owner + ")";
 }
@@ -358,10 +377,11 @@ class PosixSerialService final : public SerialService {
     const std::string where = port_name(number) + " (" + path + ")";
 
     const long long deadline = now_ms() + lock_wait_ms;
+    // No controlling terminal, and no wait on carrier detect while opening.
+    constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     int fd;
     for (;;) {
-      // No controlling terminal, and no wait on carrier detect while opening.
-      fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+      fd = ::open(path.c_str(), open_flags);
       if (fd >= 0 || errno == EINTR) {
         if (fd >= 0) break;
         continue;
@@ -369,6 +389,16 @@ class PosixSerialService final : public SerialService {
       // EBUSY: another program holds the device exclusively; it may let go.
       if (errno != EBUSY || now_ms() >= deadline) break;
       sleep_ms(lock_retry_ms);
+    }
+    if (fd < 0 && errno == ENOENT) {
+      // A name that is not there yet: a dry run into a new file.
+      fd = create_dry_run_file(path, open_flags);
+      // A folder that is not there either, or a name that is taken after
+      // all (a dangling link, /dev): the name is still not to be found.
+      if (fd < 0 && errno != EEXIST && errno != ENOENT) {
+        return {nullptr, where + ": cannot create: " + system_reason(errno), where};
+      }
+      if (fd < 0) errno = ENOENT;
     }
     if (fd < 0) {
       const int error = errno;
@@ -400,7 +430,7 @@ class PosixSerialService final : public SerialService {
         const int error = errno;
         ::close(fd);
         if (device_lock >= 0) ::close(device_lock);
-        return {nullptr, where + ": " + line_problem(number, line) + system_reason(error), where};
+        return {nullptr, where + ": " + line_refused(number, line) + system_reason(error), where};
       }
       // While we hold it, other programs that open the device are refused
       // (EBUSY), so nothing can slip its bytes into a command on its way.

@@ -12,6 +12,7 @@
 #include "serial/device_path.h"
 #include "serial/network_address.h"
 #include "serial/network_port.h"
+#include "serial/dos_device_name.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
@@ -73,6 +74,15 @@ bool set_line(HANDLE handle, const LineSettings& line) {
   dcb.fRtsControl = RTS_CONTROL_ENABLE;
   dcb.fAbortOnError = FALSE;
   if (!::SetCommState(handle, &dcb)) return false;
+  // A driver may take a speed it cannot make and keep another (Wine's on a
+  // terminal with no custom divisor): read it back.
+  DCB now{};
+  now.DCBlength = sizeof now;
+  if (!::GetCommState(handle, &now)) return false;
+  if (now.BaudRate != dcb.BaudRate) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
 
   COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = MAXDWORD;  // with both read totals 0: return at once
@@ -125,13 +135,30 @@ bool take_run_lock(const std::string& path, ULONGLONG deadline, HANDLE& lock) {
 
 // Opens the port with no sharing, and overlapped, so that every transfer can
 // be waited for with a bound of our own whatever the driver does. A port
-// that another program holds is tried again until `deadline`.
-HANDLE open_exclusively(const std::string& path, ULONGLONG deadline, DWORD& error) {
+// that another program holds is tried again until `deadline`. A name that
+// is not there yet, and not a device's, is a dry run into a new file, which
+// is made (CREATE_NEW never takes a name already there); `create_failed`
+// says when that was refused, and `error` then says why.
+HANDLE open_exclusively(const std::string& path, ULONGLONG deadline, DWORD& error,
+                        bool& create_failed) {
+  create_failed = false;
   for (;;) {
     HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return handle;
     error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND && !is_dos_device_name(path)) {
+      handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0, nullptr,
+                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) return handle;
+      // Taken meanwhile, or not to be made: the name is still not found.
+      const DWORD create_error = ::GetLastError();
+      if (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ALREADY_EXISTS) {
+        error = create_error;
+        create_failed = true;
+      }
+      return handle;
+    }
     if (!held_by_another(path, error) || ::GetTickCount64() >= deadline) return handle;
     ::Sleep(lock_retry_ms);
   }
@@ -314,8 +341,12 @@ class WindowsSerialService final : public SerialService {
       return OpenedPort{nullptr, std::move(problem), where};
     };
     DWORD error = ERROR_SUCCESS;
-    HANDLE handle = open_exclusively(path, deadline, error);
+    bool create_failed = false;
+    HANDLE handle = open_exclusively(path, deadline, error, create_failed);
     if (handle == INVALID_HANDLE_VALUE) {
+      if (create_failed) {
+        return give_up(handle, nullptr, where + ": cannot create: " + system_reason(error));
+      }
       if (held_by_another(path, error)) {
         return give_up(
             handle, nullptr,
@@ -334,7 +365,7 @@ class WindowsSerialService final : public SerialService {
     if (is_line) {
       if (!set_line(handle, line)) {
         return give_up(handle, done,
-                       where + ": cannot set the line up: " + system_reason(::GetLastError()));
+                       where + ": " + line_refused(number, line) + system_reason(::GetLastError()));
       }
     } else if (::GetFileType(handle) == FILE_TYPE_DISK) {
       // A file grows run by run: the writes start at its end, and no one

@@ -31,6 +31,7 @@
 #include "child_process.h"
 #include "held_run.h"
 #include "line_settings.h"
+#include "line_speed.h"
 #include "pseudo_terminal.h"
 #include "ser2net_process.h"
 #include "test_files.h"
@@ -141,11 +142,17 @@ WineRadio& com1() {
 }
 
 // zorvik.exe with `args`; COM1 is left to the registry unless `environment`
-// maps it.
+// maps it. A ZORVIK_COM1 set but empty names no device, so to leave COM1 to
+// the registry the variable that run_child maps every port with is taken
+// out again by env(1) on the way to Wine.
 ChildResult windows_run(const std::vector<std::string>& args, const std::string& input = {},
                         const Environment& environment = {}, bool close_output_early = false) {
   ChildOptions options;
-  options.args = {ZORVIK_WINDOWS_EXE};
+  const bool com1_mapped =
+      std::any_of(environment.begin(), environment.end(),
+                  [](const auto& variable) { return variable.first == "ZORVIK_COM1"; });
+  if (!com1_mapped) options.args = {"-u", "ZORVIK_COM1"};
+  options.args.insert(options.args.end(), {ZORVIK_WINE, ZORVIK_WINDOWS_EXE});
   options.args.insert(options.args.end(), args.begin(), args.end());
   options.environment = {{"WINEDEBUG", "-all"}};
   options.environment.insert(options.environment.end(), environment.begin(), environment.end());
@@ -156,7 +163,7 @@ ChildResult windows_run(const std::vector<std::string>& args, const std::string&
   if (!mapped) options.unset = {"ZORVIK_COM1"};
   options.input = input;
   options.close_output_early = close_output_early;
-  return run_child(ZORVIK_WINE, options);
+  return run_child("/usr/bin/env", options);
 }
 
 ChildResult linux_run(const std::string& com1_device, const std::vector<std::string>& args,
@@ -298,6 +305,98 @@ TEST(WineEndToEnd, ZorvikComNamesAFileOrAPathThatCannotBeOpened) {
   EXPECT_EQ(w.err.substr(0, head.size()), head);
   EXPECT_GT(w.err.size(), head.size() + 1);
   EXPECT_EQ(w.err.find('\n'), w.err.size() - 1) << "one line";
+}
+
+TEST(WineEndToEnd, ZorvikComLineSetsTheLineAsOnLinux) {
+  // What Wine's serial driver hands the terminal, read back on the
+  // pseudo-terminal: the speed and the stop bits (a pseudo-terminal holds its
+  // data bits at 8 and its parity off whatever it is asked).
+  const struct {
+    const char* value;
+    long speed;
+    bool two_stop_bits;
+  } cases[] = {
+      {"9600,8N2", 9600, true}, {"1200,7E1", 1200, false},     {"4800,8N2", 4800, true},
+      {"9600", 9600, false},    {"115200,8N1", 115200, false}, {"19200,8O1", 19200, false},
+      {"57600", 57600, false},  {"230400", 230400, false},
+  };
+  WineRadio& radio = com1();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(radio.safe_to_run());
+    radio.pty().received();
+    const ChildResult w = windows_run({"1", "2"}, {}, {{"ZORVIK_COM1_LINE", c.value}});
+    EXPECT_EQ(w.exit_status, 0) << w.err;
+    EXPECT_EQ(w.err, "");
+    EXPECT_EQ(w.out, "Command sent to radio = ;RX;");
+    EXPECT_EQ(radio.pty().received(), ";RX;");
+    const LineSpeeds speeds = line_speeds(radio.pty().path());
+    EXPECT_EQ(speeds.output, c.speed);
+    EXPECT_EQ(speeds.input, c.speed);
+    const termios t = radio.pty().settings();
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.two_stop_bits);
+    EXPECT_FALSE(t.c_cflag & CRTSCTS) << "hardware flow control";
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF)) << "software flow control";
+  }
+  // A speed Wine's driver cannot make on this terminal (it has no custom
+  // divisor) is kept at another by the driver, and so refused.
+  ASSERT_TRUE(radio.safe_to_run());
+  const ChildResult refused = windows_run({"1", "2"}, {}, {{"ZORVIK_COM1_LINE", "250000"}});
+  EXPECT_EQ(refused.exit_status, 1);
+  const std::string head =
+      "zorvik: COM1 (\\\\.\\COM1): cannot set the line to ZORVIK_COM1_LINE=250000,8N1: ";
+  EXPECT_EQ(refused.err.substr(0, head.size()), head);
+  EXPECT_GT(refused.err.size(), head.size() + 1) << "the system's reason";
+  EXPECT_EQ(refused.err.find('\n'), refused.err.size() - 1) << "one line";
+  EXPECT_EQ(radio.pty().received(), "");
+  // Back to the line the other tests expect.
+  EXPECT_EQ(windows_run({"1", "0"}).exit_status, 0);
+  radio.pty().received();
+}
+
+TEST(WineEndToEnd, AZorvikComLineThatIsNotALineOpensNothingAsOnLinux) {
+  WineRadio& radio = com1();
+  PseudoTerminal linux_radio;
+  for (const char* value :
+       {"", "9600,", "96OO", "9600,9N1", "9600,8X1", "9600,8N3", "0", "-1", "12345678901"}) {
+    SCOPED_TRACE(std::string("'") + value + "'");
+    ASSERT_TRUE(radio.safe_to_run());
+    radio.pty().received();
+    const ChildResult w = windows_run({"1", "2"}, {}, {{"ZORVIK_COM1_LINE", value}});
+    ChildOptions options;
+    options.args = {"1", "2"};
+    options.environment = {{"ZORVIK_COM1", linux_radio.path()}, {"ZORVIK_COM1_LINE", value}};
+    const ChildResult l = run_child(zorvik_binary(), options);
+    EXPECT_EQ(w.exit_status, 1);
+    EXPECT_EQ(w.exit_status, l.exit_status);
+    EXPECT_EQ(w.out, l.out);
+    EXPECT_EQ(w.err, l.err);
+    EXPECT_EQ(w.err.rfind("zorvik: ZORVIK_COM1_LINE", 0), 0u) << w.err;
+    EXPECT_EQ(radio.pty().received(), "");
+  }
+}
+
+TEST(WineEndToEnd, ADryRunIntoANewFileMakesIt) {
+  ASSERT_TRUE(com1().safe_to_run());
+  ScratchDirectory scratch;
+  const std::string windows_file = scratch.path() + "/windows-radio.txt";
+  const std::string linux_file = scratch.path() + "/linux-radio.txt";
+  const ChildResult w =
+      windows_run({"1", "5", "7050"}, {}, {{"ZORVIK_COM1", windows_path(windows_file)}});
+  const ChildResult l = linux_run(linux_file, {"1", "5", "7050"});
+  EXPECT_EQ(w.exit_status, 0) << w.err;
+  EXPECT_EQ(w.err, "");
+  EXPECT_EQ(w.out, l.out);
+  EXPECT_EQ(file_contents(windows_file), ";FA00007050000;");
+  EXPECT_EQ(file_contents(linux_file), ";FA00007050000;");
+  // A second run writes after the first.
+  EXPECT_EQ(windows_run({"1", "2"}, {}, {{"ZORVIK_COM1", windows_path(windows_file)}}).exit_status,
+            0);
+  EXPECT_EQ(file_contents(windows_file), ";FA00007050000;;RX;");
+  // A device's name is never made into a file.
+  const ChildResult device = windows_run({"1", "2"}, {}, {{"ZORVIK_COM1", "\\\\.\\COM7"}});
+  EXPECT_EQ(device.exit_status, 1);
+  EXPECT_EQ(device.err.rfind("zorvik: COM1 (\\\\.\\COM7): cannot open: ", 0), 0u) << device.err;
 }
 
 TEST(WineEndToEnd, ACommandGoesOutWholeWhenTheOutputIsClosed) {

@@ -1,0 +1,35 @@
+#include "run/leftover_warning.h"
+
+#include "numbers/characters.h"
+#include "numbers/conversions.h"
+
+namespace zorvik::run {
+
+namespace {
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// The number's own text: what was read, less the blanks before it.
+std::string_view number_text(std::string_view word, std::size_t length) {
+  std::size_t start = 0;
+  while (start < length && numbers::is_blank(word[start])) ++start;
+  return word.substr(start, length - start);
+}
+
+}  // namespace
+
+std::string leftover_warning(std::string_view word, WordReading reading) {
+  const std::size_t length = reading == WordReading::integer ? numbers::integer_length(word)
+                                                             : numbers::decimal_length(word);
+  if (length == 0 && reading == WordReading::decimal) return {};
+  const std::string_view rest = word.substr(length);
+  if (length > 0 && rest.empty()) return {};
+  const std::string value = reading == WordReading::integer
+                                ? std::to_string(numbers::integer_value(word))
+                                : std::string(number_text(word, length));
+  std::string line = "warning: " + quoted(word) + " read as " + value;
+  if (!rest.empty()) line += "; " + quoted(rest) + " ignored";
+  return line;
+}
+
+}  // namespace zorvik::run

@@ -1,0 +1,110 @@
+#include "run/unknown_settings.h"
+
+#include <algorithm>
+
+#include "numbers/characters.h"
+
+namespace zorvik::run {
+
+namespace {
+
+constexpr std::string_view prefix = "ZORVIK_";
+constexpr std::string_view port_head = "ZORVIK_COM";
+constexpr std::string_view line_tail = "_LINE";
+constexpr std::string_view confirm_name = "ZORVIK_CONFIRM";
+constexpr long highest_port = 32767;  // port words are 16-bit integers
+
+std::string upper(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+// A port number as port_variable writes it: digits, no leading zero but in
+// "0", at most `highest_port`.
+bool is_port_number(std::string_view digits) {
+  if (digits.empty() || digits.size() > 5) return false;
+  if (digits.size() > 1 && digits.front() == '0') return false;
+  long value = 0;
+  for (const char c : digits) {
+    if (!numbers::is_digit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= highest_port;
+}
+
+bool starts_with(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
+
+// The port number to suggest: the first digits typed, without leading
+// zeros, when they make one; else 1.
+std::string suggested_port(std::string_view name) {
+  const auto is_digit = [](char c) { return numbers::is_digit(c); };
+  const auto first = std::find_if(name.begin(), name.end(), is_digit);
+  const auto last = std::find_if_not(first, name.end(), is_digit);
+  std::string_view digits(first, static_cast<std::size_t>(last - first));
+  while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+  return is_port_number(digits) ? std::string(digits) : std::string("1");
+}
+
+// Levenshtein distance: insertions, deletions and substitutions.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+}  // namespace
+
+bool is_known_setting(std::string_view name, bool ignore_case) {
+  const std::string folded = ignore_case ? upper(name) : std::string(name);
+  const std::string_view n = folded;
+  if (n == confirm_name) return true;
+  if (!starts_with(n, port_head)) return false;
+  std::string_view number = n.substr(port_head.size());
+  if (number.size() > line_tail.size() &&
+      number.substr(number.size() - line_tail.size()) == line_tail) {
+    number.remove_suffix(line_tail.size());
+  }
+  return is_port_number(number);
+}
+
+std::vector<std::string> unknown_setting_warnings(const std::vector<std::string_view>& names,
+                                                  bool ignore_case) {
+  std::vector<std::string> warnings;
+  for (const std::string_view name : names) {
+    const std::string folded = ignore_case ? upper(name) : std::string(name);
+    if (!starts_with(folded, prefix) || is_known_setting(name, ignore_case)) continue;
+    const std::string port = suggested_port(name);
+    // In order of preference when two are as near.
+    const std::string candidates[] = {std::string(port_head) + port,
+                                      std::string(port_head) + port + std::string(line_tail),
+                                      std::string(confirm_name)};
+    const std::string* nearest = &candidates[0];
+    std::size_t best = edit_distance(folded, *nearest);
+    for (const std::string& candidate : candidates) {
+      const std::size_t distance = edit_distance(folded, candidate);
+      if (distance < best) {
+        best = distance;
+        nearest = &candidate;
+      }
+    }
+    warnings.push_back("warning: " + std::string(name) +
+                       " is not a setting zorvik knows; did you mean " + *nearest + "?");
+  }
+  return warnings;
+}
+
+}  // namespace zorvik::run

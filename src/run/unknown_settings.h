@@ -1,0 +1,27 @@
+#pragma once
+// The warning for an environment variable that looks meant for zorvik (its
+// name starts with ZORVIK_) but is not one the program reads: a misspelt
+// ZORVIK_COM1 would otherwise leave the port on its default device without
+// a word. The run goes on either way.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zorvik::run {
+
+// The names zorvik reads: ZORVIK_COM<n> and ZORVIK_COM<n>_LINE for a port
+// number n (0 to 32767, written without leading zeros), and ZORVIK_CONFIRM.
+// `ignore_case`: the host's variable names are the same in any case
+// (Windows), so "zorvik_com1" is ZORVIK_COM1 there.
+bool is_known_setting(std::string_view name, bool ignore_case);
+
+// One warning line (without the program's prefix) for each of `names` that
+// starts with ZORVIK_ and is not known, in their order:
+//   warning: ZORVIK_COM is not a setting zorvik knows; did you mean ZORVIK_COM1?
+// The name suggested is the known one nearest in edit distance, with the
+// port number taken from the digits typed (1 when there are none).
+std::vector<std::string> unknown_setting_warnings(const std::vector<std::string_view>& names,
+                                                  bool ignore_case);
+
+}  // namespace zorvik::run

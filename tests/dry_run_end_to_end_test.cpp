@@ -1,0 +1,110 @@
+// Dry runs into a file that is not there yet: the built program makes it,
+// except under /dev and through a link that leads nowhere.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "child_process.h"
+#include "test_files.h"
+
+namespace zorvik::test_support {
+namespace {
+
+ChildResult zorvik_on(const std::string& device, std::vector<std::string> args,
+                      bool as_nobody = false) {
+  ChildOptions options;
+  options.args = std::move(args);
+  options.environment = {{"ZORVIK_COM1", device}};
+  options.as_nobody = as_nobody;
+  return run_child(zorvik_binary(), options);
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Sets the process's umask for as long as it lives; the program under test
+// inherits it.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : saved_(umask(mask)) {}
+  ~Umask() { umask(saved_); }
+  Umask(const Umask&) = delete;
+  Umask& operator=(const Umask&) = delete;
+
+ private:
+  mode_t saved_;
+};
+
+const char* const not_found = "cannot open: No such file or directory";
+
+TEST(DryRunEndToEnd, ANewFileIsMadeWithTheUmasksModeAndGrowsRunByRun) {
+  for (const mode_t mask : {mode_t{022}, mode_t{027}, mode_t{0}}) {
+    SCOPED_TRACE(mask);
+    ScratchDirectory scratch;
+    const std::string file = scratch.path() + "/radio.txt";
+    {
+      const Umask set(mask);
+      const ChildResult r = zorvik_on(file, {"1", "5", "7050"});
+      EXPECT_EQ(r.exit_status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, "Command sent to radio = ;FA00007050000;");
+    }
+    struct stat st {};
+    ASSERT_EQ(lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
+    EXPECT_EQ(zorvik_on(file, {"1", "2"}).exit_status, 0);
+    EXPECT_EQ(file_contents(file), ";FA00007050000;;RX;");
+  }
+}
+
+TEST(DryRunEndToEnd, NothingIsMadeWhereTheNameCannotBeAFile) {
+  ScratchDirectory scratch;
+  const std::string nowhere = scratch.path() + "/absent-target";
+  const std::string dangling = scratch.path() + "/dangling";
+  ASSERT_EQ(symlink(nowhere.c_str(), dangling.c_str()), 0);
+  const std::string to_dev = scratch.path() + "/dev-link";
+  ASSERT_EQ(symlink("/dev", to_dev.c_str()), 0);
+  const std::string dev_name = "/dev/zorvik-test-nonexistent";
+  ASSERT_FALSE(exists(dev_name));
+  const struct {
+    std::string path;
+    std::string never_made;
+  } cases[] = {
+      {dangling, nowhere},  // the link is not followed
+      {dev_name, dev_name},
+      {"/dev/../dev/zorvik-test-nonexistent", dev_name},
+      {to_dev + "/zorvik-test-nonexistent", dev_name},  // /dev by another name
+      {scratch.path() + "/no-folder/radio", scratch.path() + "/no-folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const ChildResult r = zorvik_on(c.path, {"1", "2"});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, "zorvik: COM1 (" + c.path + "): " + not_found + "\n");
+    EXPECT_FALSE(exists(c.never_made));
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(dangling.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is left as it was";
+}
+
+TEST(DryRunEndToEnd, AFolderThatMayNotBeWrittenSaysTheFileCannotBeMade) {
+  if (getuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  // A folder anyone may enter, only root may write.
+  ScratchDirectory scratch;
+  ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
+  const std::string file = scratch.path() + "/radio.txt";
+  const ChildResult r = zorvik_on(file, {"1", "2"}, /*as_nobody=*/true);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "zorvik: COM1 (" + file + "): cannot create: Permission denied\n");
+  EXPECT_FALSE(exists(file));
+}
+
+}  // namespace
+}  // namespace zorvik::test_support

@@ -1,0 +1,151 @@
+// ZORVIK_COMn_LINE end to end: the built program sets the pseudo-terminal
+// standing in for the radio to the line asked for, read back from the
+// kernel; a value that is not a line opens nothing and sends nothing.
+
+#include <gtest/gtest.h>
+#include <termios.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "child_process.h"
+#include "line_speed.h"
+#include "pseudo_terminal.h"
+#include "test_files.h"
+
+namespace zorvik::test_support {
+namespace {
+
+// A run with ZORVIK_COM1_LINE=`line` and the termios recorder preloaded;
+// `framing` gets the framing of each termios the program handed the kernel,
+// one line each ("7E1\n").
+ChildResult zorvik_with_line(const PseudoTerminal& radio, const std::string& line,
+                             std::vector<std::string> args, std::string& framing) {
+  ScratchDirectory scratch;
+  const std::string record = scratch.path() + "/termios";
+  ChildOptions options;
+  options.args = std::move(args);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.environment = {
+      {"ZORVIK_COM1", radio.path()},
+      {"ZORVIK_COM1_LINE", line},
+      {"LD_PRELOAD", ZORVIK_TERMIOS_RECORD},
+      {"TERMIOS_RECORD", record},
+      // A sanitized build wants its runtime first; the recorder comes first.
+      {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"},
+  };
+  const ChildResult result = run_child(zorvik_binary(), options);
+  framing = file_contents(record);
+  return result;
+}
+
+TEST(LineSettingsEndToEnd, EachLineIsSetAndReadsBack) {
+  const struct {
+    const char* value;
+    long speed;
+    const char* framing;  // as asked for: data bits, parity, stop bits
+  } cases[] = {
+      {"9600", 9600, "8N1"},
+      {"4800,8N2", 4800, "8N2"},
+      {"115200,8N1", 115200, "8N1"},
+      {"1200,7E1", 1200, "7E1"},
+      {"19200,8O1", 19200, "8O1"},
+      {"57600", 57600, "8N1"},
+      {"230400", 230400, "8N1"},
+      {"300,5n2", 300, "5N2"},
+      {"2400,6o1", 2400, "6O1"},
+      // No termios constant: set and read back through termios2.
+      {"250000", 250000, "8N1"},
+      {"31250,8E2", 31250, "8E2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    PseudoTerminal radio;  // starts at 9600 7E2 with flow control, which each run must change
+    std::string framing;
+    const ChildResult r = zorvik_with_line(radio, c.value, {"1", "2"}, framing);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "Command sent to radio = ;RX;");
+    EXPECT_EQ(radio.received(), ";RX;");
+    EXPECT_EQ(framing, std::string(c.framing) + "\n") << "asked of the kernel";
+    const LineSpeeds speeds = line_speeds(radio.path());
+    EXPECT_EQ(speeds.output, c.speed);
+    EXPECT_EQ(speeds.input, c.speed);
+    // The pseudo-terminal keeps the stop bits and the parity's sense as set;
+    // its data bits and parity enable it holds at 8 and off.
+    const termios t = radio.settings();
+    EXPECT_EQ(t.c_cflag & (CSIZE | PARENB), static_cast<tcflag_t>(CS8));
+    EXPECT_EQ((t.c_cflag & PARODD) != 0, c.framing[1] == 'O');
+    EXPECT_EQ((t.c_cflag & CSTOPB) != 0, c.framing[2] == '2');
+    EXPECT_TRUE(t.c_cflag & CREAD) << "receiver on";
+    EXPECT_TRUE(t.c_cflag & CLOCAL) << "modem lines ignored";
+    EXPECT_FALSE(t.c_cflag & CRTSCTS) << "hardware flow control";
+    EXPECT_FALSE(t.c_iflag & (IXON | IXOFF | IXANY)) << "software flow control";
+    EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG)) << "raw input";
+    EXPECT_FALSE(t.c_oflag & OPOST) << "raw output";
+    // A speed with no constant is one given in bits per second.
+    EXPECT_EQ(speeds.custom, c.speed == 250000 || c.speed == 31250);
+  }
+}
+
+TEST(LineSettingsEndToEnd, AValueThatIsNotALineOpensAndSendsNothing) {
+  const std::string usage =
+      " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or "
+      "4800,8N2\n";
+  const struct {
+    const char* value;
+    std::string err;
+  } cases[] = {
+      {"",
+       "zorvik: ZORVIK_COM1_LINE is set but empty: give SPEED or SPEED,FRAME, such as 9600 or "
+       "4800,8N2, or unset it for 4800,8N1\n"},
+      {"9600,", "zorvik: ZORVIK_COM1_LINE=9600," + usage},
+      {"96OO", "zorvik: ZORVIK_COM1_LINE=96OO" + usage},
+      {"9600,9N1", "zorvik: ZORVIK_COM1_LINE=9600,9N1" + usage},
+      {"9600,8X1", "zorvik: ZORVIK_COM1_LINE=9600,8X1" + usage},
+      {"9600,8N3", "zorvik: ZORVIK_COM1_LINE=9600,8N3" + usage},
+      {"0", "zorvik: ZORVIK_COM1_LINE=0" + usage},
+      {"-1", "zorvik: ZORVIK_COM1_LINE=-1" + usage},
+      {"12345678901", "zorvik: ZORVIK_COM1_LINE=12345678901" + usage},
+      {"9600 8N1", "zorvik: ZORVIK_COM1_LINE=9600 8N1" + usage},
+      {"9600,8N1,", "zorvik: ZORVIK_COM1_LINE=9600,8N1," + usage},
+      {"4800,4N1", "zorvik: ZORVIK_COM1_LINE=4800,4N1" + usage},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("'") + c.value + "'");
+    PseudoTerminal radio;
+    const termios before = radio.settings();
+    std::string framing;
+    const ChildResult r = zorvik_with_line(radio, c.value, {"1", "5", "7050"}, framing);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.err);
+    // Every character fails, as on a port that cannot be used.
+    EXPECT_EQ(r.out.rfind("Command sent to radio = ;Error sending: ;\nFError sending: F\n", 0), 0u)
+        << r.out;
+    EXPECT_EQ(radio.received(), "");
+    EXPECT_EQ(framing, "") << "a line asked of the kernel";
+    // Not opened: the line is as the test left it, flow control and all.
+    const termios after = radio.settings();
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(cfgetospeed(&after), B9600);
+  }
+}
+
+TEST(LineSettingsEndToEnd, EachPortReadsItsOwnLineVariable) {
+  PseudoTerminal radio;
+  ChildOptions options;
+  options.args = {"3", "2"};
+  options.environment = {{"ZORVIK_COM3", radio.path()},
+                         {"ZORVIK_COM3_LINE", "1200,8O2"},
+                         {"ZORVIK_COM1_LINE", "nonsense"}};
+  const ChildResult r = run_child(zorvik_binary(), options);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(radio.received(), ";RX;");
+  EXPECT_EQ(line_speeds(radio.path()).output, 1200);
+  EXPECT_EQ(radio.settings().c_cflag & (PARODD | CSTOPB), static_cast<tcflag_t>(PARODD | CSTOPB));
+}
+
+}  // namespace
+}  // namespace zorvik::test_support

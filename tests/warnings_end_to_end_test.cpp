@@ -1,0 +1,190 @@
+// Warnings end to end: a variable that looks meant for zorvik but is not
+// one it reads, and a command-line word with more in it than its number.
+// Each is one line on standard error, and the run goes on as it would have.
+// Also the variables that name no device: set but empty, or misspelt, with
+// the default device (/dev/ttyS0) stood in for by a file in a mount
+// namespace of the test's own, so that no run can reach the real one.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "child_process.h"
+#include "pseudo_terminal.h"
+#include "test_files.h"
+
+namespace zorvik::test_support {
+namespace {
+
+using Environment = std::vector<std::pair<std::string, std::string>>;
+
+ChildResult zorvik(const PseudoTerminal& radio, std::vector<std::string> args,
+                   Environment environment = {}, std::string input = {}) {
+  ChildOptions options;
+  options.args = std::move(args);
+  options.environment = {{"ZORVIK_COM1", radio.path()}};
+  options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+  options.input = std::move(input);
+  return run_child(zorvik_binary(), options);
+}
+
+TEST(WarningsEndToEnd, AnUnknownZorvikVariableIsNamedWithTheNearestKnownOne) {
+  const struct {
+    Environment environment;
+    std::string err;
+  } cases[] = {
+      {{{"ZORVIK_COM", "/dev/ttyUSB0"}},
+       "zorvik: warning: ZORVIK_COM is not a setting zorvik knows; did you mean ZORVIK_COM1?\n"},
+      {{{"ZORVIK_COM3_LNE", "9600"}},
+       "zorvik: warning: ZORVIK_COM3_LNE is not a setting zorvik knows; did you mean "
+       "ZORVIK_COM3_LINE?\n"},
+      {{{"ZORVIK_CONFRIM", "1"}},
+       "zorvik: warning: ZORVIK_CONFRIM is not a setting zorvik knows; did you mean "
+       "ZORVIK_CONFIRM?\n"},
+      // The ones zorvik reads are quiet; so is anything else.
+      {{{"ZORVIK_COM12", "/dev/null"},
+        {"ZORVIK_COM1_LINE", "4800"},
+        {"ZORVIK_CONFIRM", "0"},
+        {"NOT_ZORVIK_COM", "x"}},
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.environment.front().first);
+    PseudoTerminal radio;
+    const ChildResult r = zorvik(radio, {"1", "2"}, c.environment);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "Command sent to radio = ;RX;");
+    EXPECT_EQ(radio.received(), ";RX;");
+  }
+  // --help and --version warn too: the environment is the same.
+  PseudoTerminal radio;
+  const ChildResult help = zorvik(radio, {"--help"}, {{"ZORVIK_COM", "x"}});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(
+      help.err,
+      "zorvik: warning: ZORVIK_COM is not a setting zorvik knows; did you mean ZORVIK_COM1?\n");
+}
+
+TEST(WarningsEndToEnd, AWordWithMoreThanItsNumberIsUsedAsReadAndSaysWhatWasIgnored) {
+  const struct {
+    std::vector<std::string> args;
+    const char* sent;
+    std::string err;
+  } cases[] = {
+      {{"1", "5", "14111,510"},
+       ";FA00014111000;",
+       "zorvik: warning: \"14111,510\" read as 14111; \",510\" ignored\n"},
+      {{"1x", "2"}, ";RX;", "zorvik: warning: \"1x\" read as 1; \"x\" ignored\n"},
+      {{"1", "2;"}, ";RX;", "zorvik: warning: \"2;\" read as 2; \";\" ignored\n"},
+      {{"1", "RX"}, ";;", "zorvik: warning: \"RX\" read as 0; \"RX\" ignored\n"},
+      {{"1", "8", "3rd"}, ";MD3;", "zorvik: warning: \"3rd\" read as 3; \"rd\" ignored\n"},
+      {{"1", "26", "#45"}, ";FN2;MC000;", "zorvik: warning: \"#45\" read as 0; \"#45\" ignored\n"},
+      {{"1", "13", "9.", "7050kHz", "1,"},
+       ";FN0;MW0 090000705000010    ;FN2;MC009;",
+       "zorvik: warning: \"9.\" read as 9; \".\" ignored\n"
+       "zorvik: warning: \"7050kHz\" read as 7050; \"kHz\" ignored\n"
+       "zorvik: warning: \"1,\" read as 1; \",\" ignored\n"},
+      // Words that are all number, and words the command does not use.
+      {{"1", "5", "14111.510"}, ";FA00014111510;", ""},
+      {{"1", "2", "junk", "more junk"}, ";RX;", ""},
+  };
+  for (const auto& c : cases) {
+    std::string words;
+    for (const auto& a : c.args) words += a + " ";
+    SCOPED_TRACE(words);
+    PseudoTerminal radio;
+    const ChildResult r = zorvik(radio, c.args);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, std::string("Command sent to radio = ") + c.sent);
+    EXPECT_EQ(radio.received(), c.sent);
+  }
+}
+
+TEST(WarningsEndToEnd, RepliesAtThePromptsAreNotWarnedAbout) {
+  PseudoTerminal radio;
+  const ChildResult r = zorvik(radio, {}, {}, "1\n5\n14111,510\n");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(radio.received(), ";FA00014111000;");
+}
+
+// Runs zorvik with `args` in a mount namespace of its own in which a fresh
+// empty file stands in for /dev/ttyS0, with the variables in `unset` taken
+// out of its environment. `device` gets what the run wrote there. Skips the
+// test where no such namespace can be made (not root, no unshare).
+ChildResult zorvik_with_a_file_for_ttys0(const std::vector<std::string>& args,
+                                         const Environment& environment,
+                                         const std::vector<std::string>& unset, std::string& device,
+                                         bool& skipped) {
+  skipped = true;
+  if (getuid() != 0 || access("/usr/bin/unshare", X_OK) != 0 || access("/dev/ttyS0", F_OK) != 0) {
+    return {};
+  }
+  ScratchDirectory scratch;
+  const std::string stand_in = scratch.path() + "/ttyS0";
+  write_file(stand_in, "");
+  // Nothing runs unless the file is in place: a failed mount ends the
+  // script before zorvik starts.
+  const std::string script =
+      "mount --bind \"$1\" /dev/ttyS0 || exit 77\n"
+      "[ -f /dev/ttyS0 ] && ! [ -c /dev/ttyS0 ] || exit 78\n"
+      "shift\n"
+      "exec \"$@\"\n";
+  ChildOptions options;
+  options.args = {"--mount", "--propagation", "private",     "/bin/sh", "-c", script,
+                  "sh",      stand_in,        "/usr/bin/env"};
+  for (const auto& name : unset) options.args.insert(options.args.end(), {"-u", name});
+  options.args.push_back(zorvik_binary());
+  options.args.insert(options.args.end(), args.begin(), args.end());
+  options.environment = environment;
+  const ChildResult result = run_child("/usr/bin/unshare", options);
+  EXPECT_NE(result.exit_status, 78) << "/dev/ttyS0 is not the stand-in file";
+  if (result.exit_status == 77 || (result.exit_status == 1 && result.out.empty() &&
+                                   result.err.find("unshare:") != std::string::npos)) {
+    return result;
+  }
+  skipped = false;
+  device = file_contents(stand_in);
+  return result;
+}
+
+TEST(WarningsEndToEnd, APortVariableSetButEmptyOpensNothingNotEvenTheDefault) {
+  std::string device = "unread";
+  bool skipped = true;
+  const ChildResult r =
+      zorvik_with_a_file_for_ttys0({"1", "2"}, {{"ZORVIK_COM1", ""}}, {}, device, skipped);
+  if (skipped) GTEST_SKIP() << "needs root and a mount namespace of its own: " << r.err;
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err,
+            "zorvik: ZORVIK_COM1 is set but empty: name the device in it, or unset it for the "
+            "default device\n");
+  EXPECT_EQ(r.out,
+            "Command sent to radio = ;Error sending: ;\nRError sending: R\nXError sending: X\n"
+            ";Error sending: ;\n");
+  EXPECT_EQ(device, "") << "the default device was written";
+}
+
+TEST(WarningsEndToEnd, AMisspeltPortVariableIsNamedAndTheDefaultDeviceUsed) {
+  ScratchDirectory scratch;
+  const std::string meant = scratch.path() + "/meant-for-the-radio";
+  std::string device = "unread";
+  bool skipped = true;
+  const ChildResult r = zorvik_with_a_file_for_ttys0({"1", "2"}, {{"ZORVIK_COM", meant}},
+                                                     {"ZORVIK_COM1"}, device, skipped);
+  if (skipped) GTEST_SKIP() << "needs root and a mount namespace of its own: " << r.err;
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(
+      r.err,
+      "zorvik: warning: ZORVIK_COM is not a setting zorvik knows; did you mean ZORVIK_COM1?\n");
+  EXPECT_EQ(r.out, "Command sent to radio = ;RX;");
+  // COM1 is the default device, here the stand-in; the misspelt name is not
+  // read, and nothing is made there.
+  EXPECT_EQ(device, ";RX;");
+  EXPECT_EQ(access(meant.c_str(), F_OK), -1);
+}
+
+}  // namespace
+}  // namespace zorvik::test_support
