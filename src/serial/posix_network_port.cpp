@@ -20,6 +20,7 @@
 #include <system_error>
 #include <thread>
 
+#include "serial/deadline.h"
 #include "serial/network_port.h"
 
 #if defined(__linux__)
@@ -29,17 +30,6 @@
 namespace zorvik::serial {
 
 namespace {
-
-long long monotonic_ms() {
-  timespec t{};
-  ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
-}
-
-int left_ms(long long deadline) {
-  const long long left = deadline - monotonic_ms();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
 
 std::string system_reason(int error) { return std::strerror(error); }
 

@@ -19,6 +19,7 @@
 
 #include "serial/bounds.h"
 #include "serial/custom_speed.h"
+#include "serial/deadline.h"
 #include "serial/device_path.h"
 #include "serial/network_address.h"
 #include "serial/network_port.h"
@@ -33,18 +34,6 @@ void sleep_ms(long ms) {
   timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
   while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
-}
-
-long long now_ms() {
-  timespec t{};
-  ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
-}
-
-// What is left of a bound that ends at `deadline`, never below zero.
-int left_ms(long long deadline) {
-  const long long left = deadline - now_ms();
-  return left > 0 ? static_cast<int>(left) : 0;
 }
 
 std::string system_reason(int error) { return std::strerror(error); }
@@ -165,7 +154,7 @@ bool lock_until(int fd, long long deadline) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (now_ms() >= deadline) return false;
+    if (monotonic_ms() >= deadline) return false;
     sleep_ms(lock_retry_ms);
   }
 }
@@ -261,7 +250,7 @@ class PosixDevicePort final : public Port {
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
-    const long long deadline = now_ms() + bound_ms;
+    const long long deadline = monotonic_ms() + bound_ms;
     for (;;) {
       const ssize_t n = ::write(fd_, &byte, 1);
       if (n == 1) return LineStatus::done;
@@ -293,7 +282,7 @@ class PosixDevicePort final : public Port {
 
   LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
     if (!terminal_) return LineStatus::timed_out;
-    const long long deadline = now_ms() + bound_ms;
+    const long long deadline = monotonic_ms() + bound_ms;
     char buffer[256];
     for (;;) {
       const std::size_t room = most < sizeof buffer ? most : sizeof buffer;
@@ -318,7 +307,7 @@ class PosixDevicePort final : public Port {
 
   LineStatus drain(int bound_ms) override {
     if (!terminal_) return LineStatus::done;
-    const long long deadline = now_ms() + bound_ms;
+    const long long deadline = monotonic_ms() + bound_ms;
     // Poll the queue once a character time: it cannot empty faster.
     while (output_queued() > 0) {
       const int left = left_ms(deadline);
@@ -376,7 +365,7 @@ class PosixSerialService final : public SerialService {
     if (is_network_name(path)) return open_host_network_port(number, path, line);
     const std::string where = port_name(number) + " (" + path + ")";
 
-    const long long deadline = now_ms() + lock_wait_ms;
+    const long long deadline = monotonic_ms() + lock_wait_ms;
     // No controlling terminal, and no wait on carrier detect while opening.
     constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     int fd;
@@ -387,7 +376,7 @@ class PosixSerialService final : public SerialService {
         continue;
       }
       // EBUSY: another program holds the device exclusively; it may let go.
-      if (errno != EBUSY || now_ms() >= deadline) break;
+      if (errno != EBUSY || monotonic_ms() >= deadline) break;
       sleep_ms(lock_retry_ms);
     }
     if (fd < 0 && errno == ENOENT) {

@@ -1,23 +1,14 @@
 #include "serial/query.h"
 
-#include <chrono>
 #include <string>
+
+#include "serial/deadline.h"
 
 namespace zorvik::serial {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-int left_ms(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-Clock::time_point after(int bound_ms) {
-  return Clock::now() + std::chrono::milliseconds(bound_ms > 0 ? bound_ms : 0);
-}
+long long after(int bound_ms) { return monotonic_ms() + (bound_ms > 0 ? bound_ms : 0); }
 
 // Read in pieces of at most this many bytes: more than any answer.
 constexpr std::size_t piece_size = 256;
@@ -32,7 +23,7 @@ std::size_t drop_waiting(Port& port) {
 }
 
 LineStatus send_query(Port& port, std::string_view query, int bound_ms) {
-  const Clock::time_point deadline = after(bound_ms);
+  const long long deadline = after(bound_ms);
   for (const char ch : query) {
     const LineStatus status = port.write_byte(static_cast<std::uint8_t>(ch), left_ms(deadline));
     if (status != LineStatus::done) return status;
@@ -42,7 +33,7 @@ LineStatus send_query(Port& port, std::string_view query, int bound_ms) {
 
 LineStatus read_answer(Port& port, int bound_ms,
                        const std::function<bool(std::string_view piece)>& take) {
-  const Clock::time_point deadline = after(bound_ms);
+  const long long deadline = after(bound_ms);
   for (;;) {
     const int left = left_ms(deadline);
     if (left == 0) return LineStatus::timed_out;

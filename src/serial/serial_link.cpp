@@ -1,22 +1,9 @@
 #include "serial/serial_link.h"
 
-#include <chrono>
-
 #include "serial/bounds.h"
+#include "serial/deadline.h"
 
 namespace zorvik::serial {
-
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int left_ms(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
-
-}  // namespace
 
 std::string SerialLink::open_port(int port, const LineSettings& line) {
   OpenedPort opened = service_.open(port, line);
@@ -32,7 +19,7 @@ long SerialLink::send_deadline_ms(std::size_t characters, const LineSettings& li
 
 void SerialLink::send_text(std::string_view text, SendObserver& observer, std::string* taken) {
   const long bound_ms = send_deadline_ms(text.size(), line_);
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound_ms);
+  const long long deadline = monotonic_ms() + bound_ms;
   LineStatus status = port_ ? LineStatus::done : LineStatus::failed;
   for (const char ch : text) {
     if (status == LineStatus::done) {

@@ -10,27 +10,13 @@
 #include <string>
 
 #include "serial/network_port.h"
+#include "serial/windows_system_reason.h"
 
 namespace zorvik::serial {
 
 namespace {
 
-// The system's message for `error` on one line, as for a local port.
-std::string system_reason(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason;
-  if (length > 0 && text != nullptr) reason.assign(text, length);
-  ::LocalFree(text);
-  for (char& c : reason) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
-  if (reason.empty()) reason = "system error " + std::to_string(error);
-  return reason;
-}
+std::string system_reason(DWORD error) { return windows_system_reason(error); }
 
 std::string socket_reason(int error) { return system_reason(static_cast<DWORD>(error)); }
 

@@ -10,10 +10,11 @@
 
 #include "serial/bounds.h"
 #include "serial/device_path.h"
+#include "serial/dos_device_name.h"
 #include "serial/network_address.h"
 #include "serial/network_port.h"
-#include "serial/dos_device_name.h"
 #include "serial/port.h"
+#include "serial/windows_system_reason.h"
 
 namespace zorvik::serial {
 
@@ -25,23 +26,7 @@ namespace {
 constexpr DWORD queue_poll_ms = 2;
 constexpr UINT timer_resolution_ms = 1;
 
-// The system's message for `error` on one line, as strerror gives it on
-// POSIX: no line breaks and no closing full stop.
-std::string system_reason(DWORD error) {
-  char* text = nullptr;
-  const DWORD length = ::FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string reason;
-  if (length > 0 && text != nullptr) reason.assign(text, length);
-  ::LocalFree(text);
-  for (char& c : reason) {
-    if (c == '\r' || c == '\n') c = ' ';
-  }
-  while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.')) reason.pop_back();
-  if (reason.empty()) reason = "system error " + std::to_string(error);
-  return reason;
-}
+std::string system_reason(DWORD error) { return windows_system_reason(error); }
 
 // The chosen framing, binary, with no flow control of either kind:
 // the radio never throttles us, and a stuck CTS or DSR or a stray XOFF must
