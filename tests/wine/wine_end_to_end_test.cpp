@@ -12,6 +12,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -214,6 +216,81 @@ TEST(WineEndToEnd, ComOneFromTheRegistryReachesTheRadioAt4800EightNoneOne) {
   EXPECT_EQ(radio.pty().received(), ";FA00014111510;");
 
   expect_4800_8n1_raw(radio.pty().settings());
+}
+
+// Answers the radio's part for a confirmed command from a thread: each query
+// in `answers` ("FA;") that arrives on the line gets its answer, at once.
+class Responder {
+ public:
+  Responder(PseudoTerminal& pty, std::vector<std::pair<std::string, std::string>> answers)
+      : pty_(pty), answers_(std::move(answers)), thread_([this] { serve(); }) {}
+  ~Responder() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  Responder(const Responder&) = delete;
+  Responder& operator=(const Responder&) = delete;
+
+  // Everything the program sent, once the responder has stopped.
+  std::string received() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  void serve() {
+    std::size_t judged = 0;  // where the next frame starts
+    while (!stop_) {
+      pollfd p{pty_.master(), POLLIN, 0};
+      if (poll(&p, 1, 20) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = read(pty_.master(), buffer, sizeof buffer);
+      if (n <= 0) continue;
+      received_.append(buffer, static_cast<std::size_t>(n));
+      for (std::size_t end; (end = received_.find(';', judged)) != std::string::npos;
+           judged = end + 1) {
+        const std::string frame = received_.substr(judged, end + 1 - judged);
+        for (const auto& [query, answer] : answers_) {
+          if (frame == query) pty_.send(answer);
+        }
+      }
+    }
+  }
+
+  PseudoTerminal& pty_;
+  std::vector<std::pair<std::string, std::string>> answers_;
+  std::atomic<bool> stop_{false};
+  std::string received_;
+  std::thread thread_;
+};
+
+// Confirming reads the radio's answers through the Windows serial port.
+TEST(WineEndToEnd, AConfirmedCommandReadsTheRadiosAnswerThroughTheComPort) {
+  WineRadio& radio = com1();
+  ASSERT_TRUE(radio.safe_to_run());
+  const struct {
+    std::string answer;  // to FA;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"FA00014111510;", 0, ""},
+      {"?;", 3, "zorvik: COM1 (\\\\.\\COM1): not confirmed: the radio refused the command\n"},
+      {"FA00007050000;", 3,
+       "zorvik: COM1 (\\\\.\\COM1): not confirmed: VFO A is on 7050.000 kHz, not 14111.510 "
+       "kHz\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    radio.pty().received();
+    Responder responder(radio.pty(), {{"FA;", c.answer}});
+    const ChildResult r = windows_run({"1", "5", "14111.510"}, {}, {{"ZORVIK_CONFIRM", "1"}});
+    const std::string received = responder.received();
+    EXPECT_EQ(r.exit_status, c.status) << r.err;
+    EXPECT_EQ(r.out, "Command sent to radio = ;FA00014111510;");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(received.rfind(";FA00014111510;FA;", 0), 0u) << received;
+  }
 }
 
 TEST(WineEndToEnd, RunsMatchTheLinuxProgram) {
