@@ -52,6 +52,14 @@ inline constexpr int busy_retry_ms = 100;
 // to be handed to a connection that is otherwise idle.
 inline constexpr int control_bound_ms = 2000;
 
+// How long, beyond the line time of what was sent, a server is given to
+// write it to its serial device before the connection is closed: a server
+// drops what it has not yet written when its client goes (ser2net does).
+// It takes the bytes off the connection at once, but a busy machine can be
+// slow to let its device take them; a quarter of a second covers that
+// without making a remote run much longer than the network already does.
+inline constexpr int remote_write_margin_ms = 250;
+
 // How long the server has to acknowledge the line settings (rfc2217://);
 // it answers each at once, so this is only for a server that never does.
 inline constexpr int line_setup_bound_ms = 2000;

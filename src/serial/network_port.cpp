@@ -40,19 +40,27 @@ std::string one_line(const std::string& text) {
 class NetworkPort final : public Port {
  public:
   NetworkPort(std::unique_ptr<Connection> connection, std::shared_ptr<Network> network, bool telnet,
-              telnet::Session session, std::string waiting)
+              telnet::Session session, std::string waiting, const LineSettings& line)
       : connection_(std::move(connection)),
         network_(std::move(network)),
         telnet_(telnet),
         session_(session),
-        waiting_(std::move(waiting)) {}
+        waiting_(std::move(waiting)),
+        line_(line) {}
 
-  // Lets what is queued go out, then tells the server we are done and waits
-  // for it to close its end, which it does once it has taken all we sent:
-  // within drain_bound_ms in all.
+  // Lets what is queued go out and gives the server time to put it on its
+  // line, then tells the server we are done and waits for it to close its
+  // end: within drain_bound_ms in all. A server drops what it has not yet
+  // written to its device when its client goes (ser2net does), so closing
+  // as soon as the bytes have reached it would cut the command's end off.
   ~NetworkPort() override {
     const long long deadline = network_->now_ms() + drain_bound_ms;
     if (connection_->drain(drain_bound_ms) != LineStatus::done) return;
+    const long settle = line_time_ms(written_, line_) + remote_write_margin_ms;
+    const long long left_now = deadline - network_->now_ms();
+    if (written_ > 0 && left_now > 0) {
+      network_->sleep_ms(static_cast<int>(settle < left_now ? settle : left_now));
+    }
     connection_->finish_sending();
     std::string unread;
     for (;;) {
@@ -74,6 +82,7 @@ class NetworkPort final : public Port {
     const std::string one(1, static_cast<char>(byte));
     const LineStatus status = connection_->send(
         telnet_ ? telnet::escape_data(one, session_.sending_binary()) : one, bound_ms);
+    if (status == LineStatus::done) ++written_;
     return status == LineStatus::failed ? fail() : status;
   }
 
@@ -142,6 +151,8 @@ class NetworkPort final : public Port {
   bool telnet_;
   telnet::Session session_;
   std::string waiting_;  // the radio's bytes not yet taken
+  LineSettings line_;    // the remote line's, or the one assumed for it
+  std::size_t written_ = 0;
   std::string error_;
 };
 
@@ -271,7 +282,7 @@ OpenedPort open_network_port(int number, const std::string& name, const LineSett
     switch (attempt.outcome) {
       case Attempt::Outcome::ready:
         return {std::make_unique<NetworkPort>(std::move(connection), network_pointer, telnet,
-                                              attempt.session, std::move(attempt.waiting)),
+                                              attempt.session, std::move(attempt.waiting), line),
                 {},
                 where};
       case Attempt::Outcome::failed:
