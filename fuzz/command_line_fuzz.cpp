@@ -48,9 +48,12 @@ void check_decimal(const std::string& word) {
   while (blanks < as_e.size() && std::strchr(" \t\n\v\f\r", as_e[blanks]) != nullptr) ++blanks;
   const auto length = static_cast<std::size_t>(end - as_e.c_str());
   // What the scanner takes beyond the number in the hope of an exponent: an
-  // exponent letter and its sign, which strtof leaves.
+  // exponent letter and its sign, which strtof leaves; only a number that
+  // has no exponent yet can hope for one.
+  const bool has_exponent = as_e.find_first_of("eE", blanks) < length;
   std::size_t hoped = 0;
-  if (length > 0 && length < as_e.size() && (as_e[length] == 'e' || as_e[length] == 'E')) {
+  if (length > 0 && !has_exponent && length < as_e.size() &&
+      (as_e[length] == 'e' || as_e[length] == 'E')) {
     hoped = 1;
     if (length + 1 < as_e.size() && (as_e[length + 1] == '+' || as_e[length + 1] == '-')) hoped = 2;
   }
