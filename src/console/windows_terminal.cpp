@@ -19,9 +19,6 @@ namespace {
 
 // Writes all of `text` to `handle` and returns how many bytes went. Gives up
 // quietly when the reader has gone (a closed pipe) or on any other error.
-// The standard handles are not opened for overlapped use, so a pipe that
-// nobody reads can hold a write here: Windows offers no way to bound it
-// short of a thread per write.
 std::size_t write_all(HANDLE handle, std::string_view text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -34,6 +31,81 @@ std::size_t write_all(HANDLE handle, std::string_view text) {
   return done;
 }
 
+// Standard output's writes, made on a thread of their own. The standard
+// handles are not opened for overlapped use, so a pipe that nobody reads
+// holds a WriteFile for as long as it stays full, and nothing else bounds
+// it: here the run waits for one only as long as it chooses, and goes on
+// without it. A write still held when the program ends goes with it.
+class OutputThread {
+ public:
+  explicit OutputThread(HANDLE handle) : handle_(handle) {
+    ::InitializeCriticalSection(&lock_);
+    ::InitializeConditionVariable(&changed_);
+    thread_ = ::CreateThread(nullptr, 0, &OutputThread::run, this, 0, nullptr);
+  }
+  OutputThread(const OutputThread&) = delete;
+  OutputThread& operator=(const OutputThread&) = delete;
+
+  // Hands `text` to the thread when it has nothing else to write; false
+  // (nothing taken) when it is still busy, or there is no thread.
+  bool hand_over(std::string_view text) {
+    if (thread_ == nullptr) return false;
+    ::EnterCriticalSection(&lock_);
+    const bool idle = pending_.empty() && !writing_;
+    if (idle) {
+      pending_.assign(text.data(), text.size());
+      ::WakeAllConditionVariable(&changed_);
+    }
+    ::LeaveCriticalSection(&lock_);
+    return idle;
+  }
+
+  // Waits at most `bound_ms` until everything handed over is written.
+  bool wait_idle(DWORD bound_ms) {
+    const ULONGLONG deadline = ::GetTickCount64() + bound_ms;
+    ::EnterCriticalSection(&lock_);
+    bool idle;
+    for (;;) {
+      idle = pending_.empty() && !writing_;
+      const ULONGLONG now = ::GetTickCount64();
+      if (idle || now >= deadline) break;
+      ::SleepConditionVariableCS(&changed_, &lock_, static_cast<DWORD>(deadline - now));
+    }
+    ::LeaveCriticalSection(&lock_);
+    return idle;
+  }
+
+  bool running() const { return thread_ != nullptr; }
+
+ private:
+  static DWORD WINAPI run(void* self) {
+    static_cast<OutputThread*>(self)->serve();
+    return 0;
+  }
+
+  void serve() {
+    ::EnterCriticalSection(&lock_);
+    for (;;) {
+      while (pending_.empty()) ::SleepConditionVariableCS(&changed_, &lock_, INFINITE);
+      std::string text;
+      text.swap(pending_);
+      writing_ = true;
+      ::LeaveCriticalSection(&lock_);
+      write_all(handle_, text);
+      ::EnterCriticalSection(&lock_);
+      writing_ = false;
+      ::WakeAllConditionVariable(&changed_);
+    }
+  }
+
+  HANDLE handle_;
+  HANDLE thread_ = nullptr;
+  CRITICAL_SECTION lock_;
+  CONDITION_VARIABLE changed_;
+  std::string pending_;
+  bool writing_ = false;
+};
+
 class WindowsTerminal final : public Terminal {
  public:
   WindowsTerminal()
@@ -43,6 +115,13 @@ class WindowsTerminal final : public Terminal {
     // A console (not a redirection) answers GetConsoleMode. Where it also
     // takes VT sequences, the screen is cleared the way the POSIX program
     // does it; the mode is put back as it was at the end of the run.
+    if (::GetFileType(output_) == FILE_TYPE_PIPE) {
+      output_thread_ = new OutputThread(output_);
+      if (!output_thread_->running()) {
+        delete output_thread_;
+        output_thread_ = nullptr;
+      }
+    }
     output_is_console_ = ::GetConsoleMode(output_, &original_mode_) != 0;
     if (output_is_console_) {
       vt_sequences_ = (original_mode_ & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
@@ -56,15 +135,24 @@ class WindowsTerminal final : public Terminal {
     if (mode_changed_) ::SetConsoleMode(output_, original_mode_);
   }
 
-  bool write(std::string_view text) override { return write_all(output_, text) == text.size(); }
+  bool write(std::string_view text) override {
+    if (output_thread_ == nullptr) return write_all(output_, text) == text.size();
+    // What came before must have gone first, so that the order holds.
+    if (!output_thread_->wait_idle(output_bound_ms)) return false;
+    if (!output_thread_->hand_over(text)) return false;
+    return output_thread_->wait_idle(output_bound_ms);
+  }
 
-  std::size_t write_now(std::string_view text) override { return write_all(output_, text); }
+  std::size_t write_now(std::string_view text) override {
+    if (output_thread_ == nullptr) return write_all(output_, text);
+    return output_thread_->hand_over(text) ? text.size() : 0;
+  }
 
   void clear() override {
     if (!output_is_console_) return;
     if (vt_sequences_) {
       // ESC [ H homes the cursor, ESC [ 2 J clears the whole screen.
-      write_all(output_, "\x1b[H\x1b[2J");
+      write(std::string_view("\x1b[H\x1b[2J"));
       return;
     }
     // An older console: blank every cell of the screen buffer with the
@@ -100,6 +188,11 @@ class WindowsTerminal final : public Terminal {
 
  private:
   HANDLE output_;
+  // Only for a pipe, the one kind of output whose writes can be held for
+  // ever; a console or a file takes them as they come. Never freed: the
+  // thread may still be held in a write when the terminal goes, and it
+  // ends with the process.
+  OutputThread* output_thread_ = nullptr;
   HANDLE errors_;
   HANDLE input_;
   bool output_is_console_ = false;

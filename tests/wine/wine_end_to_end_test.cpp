@@ -147,14 +147,10 @@ WineRadio& com1() {
 // maps it. A ZORVIK_COM1 set but empty names no device, so to leave COM1 to
 // the registry the variable that run_child maps every port with is taken
 // out again by env(1) on the way to Wine.
-ChildResult windows_run(const std::vector<std::string>& args, const std::string& input = {},
-                        const Environment& environment = {}, bool close_output_early = false) {
+ChildOptions windows_options(const std::vector<std::string>& args, const std::string& input = {},
+                             const Environment& environment = {}) {
   ChildOptions options;
-  const bool com1_mapped =
-      std::any_of(environment.begin(), environment.end(),
-                  [](const auto& variable) { return variable.first == "ZORVIK_COM1"; });
-  if (!com1_mapped) options.args = {"-u", "ZORVIK_COM1"};
-  options.args.insert(options.args.end(), {ZORVIK_WINE, ZORVIK_WINDOWS_EXE});
+  options.args = {ZORVIK_WINDOWS_EXE};
   options.args.insert(options.args.end(), args.begin(), args.end());
   options.environment = {{"WINEDEBUG", "-all"}};
   options.environment.insert(options.environment.end(), environment.begin(), environment.end());
@@ -164,8 +160,14 @@ ChildResult windows_run(const std::vector<std::string>& args, const std::string&
                                   [](const auto& v) { return v.first == "ZORVIK_COM1"; });
   if (!mapped) options.unset = {"ZORVIK_COM1"};
   options.input = input;
+  return options;
+}
+
+ChildResult windows_run(const std::vector<std::string>& args, const std::string& input = {},
+                        const Environment& environment = {}, bool close_output_early = false) {
+  ChildOptions options = windows_options(args, input, environment);
   options.close_output_early = close_output_early;
-  return run_child("/usr/bin/env", options);
+  return run_child(ZORVIK_WINE, options);
 }
 
 ChildResult linux_run(const std::string& com1_device, const std::vector<std::string>& args,
@@ -291,6 +293,26 @@ TEST(WineEndToEnd, AConfirmedCommandReadsTheRadiosAnswerThroughTheComPort) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(received.rfind(";FA00014111510;FA;", 0), 0u) << received;
   }
+}
+
+// Standard output a pipe with room for one byte that nobody reads while the
+// command goes out: the radio has the whole command all the same.
+TEST(WineEndToEnd, AFullStandardOutputNeverHoldsUpTheRadio) {
+  WineRadio& radio = com1();
+  ASSERT_TRUE(radio.safe_to_run());
+  radio.pty().received();
+  const std::string text = ";FN0;MW0 090001411151010    ;FN2;MC009;";
+  ChildOptions options = windows_options({"1", "13", "9", "14111.510", "1"});
+  options.output_room = 1;
+  std::string before_reading;
+  options.before_reading = [&](long long deadline) {
+    while (before_reading.size() < text.size() && now_ms() < deadline) {
+      before_reading += radio.pty().received(100);
+    }
+  };
+  const ChildResult r = run_child(ZORVIK_WINE, options);
+  EXPECT_EQ(before_reading, text);
+  EXPECT_EQ(r.exit_status, 0) << how_it_ended(r) << "\n" << r.err;
 }
 
 TEST(WineEndToEnd, RunsMatchTheLinuxProgram) {
