@@ -121,8 +121,16 @@ bool RunningChild::wait_for(const std::string& text, int bound_ms) {
 void RunningChild::signal(int number) { kill(pid_, number); }
 
 void RunningChild::send_input(const std::string& text) {
-  if (in_ < 0 || write(in_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    std::abort();
+  // A child that has already ended takes nothing: what it did is in the
+  // result, which is what the test looks at.
+  if (in_ < 0) return;
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = write(in_, data, left);
+    if (n <= 0) return;
+    data += n;
+    left -= static_cast<std::size_t>(n);
   }
 }
 

@@ -44,7 +44,8 @@ class RunningChild {
 
   void signal(int number);
 
-  // With `keep_input_open`: more replies, and the end of the input.
+  // With `keep_input_open`: more replies (dropped when the child has
+  // already ended), and the end of the input.
   void send_input(const std::string& text);
   void close_input();
 
