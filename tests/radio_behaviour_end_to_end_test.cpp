@@ -21,15 +21,6 @@
 namespace zorvik::test_support {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines lines_of(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
 bool has_line(const std::string& text, const std::string& line) {
   for (const std::string& l : lines_of(text)) {
     if (l == line) return true;

@@ -21,22 +21,6 @@
 namespace zorvik::test_support {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-Lines lines_of(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool contains(const Lines& lines, const std::string& line) {
-  for (const std::string& l : lines) {
-    if (l == line) return true;
-  }
-  return false;
-}
-
 // What the radio printed, split into its log of commands (without the
 // notes in brackets about unread answers) and its state at exit.
 struct RadioReport {

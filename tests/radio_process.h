@@ -6,10 +6,28 @@
 
 #include <sys/types.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace zorvik::test_support {
+
+// What the radio printed, a line at a time.
+using Lines = std::vector<std::string>;
+
+inline Lines lines_of(const std::string& text) {
+  Lines lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+inline bool contains(const Lines& lines, const std::string& line) {
+  for (const std::string& l : lines) {
+    if (l == line) return true;
+  }
+  return false;
+}
 
 // Where the radio's standard output and error go.
 enum class RadioOutput {

@@ -29,16 +29,8 @@ namespace zorvik::test_support {
 namespace {
 
 using Form = Ser2netProcess::Form;
-using Lines = std::vector<std::string>;
 
 const char* name_of(Form form) { return form == Form::raw ? "socket://" : "rfc2217://"; }
-
-Lines lines_of(const std::string& text) {
-  Lines lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // The commands in the radio's log (the text before the two blanks), and
 // its state lines at exit.
@@ -72,13 +64,6 @@ Lines commands_of(const std::string& text) {
     commands.push_back(text.substr(start, end - start + 1));
   }
   return commands;
-}
-
-bool contains(const Lines& lines, const std::string& line) {
-  for (const std::string& l : lines) {
-    if (l == line) return true;
-  }
-  return false;
 }
 
 // The virtual radio with a ser2net in front of it, whose connector opens
