@@ -19,9 +19,10 @@ class Terminal {
   virtual ~Terminal() = default;
 
   // Writes `text` to standard output at once, unbuffered, so a prompt shows
-  // before its reply is read, waiting at most `output_bound_ms` for room.
-  // Returns false when not all of it went: the output has gone away (a
-  // closed pipe) or stayed full. The run goes on either way.
+  // before its reply is read, waiting at most `output_bound_ms` for room;
+  // everything written before it has gone out first. Returns false when not
+  // all of it went: the output has gone away (a closed pipe) or stayed
+  // full. The run goes on either way.
   virtual bool write(std::string_view text) = 0;
 
   // Writes as much of `text` as standard output takes without waiting at

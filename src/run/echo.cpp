@@ -17,7 +17,8 @@ void Echo::not_sent(char ch) {
 }
 
 void Echo::finish() {
-  if (waiting_.empty()) return;
+  // Even with nothing waiting here the terminal may still be writing what
+  // it took (on Windows a thread does): an empty write waits for that too.
   const bool shown = terminal_.write(waiting_);
   waiting_.clear();
   if (!shown) {
