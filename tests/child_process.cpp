@@ -81,6 +81,14 @@ std::string how_it_ended(const ChildResult& result) {
 
 std::string zorvik_binary() { return ZORVIK_BINARY; }
 
+ChildResult zorvik_on(const std::string& device, std::vector<std::string> args, bool as_nobody) {
+  ChildOptions options;
+  options.args = std::move(args);
+  options.environment = {{"ZORVIK_COM1", device}};
+  options.as_nobody = as_nobody;
+  return run_child(zorvik_binary(), options);
+}
+
 namespace {
 
 // Shrinks the pipe to one page and fills it with all but `room` bytes;

@@ -89,4 +89,9 @@ long long now_ms();
 // The path of the built zorvik binary.
 std::string zorvik_binary();
 
+// The built zorvik with `args`, COM1 mapped to `device`, optionally run as
+// the unprivileged user.
+ChildResult zorvik_on(const std::string& device, std::vector<std::string> args,
+                      bool as_nobody = false);
+
 }  // namespace zorvik::test_support

@@ -13,15 +13,6 @@
 namespace zorvik::test_support {
 namespace {
 
-ChildResult zorvik_on(const std::string& device, std::vector<std::string> args,
-                      bool as_nobody = false) {
-  ChildOptions options;
-  options.args = std::move(args);
-  options.environment = {{"ZORVIK_COM1", device}};
-  options.as_nobody = as_nobody;
-  return run_child(zorvik_binary(), options);
-}
-
 bool exists(const std::string& path) {
   struct stat st {};
   return lstat(path.c_str(), &st) == 0;

@@ -33,15 +33,6 @@ ChildResult zorvik(const PseudoTerminal& radio, std::vector<std::string> args,
   return run_child(zorvik_binary(), options);
 }
 
-ChildResult zorvik_on(const std::string& device, std::vector<std::string> args,
-                      bool as_nobody = false) {
-  ChildOptions options;
-  options.args = std::move(args);
-  options.environment = {{"ZORVIK_COM1", device}};
-  options.as_nobody = as_nobody;
-  return run_child(zorvik_binary(), options);
-}
-
 TEST(EndToEnd, SendsTheCommandAndEchoesIt) {
   PseudoTerminal radio;
   const ChildResult r = zorvik(radio, {"1", "2"});

@@ -21,41 +21,6 @@
 namespace zorvik::test_support {
 namespace {
 
-// What the radio printed, split into its log of commands (without the
-// notes in brackets about unread answers) and its state at exit.
-struct RadioReport {
-  Lines log;
-  Lines state;
-};
-
-RadioReport report_of(const std::string& output) {
-  RadioReport report;
-  bool in_state = false;
-  for (const std::string& line : lines_of(output)) {
-    if (line == "-- state at exit --") {
-      in_state = true;
-    } else if (in_state) {
-      report.state.push_back(line);
-    } else if (line.rfind("zorvik-radio: ", 0) != 0 && line.rfind("(", 0) != 0) {
-      report.log.push_back(line);
-    }
-  }
-  return report;
-}
-
-// The command as logged: the text before the two blanks.
-std::string logged_command(const std::string& line) { return line.substr(0, line.find(";  ") + 1); }
-
-// `text` cut into the commands the radio sees, each with its ";".
-Lines commands_of(const std::string& text) {
-  Lines commands;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find(';', start)) != std::string::npos; start = end + 1) {
-    commands.push_back(text.substr(start, end - start + 1));
-  }
-  return commands;
-}
-
 std::string joined(const Lines& lines) {
   std::string text;
   for (const std::string& line : lines) text += "  " + line + "\n";
@@ -103,16 +68,14 @@ void check_run(const ZorvikRun& run) {
   Lines expected = commands_of(run.setup.empty() ? "" : run.setup + "ID;");
   for (const std::string& c : commands_of(run.sent)) expected.push_back(c);
   expected.push_back("ID;");
-  Lines logged;
-  for (const std::string& line : report.log) logged.push_back(logged_command(line));
-  ASSERT_EQ(logged, expected) << "the radio's log:\n" << joined(report.log);
+  ASSERT_EQ(report.commands, expected) << "the radio's log:\n" << joined(report.log);
 
   // Only the setup's and zorvik's part, not the checks around them.
   const std::size_t first = run.setup.empty() ? 0 : commands_of(run.setup + "ID;").size();
   for (std::size_t i = first; i + 1 < report.log.size(); ++i) {
     const std::string& line = report.log[i];
     const bool refused = line.find(";  ?; ") != std::string::npos;
-    const bool should_be = logged_command(line) == run.refused;
+    const bool should_be = report.commands[i] == run.refused;
     EXPECT_EQ(refused, should_be) << line;
   }
   for (const std::string& line : run.state) {

@@ -29,6 +29,44 @@ inline bool contains(const Lines& lines, const std::string& line) {
   return false;
 }
 
+// What the radio printed by the time it stopped: its log, one line per
+// command (without its start-up line and the notes in brackets about
+// unread answers), the command of each of those lines (the text before the
+// two blanks), and its state at exit; and all of it, for failure messages.
+struct RadioReport {
+  Lines log;
+  Lines commands;
+  Lines state;
+  std::string output;
+};
+
+inline RadioReport report_of(const std::string& output) {
+  RadioReport report;
+  report.output = output;
+  bool in_state = false;
+  for (const std::string& line : lines_of(output)) {
+    if (line == "-- state at exit --") {
+      in_state = true;
+    } else if (in_state) {
+      report.state.push_back(line);
+    } else if (line.rfind("zorvik-radio: ", 0) != 0 && line.rfind("(", 0) != 0) {
+      report.log.push_back(line);
+      report.commands.push_back(line.substr(0, line.find(";  ") + 1));
+    }
+  }
+  return report;
+}
+
+// `text` cut into the commands the radio sees, each with its ";".
+inline Lines commands_of(const std::string& text) {
+  Lines commands;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(';', start)) != std::string::npos; start = end + 1) {
+    commands.push_back(text.substr(start, end - start + 1));
+  }
+  return commands;
+}
+
 // Where the radio's standard output and error go.
 enum class RadioOutput {
   read,        // one pipe for both, which the test reads as it goes

@@ -32,40 +32,6 @@ using Form = Ser2netProcess::Form;
 
 const char* name_of(Form form) { return form == Form::raw ? "socket://" : "rfc2217://"; }
 
-// The commands in the radio's log (the text before the two blanks), and
-// its state lines at exit.
-struct RadioReport {
-  Lines commands;
-  Lines state;
-  std::string output;
-};
-
-RadioReport report_of(const std::string& output) {
-  RadioReport report;
-  report.output = output;
-  bool in_state = false;
-  for (const std::string& line : lines_of(output)) {
-    if (line == "-- state at exit --") {
-      in_state = true;
-    } else if (in_state) {
-      report.state.push_back(line);
-    } else if (line.rfind("zorvik-radio: ", 0) != 0 && line.rfind("(", 0) != 0) {
-      report.commands.push_back(line.substr(0, line.find(";  ") + 1));
-    }
-  }
-  return report;
-}
-
-// `text` cut into the commands the radio sees, each with its ";".
-Lines commands_of(const std::string& text) {
-  Lines commands;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find(';', start)) != std::string::npos; start = end + 1) {
-    commands.push_back(text.substr(start, end - start + 1));
-  }
-  return commands;
-}
-
 // The virtual radio with a ser2net in front of it, whose connector opens
 // the radio's line at 9600 8N2: a line zorvik did not set shows.
 struct Station {

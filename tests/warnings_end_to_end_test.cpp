@@ -34,7 +34,8 @@ TEST(WarningsEndToEnd, AnUnknownZorvikVariableIsNamedWithTheNearestKnownOne) {
     Environment environment;
     std::string err;
   } cases[] = {
-      {{{"ZORVIK_COM", "/dev/ttyUSB0"}},
+      // A misspelt name is never read; its value names no device either.
+      {{{"ZORVIK_COM", "/nonexistent/ttyUSB0"}},
        "zorvik: warning: ZORVIK_COM is not a setting zorvik knows; did you mean ZORVIK_COM1?\n"},
       {{{"ZORVIK_COM3_LNE", "9600"}},
        "zorvik: warning: ZORVIK_COM3_LNE is not a setting zorvik knows; did you mean "

@@ -15,7 +15,8 @@ TEST(NetworkAddress, TheTwoFormsAreKnownByTheirSchemeInAnyCase) {
       {"SOCKET://radio:4001", true},
       {"Rfc2217://radio:4001", true},
       {"socket://", true},  // refused when read, never opened as a path
-      {"/dev/ttyUSB0", false},
+      // Names are only read here, never opened.
+      {"/nonexistent/ttyUSB0", false},
       {"socket:/127.0.0.1:4001", false},
       {"socket", false},
       {"telnet://127.0.0.1:23", false},
@@ -95,7 +96,7 @@ TEST(NetworkAddress, AddressesThatAreRefusedSayWhy) {
       {"socket://radio.:4001", "not a host name or address"},
       {"socket://user@radio:4001", "not a host name or address"},
       {"socket://radio/path:4001", "not a host name or address"},
-      {"/dev/ttyS0", "not socket://HOST:PORT or rfc2217://HOST:PORT"},
+      {"/nonexistent/ttyS0", "not socket://HOST:PORT or rfc2217://HOST:PORT"},
   };
   for (const auto& c : cases) {
     std::string problem;
