@@ -3,6 +3,9 @@
 // sleep moves it on at once, so a bound of seconds passes in no real time.
 // `on_sleep` runs after each sleep, with the time it has come to, to make
 // something happen at a moment of the fake time (a holder letting go).
+// A wait on a descriptor (poll) is real and does not move it: a bound that
+// is spent in such a wait is tested with a fake that moves the clock
+// itself (network_port_test.cpp's connection does).
 
 #include <functional>
 #include <vector>
