@@ -37,6 +37,10 @@ struct Record {
 // receive that times out has waited its whole bound.
 using clock::FakeClock;
 
+// The wait for a port that is turned away as busy, as the program's
+// documentation states it.
+constexpr long long documented_lock_wait_ms = 10'000;
+
 class ScriptedConnection final : public Connection {
  public:
   ScriptedConnection(Script script, std::shared_ptr<Record> record,
@@ -229,6 +233,10 @@ TEST(NetworkPort, OpeningEndsReadyOrWithOneLineNamingThePortAndTheAddress) {
       // Tried again until the wait ran out, and no longer.
       EXPECT_GE(o.network->records.size(), static_cast<std::size_t>(tries_in_wait));
       EXPECT_LE(o.network->clock->now, lock_wait_ms + refusal_wait_ms + line_setup_bound_ms);
+      // A server that turns every try away at once: the documented 10 s, less
+      // at most the pause before a try that would end after them.
+      EXPECT_GE(o.network->clock->now, documented_lock_wait_ms - busy_retry_ms);
+      EXPECT_LE(o.network->clock->now, documented_lock_wait_ms);
     }
   }
 }
