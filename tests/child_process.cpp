@@ -105,6 +105,10 @@ std::size_t leave_room(int write_end, std::size_t room) {
 
 }  // namespace
 
+bool become_nobody() noexcept {
+  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
 bool write_all(int fd, const std::string& text) {
   const char* data = text.data();
   std::size_t left = text.size();
@@ -178,9 +182,7 @@ StartedChild start_child(const std::string& program, const ChildOptions& options
       if (options.address_space_limit >= 0 && setrlimit(RLIMIT_AS, &address_space) != 0) {
         _exit(125);
       }
-      if (options.as_nobody && getuid() == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
-      }
+      if (options.as_nobody && getuid() == 0 && !become_nobody()) _exit(126);
       const rlimit no_core{0, 0};
       setrlimit(RLIMIT_CORE, &no_core);
       command.exec();

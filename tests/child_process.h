@@ -89,6 +89,10 @@ StartedChild start_child(const std::string& program, const ChildOptions& options
 // `timeout_ms`.
 ChildResult run_child(const std::string& program, const ChildOptions& options);
 
+// In a forked child run as root: becomes the unprivileged user (uid and gid
+// 65534, no supplementary groups). False when the system refuses.
+bool become_nobody() noexcept;
+
 // Writes all of `text` to `fd`; false when the reader has gone.
 bool write_all(int fd, const std::string& text);
 

@@ -221,7 +221,7 @@ TEST(OneLockPerDevice, ASecondRunOfAnotherUserWaitsForTheFirst) {
 int open_as_nobody(const std::string& path) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    if (!become_nobody()) _exit(126);
     const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     _exit(fd >= 0 ? 0 : errno);
   }
