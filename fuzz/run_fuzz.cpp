@@ -82,7 +82,8 @@ class FuzzPort final : public zorvik::serial::Port {
 
 class FakeSerialService final : public zorvik::serial::SerialService {
  public:
-  explicit FakeSerialService(LineBehaviour behaviour) : behaviour_(behaviour) {}
+  explicit FakeSerialService(LineBehaviour behaviour)
+      : SerialService(zorvik::clock::host_clock()), behaviour_(behaviour) {}
 
   zorvik::serial::OpenedPort open(int port, const zorvik::serial::LineSettings& line) override {
     ++openings_;

@@ -4,6 +4,8 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -96,22 +98,43 @@ namespace {
 std::size_t leave_room(int write_end, std::size_t room) {
   const int size = fcntl(write_end, F_SETPIPE_SZ, 4096);
   if (size <= 0 || static_cast<std::size_t>(size) <= room) std::abort();
-  const std::string fill(static_cast<std::size_t>(size) - room, 'x');
-  if (write(write_end, fill.data(), fill.size()) != static_cast<ssize_t>(fill.size())) std::abort();
+  const std::string fill(static_cast<std::size_t>(size) - room, ChildOptions::output_filler);
+  if (!write_all(write_end, fill)) std::abort();
   return fill.size();
 }
 
 }  // namespace
 
-ChildResult run_child(const std::string& program, const ChildOptions& options) {
+bool become_nobody() noexcept {
+  return setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+}
+
+bool write_all(int fd, const std::string& text) {
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t n = write(fd, data, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+StartedChild start_child(const std::string& program, const ChildOptions& options) {
   const GuardedExec command(program, options.args, options.environment, options.unset);
-  ChildResult result;
   // For each piped stream, our end and the child's; -1 for the others.
   int ours[3] = {-1, -1, -1};
   int theirs[3] = {-1, -1, -1};
   int null_fd = -1;
-  std::size_t filler = 0;
-  pid_t pid;
+  StartedChild child;
+  const rlimit file_size{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+  const rlimit address_space{static_cast<rlim_t>(options.address_space_limit),
+                             static_cast<rlim_t>(options.address_space_limit)};
+  const char* terminal =
+      options.controlling_terminal.empty() ? nullptr : options.controlling_terminal.c_str();
   {
     const std::lock_guard<std::mutex> hold(spawn_mutex);
     for (int fd = 0; fd < 3; ++fd) {
@@ -126,13 +149,16 @@ ChildResult run_child(const std::string& program, const ChildOptions& options) {
         if (null_fd < 0) std::abort();
       }
     }
-    if (options.output_room > 0) {
+    if (options.output_room) {
       if (theirs[1] < 0) std::abort();
-      filler = leave_room(theirs[1], options.output_room);
+      child.filler = leave_room(theirs[1], *options.output_room);
+      if (options.output_nonblocking) {
+        fcntl(theirs[1], F_SETFL, fcntl(theirs[1], F_GETFL) | O_NONBLOCK);
+      }
     }
-    pid = fork();
-    if (pid == 0) {
-      // Only async-signal-safe calls from here on.
+    child.pid = fork();
+    if (child.pid == 0) {
+      // Only async-signal-safe calls (and plain system calls) from here on.
       for (int fd = 0; fd < 3; ++fd) {
         switch (options.streams[static_cast<std::size_t>(fd)]) {
           case Stream::piped:
@@ -146,9 +172,19 @@ ChildResult run_child(const std::string& program, const ChildOptions& options) {
             break;
         }
       }
-      if (options.as_nobody && getuid() == 0) {
-        if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+      if (terminal != nullptr) {
+        if (setsid() < 0) _exit(125);
+        const int fd = open(terminal, O_RDWR);
+        if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) _exit(125);
+        close(fd);
       }
+      if (options.file_size_limit >= 0 && setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(125);
+      if (options.address_space_limit >= 0 && setrlimit(RLIMIT_AS, &address_space) != 0) {
+        _exit(125);
+      }
+      if (options.as_nobody && getuid() == 0 && !become_nobody()) _exit(126);
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       command.exec();
     }
     const int fork_error = errno;
@@ -156,29 +192,39 @@ ChildResult run_child(const std::string& program, const ChildOptions& options) {
       if (fd >= 0) close(fd);
     }
     if (null_fd >= 0) close(null_fd);
-    if (pid < 0) {
+    if (child.pid < 0) {
       for (int fd : ours) {
         if (fd >= 0) close(fd);
       }
-      result.err = std::string("fork failed: ") + std::strerror(fork_error);
-      return result;
+      errno = fork_error;
+      return child;
     }
   }
-
-  // Feed standard input in one go (the replies are small), then close it.
-  if (ours[0] >= 0) {
+  child.in = ours[0];
+  child.out = ours[1];
+  child.err = ours[2];
+  // Standard input in one go (the replies are small).
+  if (child.in >= 0) {
     signal(SIGPIPE, SIG_IGN);
-    const char* data = options.input.data();
-    std::size_t left = options.input.size();
-    while (left > 0) {
-      const ssize_t n = write(ours[0], data, left);
-      if (n <= 0) break;
-      data += n;
-      left -= static_cast<std::size_t>(n);
+    write_all(child.in, options.input);
+    if (!options.keep_input_open) {
+      close(child.in);
+      child.in = -1;
     }
-    close(ours[0]);
-    ours[0] = -1;
   }
+  return child;
+}
+
+ChildResult run_child(const std::string& program, const ChildOptions& options) {
+  ChildResult result;
+  StartedChild child = start_child(program, options);
+  if (child.pid < 0) {
+    result.err = std::string("fork failed: ") + std::strerror(errno);
+    return result;
+  }
+  const pid_t pid = child.pid;
+  int ours[3] = {child.in, child.out, child.err};
+  const std::size_t filler = child.filler;
   if (options.close_output_early && ours[1] >= 0) {
     close(ours[1]);
     ours[1] = -1;

@@ -2,11 +2,16 @@
 // Runs a program as a child process for end-to-end tests: given words,
 // environment additions and standard input; captures standard output,
 // standard error and the exit status, with a time limit so a hung program
-// fails its test instead of hanging the suite.
+// fails its test instead of hanging the suite. run_child (here) and
+// RunningChild (running_child.h) both start their child with start_child:
+// the pipes, the fork, the limits and the dropping of root are written once.
+
+#include <sys/types.h>
 
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,19 +31,29 @@ struct ChildOptions {
   // Taken out of the environment: a COM port named here is left to the
   // host's default device, which only a test that owns that device may do.
   std::vector<std::string> unset;
-  std::string input;  // written to standard input, which then closes
+  std::string input;             // written to standard input, which then closes
+  bool keep_input_open = false;  // or stays open (RunningChild::send_input)
   std::array<Stream, 3> streams{Stream::piped, Stream::piped, Stream::piped};  // by number
   bool close_output_early = false;  // close our end of its stdout at once
-  // When not 0, standard output (piped) is a pipe of one page already so full
-  // that only this many bytes fit: the child blocks writing beyond them until
-  // its output is read, which starts once `before_reading` has returned. The
-  // filling is not part of `out`.
-  std::size_t output_room = 0;
+  // When set, standard output (piped) is a pipe of one page already so full
+  // that only this many bytes fit: the child blocks writing beyond them
+  // (or, `output_nonblocking`, is told EAGAIN) until its output is read.
+  // run_child starts reading once `before_reading` has returned, and leaves
+  // the filling out of `out`; a RunningChild reads it only at `finish`, and
+  // keeps it.
+  std::optional<std::size_t> output_room;
+  bool output_nonblocking = false;
+  static constexpr char output_filler = '.';
   // Called once the child runs and its input is written, before any of its
   // output is read, with the run's deadline (now_ms() time) to bound its waits.
   std::function<void(long long deadline_ms)> before_reading;
-  bool as_nobody = false;  // drop root for the run (uid/gid 65534)
-  int timeout_ms = 20000;  // then the child is killed: `timed_out`
+  // A terminal (its path) that the child takes as its controlling terminal
+  // in a session of its own, so that /dev/tty names it; "" for none.
+  std::string controlling_terminal;
+  bool as_nobody = false;         // drop root for the run (uid/gid 65534)
+  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1 leaves it
+  long address_space_limit = -1;  // RLIMIT_AS in bytes; -1 leaves it
+  int timeout_ms = 20000;         // then the child is killed: `timed_out`
 };
 
 struct ChildResult {
@@ -52,9 +67,34 @@ struct ChildResult {
 // How a run ended, for failure messages: "exit 0", "signal 9 (timed out)".
 std::string how_it_ended(const ChildResult& result);
 
-// Safe to call from several threads at once: no child ever holds another
-// run's pipes, so each run sees the end of its output as soon as it exits.
+// A child as start_child leaves it: running, its input written (and closed
+// unless kept open), with our ends of its piped streams (-1 for the
+// others) and how many filler bytes its standard output held first.
+struct StartedChild {
+  pid_t pid = -1;
+  int in = -1;
+  int out = -1;
+  int err = -1;
+  std::size_t filler = 0;
+};
+
+// Starts `program` with `options`' words, environment (as GuardedExec makes
+// it), streams, controlling terminal, limits and user; a run ended by a
+// signal that dumps core leaves no core file. Safe to call from several
+// threads at once: no child ever holds another's pipes, so each sees the
+// end of its output as soon as it exits.
+StartedChild start_child(const std::string& program, const ChildOptions& options);
+
+// Starts `program` and collects all it writes until it exits, within
+// `timeout_ms`.
 ChildResult run_child(const std::string& program, const ChildOptions& options);
+
+// In a forked child run as root: becomes the unprivileged user (uid and gid
+// 65534, no supplementary groups). False when the system refuses.
+bool become_nobody() noexcept;
+
+// Writes all of `text` to `fd`; false when the reader has gone.
+bool write_all(int fd, const std::string& text);
 
 // A program with its words and environment, made ready before fork(). The
 // environment is this process's with `environment` added or replaced, and

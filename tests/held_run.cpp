@@ -4,9 +4,9 @@ namespace zorvik::test_support {
 
 namespace {
 
-StartOptions held(const std::vector<std::string>& args,
+ChildOptions held(const std::vector<std::string>& args,
                   const std::vector<std::pair<std::string, std::string>>& environment) {
-  StartOptions options;
+  ChildOptions options;
   options.args = args;
   options.environment = environment;
   options.keep_input_open = true;

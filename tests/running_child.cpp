@@ -1,88 +1,23 @@
 #include "running_child.h"
 
-#include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <mutex>
 
 namespace zorvik::test_support {
 
-namespace {
-// Pipes and fork under one lock, as run_child does, so that no child holds
-// another's pipe ends.
-std::mutex start_mutex;
-
-constexpr int pipe_page = 4096;
-}  // namespace
-
-RunningChild::RunningChild(const std::string& program, const StartOptions& options)
-    : output_full_(options.output_full) {
-  const GuardedExec command(program, options.args, options.environment);
-  int in[2], out[2], err[2];
-  const std::lock_guard<std::mutex> hold(start_mutex);
-  if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
-    std::abort();
-  }
-  if (options.output_full) {
-    // One page, filled: the child's first write to it finds no room.
-    if (fcntl(out[1], F_SETPIPE_SZ, pipe_page) != pipe_page) std::abort();
-    const std::string filler(pipe_page, '.');
-    if (write(out[1], filler.data(), filler.size()) != pipe_page) std::abort();
-    if (options.output_nonblocking) fcntl(out[1], F_SETFL, fcntl(out[1], F_GETFL) | O_NONBLOCK);
-  }
-  const rlimit file_size{static_cast<rlim_t>(options.file_size_limit),
-                         static_cast<rlim_t>(options.file_size_limit)};
-  const rlimit address_space{static_cast<rlim_t>(options.address_space_limit),
-                             static_cast<rlim_t>(options.address_space_limit)};
-  const char* terminal =
-      options.controlling_terminal.empty() ? nullptr : options.controlling_terminal.c_str();
-  pid_ = fork();
-  if (pid_ == 0) {
-    // Only async-signal-safe calls (and plain system calls) from here on.
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    dup2(err[1], 2);
-    if (terminal != nullptr) {
-      if (setsid() < 0) _exit(125);
-      const int fd = open(terminal, O_RDWR);
-      if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) _exit(125);
-      close(fd);
-    }
-    if (options.file_size_limit >= 0 && setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(125);
-    if (options.address_space_limit >= 0 && setrlimit(RLIMIT_AS, &address_space) != 0) _exit(125);
-    if (options.as_nobody && getuid() == 0) {
-      if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
-    }
-    // A run ended by a signal that dumps core leaves no file behind.
-    const rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    command.exec();
-  }
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  if (pid_ < 0) std::abort();
-  ::signal(SIGPIPE, SIG_IGN);
-  const char* data = options.input.data();
-  std::size_t left = options.input.size();
-  while (left > 0) {
-    const ssize_t n = write(in[1], data, left);
-    if (n <= 0) break;
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  in_ = in[1];
-  if (!options.keep_input_open) close_input();
-  out_ = out[0];
-  err_ = err[0];
+RunningChild::RunningChild(const std::string& program, const ChildOptions& options)
+    : output_full_(options.output_room.has_value()) {
+  const StartedChild child = start_child(program, options);
+  if (child.pid < 0) std::abort();
+  pid_ = child.pid;
+  in_ = child.in;
+  out_ = child.out;
+  err_ = child.err;
 }
 
 RunningChild::~RunningChild() {
@@ -123,15 +58,7 @@ void RunningChild::signal(int number) { kill(pid_, number); }
 void RunningChild::send_input(const std::string& text) {
   // A child that has already ended takes nothing: what it did is in the
   // result, which is what the test looks at.
-  if (in_ < 0) return;
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t n = write(in_, data, left);
-    if (n <= 0) return;
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
+  if (in_ >= 0) write_all(in_, text);
 }
 
 void RunningChild::close_input() {

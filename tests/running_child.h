@@ -2,44 +2,28 @@
 // A program started in the background for end-to-end tests that act on it
 // while it runs: wait for something on its output, signal it, then collect
 // how it ended. Every wait is bounded; a child still running at the end is
-// killed.
+// killed. Started by start_child (child_process.h) with the same options
+// as run_child; `timeout_ms`, `close_output_early` and `before_reading` are
+// run_child's alone.
 
 #include <sys/types.h>
 
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "child_process.h"
 
 namespace zorvik::test_support {
 
-struct StartOptions {
-  std::vector<std::string> args;
-  std::vector<std::pair<std::string, std::string>> environment;
-  std::string input;             // written to standard input, which then closes
-  bool keep_input_open = false;  // or stays open for `send_input`
-  // A terminal (its path) that the child takes as its controlling terminal
-  // in a session of its own, so that /dev/tty names it; "" for none.
-  std::string controlling_terminal;
-  // Standard output a pipe of one page, already full, that nobody reads
-  // until `finish`; optionally non-blocking, as a shell may leave it.
-  bool output_full = false;
-  bool output_nonblocking = false;
-  bool as_nobody = false;         // drop root for the run (uid/gid 65534)
-  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1 leaves it
-  long address_space_limit = -1;  // RLIMIT_AS in bytes; -1 leaves it
-};
-
 class RunningChild {
  public:
-  RunningChild(const std::string& program, const StartOptions& options);
+  RunningChild(const std::string& program, const ChildOptions& options);
   ~RunningChild();
   RunningChild(const RunningChild&) = delete;
   RunningChild& operator=(const RunningChild&) = delete;
 
-  // True once standard output (or, with `output_full`, standard error)
-  // holds `text`; waits at most `bound_ms`.
+  // True once standard output (or, with `output_room` set, standard error)
+  // holds `text`; waits at most `bound_ms`. Standard output with
+  // `output_room` is not read until `finish`.
   bool wait_for(const std::string& text, int bound_ms);
 
   void signal(int number);

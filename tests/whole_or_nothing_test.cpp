@@ -45,7 +45,7 @@ std::string all_failed(const std::string& text) {
 TEST(WholeOrNothing, AStalledPortFailsTheWholeCommandWithinItsBoundAndSaysWhy) {
   PseudoTerminal radio;
   radio.stall();
-  StartOptions options;
+  ChildOptions options;
   options.args = memory_write_words;
   options.environment = {{"ZORVIK_COM1", radio.path()}};
   RunningChild run(zorvik_binary(), options);
@@ -103,7 +103,7 @@ TEST(WholeOrNothing, ASignalMidCommandWaitsUntilTheCommandIsWholeThenEndsTheRun)
     SCOPED_TRACE("signal " + std::to_string(signal));
     PseudoTerminal radio;
     radio.stall();
-    StartOptions options;
+    ChildOptions options;
     options.args = memory_write_words;
     options.environment = {{"ZORVIK_COM1", radio.path()}};
     RunningChild run(zorvik_binary(), options);
@@ -124,7 +124,7 @@ TEST(WholeOrNothing, AFileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
   const ScratchDirectory dir;
   const std::string file = dir.path() + "/radio.txt";
   write_file(file, "");
-  StartOptions options;
+  ChildOptions options;
   options.args = {"1", "5", "14111.510"};
   options.environment = {{"ZORVIK_COM1", file}};
   options.file_size_limit = 4;
@@ -150,7 +150,7 @@ TEST(WholeOrNothing, AWriteErrorIsReportedWithItsReason) {
 TEST(WholeOrNothing, ARadioThatHangsUpMidCommandFailsTheRestAndSaysSo) {
   PseudoTerminal radio;
   radio.stall();
-  StartOptions options;
+  ChildOptions options;
   options.args = memory_write_words;
   options.environment = {{"ZORVIK_COM1", radio.path()}};
   RunningChild run(zorvik_binary(), options);
@@ -167,14 +167,14 @@ TEST(WholeOrNothing, ARadioThatHangsUpMidCommandFailsTheRestAndSaysSo) {
 // run B names the same terminal as /dev/tty. B must wait for A.
 TEST(OneLockPerDevice, TwoNamesForOneTerminalNeverInterleave) {
   PseudoTerminal radio;
-  StartOptions first;
+  ChildOptions first;
   first.args = {"1"};
   first.environment = {{"ZORVIK_COM1", radio.path()}};
   first.keep_input_open = true;
   RunningChild a(zorvik_binary(), first);
   ASSERT_TRUE(a.wait_for("Make your selection: ", 10000));
 
-  StartOptions second;
+  ChildOptions second;
   second.args = {"1", "5", "14111.510"};
   second.environment = {{"ZORVIK_COM1", "/dev/tty"}};
   second.controlling_terminal = radio.path();
@@ -197,13 +197,13 @@ TEST(OneLockPerDevice, ASecondRunOfAnotherUserWaitsForTheFirst) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   PseudoTerminal radio;
   ASSERT_EQ(chmod(radio.path().c_str(), 0666), 0);
-  StartOptions first;
+  ChildOptions first;
   first.args = {"1"};
   first.environment = {{"ZORVIK_COM1", radio.path()}};
   first.keep_input_open = true;
   RunningChild a(zorvik_binary(), first);
   ASSERT_TRUE(a.wait_for("Make your selection: ", 10000));
-  StartOptions second;
+  ChildOptions second;
   second.args = {"1", "3"};
   second.environment = {{"ZORVIK_COM1", radio.path()}};
   second.as_nobody = true;
@@ -221,7 +221,7 @@ TEST(OneLockPerDevice, ASecondRunOfAnotherUserWaitsForTheFirst) {
 int open_as_nobody(const std::string& path) {
   const pid_t pid = fork();
   if (pid == 0) {
-    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+    if (!become_nobody()) _exit(126);
     const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK);
     _exit(fd >= 0 ? 0 : errno);
   }
@@ -236,7 +236,7 @@ TEST(OneLockPerDevice, OtherProgramsAreRefusedWhileARunHoldsTheTerminal) {
   PseudoTerminal radio;
   ASSERT_EQ(chmod(radio.path().c_str(), 0666), 0);
   ASSERT_EQ(open_as_nobody(radio.path()), 0);
-  StartOptions options;
+  ChildOptions options;
   options.args = {"1"};
   options.environment = {{"ZORVIK_COM1", radio.path()}};
   options.keep_input_open = true;
@@ -263,10 +263,10 @@ TEST(EchoNeverHoldsUpTheRadio, AFullStandardOutputDropsTheEchoNotTheCommand) {
   for (const bool nonblocking : {false, true}) {
     SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
     PseudoTerminal radio;
-    StartOptions options;
+    ChildOptions options;
     options.args = memory_write_words;
     options.environment = {{"ZORVIK_COM1", radio.path()}};
-    options.output_full = true;
+    options.output_room = 0;
     options.output_nonblocking = nonblocking;
     RunningChild run(zorvik_binary(), options);
     // The radio has it all while the output is still full.

@@ -6,14 +6,6 @@
 
 namespace zorvik::commands {
 
-enum class BuildResult {
-  built,                   // `text` holds the whole command
-  input_ended,             // a prompt met the end of input
-  frequency_unreadable,    // the frequency reply was not a number
-  frequency_out_of_range,  // the frequency does not fit eleven digits of Hz
-  channel_unreadable,      // the channel reply was not a number
-};
-
 // Fills `values.text` for command number `command`, which must lie in 0 to
 // 36. Any result but `built` leaves `text` empty: nothing may be sent.
 BuildResult build_command(int command, CommandValues& values, Parameters& parameters);

@@ -1,13 +1,22 @@
 #pragma once
 // What a command is built from and what it builds: the values the command
-// line or the prompts give, the fields made from them and the control text.
-// Start values are the ones a run begins with.
+// line or the prompts give, the fields made from them and the control text,
+// and how a builder ended. Start values are the ones a run begins with.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace zorvik::commands {
+
+// How building a command ended, as every builder reports it.
+enum class BuildResult {
+  built,                   // `text` holds the whole command
+  input_ended,             // a prompt met the end of input
+  frequency_unreadable,    // the frequency reply was not a number
+  frequency_out_of_range,  // the frequency does not fit eleven digits of Hz
+  channel_unreadable,      // the channel reply was not a number
+};
 
 struct CommandValues {
   float frequency = -1.0f;      // kHz as entered (made positive by a negative entry)

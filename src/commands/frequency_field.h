@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "commands/build_command.h"
 #include "commands/command_values.h"
 #include "commands/parameters.h"
 

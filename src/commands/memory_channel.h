@@ -2,7 +2,6 @@
 // The memory channel commands, which write the channel in at least two
 // digits: a channel below 10 gets a "0" before it.
 
-#include "commands/build_command.h"
 #include "commands/command_values.h"
 #include "commands/parameters.h"
 

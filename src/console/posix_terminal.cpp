@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,26 +16,18 @@ namespace zorvik::console {
 
 namespace {
 
-long long now_ms() {
-  timespec t{};
-  ::clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1'000'000;
-}
-
-// Writes `text` to `fd`, waiting for room at most `bound_ms` in all, and
+// Writes `text` to `fd`, waiting for room until `deadline` at most, and
 // returns how many bytes went. Gives up when the reader has gone (EPIPE:
 // the terminal's constructor ignores SIGPIPE) or on any other error. The
 // descriptor's flags are never changed (the shell shares them): each write
 // follows a poll that found room, and is small enough to fit in it (a pipe
 // that has room has a page of it, a terminal a few hundred bytes).
-std::size_t write_within(int fd, std::string_view text, int bound_ms) {
+std::size_t write_within(int fd, std::string_view text, const clock::Deadline& deadline) {
   constexpr std::size_t chunk = 256;
-  const long long deadline = now_ms() + bound_ms;
   std::size_t done = 0;
   while (done < text.size()) {
-    const long long left = deadline - now_ms();
     pollfd p{fd, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, left > 0 ? static_cast<int>(left) : 0);
+    const int ready = ::poll(&p, 1, deadline.left_ms());
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (p.revents & (POLLERR | POLLNVAL))) break;
     const std::size_t size = std::min(chunk, text.size() - done);
@@ -54,8 +45,9 @@ std::size_t write_within(int fd, std::string_view text, int bound_ms) {
 
 class PosixTerminal final : public Terminal {
  public:
-  PosixTerminal()
-      : clear_sequence_(::isatty(STDOUT_FILENO) == 1 ? terminfo_clear_sequence(STDOUT_FILENO)
+  explicit PosixTerminal(clock::Clock& clock)
+      : clock_(clock),
+        clear_sequence_(::isatty(STDOUT_FILENO) == 1 ? terminfo_clear_sequence(STDOUT_FILENO)
                                                      : std::string()) {
     // A caller that stops reading our output must not end the run: the text
     // still has to reach the radio whole. Writes to a closed pipe then just
@@ -64,11 +56,12 @@ class PosixTerminal final : public Terminal {
   }
 
   bool write(std::string_view text) override {
-    return write_within(STDOUT_FILENO, text, output_bound_ms) == text.size();
+    return write_within(STDOUT_FILENO, text, clock::Deadline(clock_, output_bound_ms)) ==
+           text.size();
   }
 
   std::size_t write_now(std::string_view text) override {
-    return write_within(STDOUT_FILENO, text, 0);
+    return write_within(STDOUT_FILENO, text, clock::Deadline(clock_, 0));
   }
 
   void clear() override {
@@ -79,7 +72,7 @@ class PosixTerminal final : public Terminal {
 
   void report(std::string_view line) override {
     const std::string whole = report_line(line);
-    write_within(STDERR_FILENO, whole, output_bound_ms);
+    write_within(STDERR_FILENO, whole, clock::Deadline(clock_, output_bound_ms));
   }
 
   int read_char() override {
@@ -107,6 +100,7 @@ class PosixTerminal final : public Terminal {
   }
 
  private:
+  clock::Clock& clock_;
   std::string clear_sequence_;
   char buffer_[256];
   std::size_t next_ = 0;
@@ -115,6 +109,8 @@ class PosixTerminal final : public Terminal {
 
 }  // namespace
 
-std::unique_ptr<Terminal> make_host_terminal() { return std::make_unique<PosixTerminal>(); }
+std::unique_ptr<Terminal> make_host_terminal(clock::Clock& clock) {
+  return std::make_unique<PosixTerminal>(clock);
+}
 
 }  // namespace zorvik::console

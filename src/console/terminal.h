@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "clock/clock.h"
+
 namespace zorvik::console {
 
 // How long one write to standard output or standard error may wait for room
@@ -46,7 +48,8 @@ class Terminal {
   virtual int read_char() = 0;
 };
 
-// The process's own standard input, output and error.
-std::unique_ptr<Terminal> make_host_terminal();
+// The process's own standard input, output and error; the bounds of its
+// writes are measured on `clock`.
+std::unique_ptr<Terminal> make_host_terminal(clock::Clock& clock);
 
 }  // namespace zorvik::console

@@ -60,16 +60,16 @@ class OutputThread {
     return idle;
   }
 
-  // Waits at most `bound_ms` until everything handed over is written.
-  bool wait_idle(DWORD bound_ms) {
-    const ULONGLONG deadline = ::GetTickCount64() + bound_ms;
+  // Waits until everything handed over is written, at most until
+  // `deadline`.
+  bool wait_idle(const clock::Deadline& deadline) {
     ::EnterCriticalSection(&lock_);
     bool idle;
     for (;;) {
       idle = pending_.empty() && !writing_;
-      const ULONGLONG now = ::GetTickCount64();
-      if (idle || now >= deadline) break;
-      ::SleepConditionVariableCS(&changed_, &lock_, static_cast<DWORD>(deadline - now));
+      const int left = deadline.left_ms();
+      if (idle || left == 0) break;
+      ::SleepConditionVariableCS(&changed_, &lock_, static_cast<DWORD>(left));
     }
     ::LeaveCriticalSection(&lock_);
     return idle;
@@ -108,8 +108,9 @@ class OutputThread {
 
 class WindowsTerminal final : public Terminal {
  public:
-  WindowsTerminal()
-      : output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
+  explicit WindowsTerminal(clock::Clock& clock)
+      : clock_(clock),
+        output_(::GetStdHandle(STD_OUTPUT_HANDLE)),
         errors_(::GetStdHandle(STD_ERROR_HANDLE)),
         input_(::GetStdHandle(STD_INPUT_HANDLE)) {
     // A console (not a redirection) answers GetConsoleMode. Where it also
@@ -138,9 +139,9 @@ class WindowsTerminal final : public Terminal {
   bool write(std::string_view text) override {
     if (output_thread_ == nullptr) return write_all(output_, text) == text.size();
     // What came before must have gone first, so that the order holds.
-    if (!output_thread_->wait_idle(output_bound_ms)) return false;
+    if (!output_thread_->wait_idle(clock::Deadline(clock_, output_bound_ms))) return false;
     if (!output_thread_->hand_over(text)) return false;
-    return output_thread_->wait_idle(output_bound_ms);
+    return output_thread_->wait_idle(clock::Deadline(clock_, output_bound_ms));
   }
 
   std::size_t write_now(std::string_view text) override {
@@ -187,6 +188,7 @@ class WindowsTerminal final : public Terminal {
   }
 
  private:
+  clock::Clock& clock_;
   HANDLE output_;
   // Only for a pipe, the one kind of output whose writes can be held for
   // ever; a console or a file takes them as they come. Never freed: the
@@ -206,6 +208,8 @@ class WindowsTerminal final : public Terminal {
 
 }  // namespace
 
-std::unique_ptr<Terminal> make_host_terminal() { return std::make_unique<WindowsTerminal>(); }
+std::unique_ptr<Terminal> make_host_terminal(clock::Clock& clock) {
+  return std::make_unique<WindowsTerminal>(clock);
+}
 
 }  // namespace zorvik::console

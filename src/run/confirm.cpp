@@ -9,15 +9,8 @@ namespace zorvik::run {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 using commands::Outcome;
 using commands::Verdict;
-
-int left_ms(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
 
 // The commands in `text`: its pieces ended by ";" that are not empty.
 int commands_in(std::string_view text) {
@@ -48,20 +41,21 @@ ConfirmChoice confirm_choice(const char* value) {
 }
 
 Confirmer::Confirmer(serial::Port& port, commands::Check check, std::string_view text,
-                     const serial::LineSettings& line)
+                     const serial::LineSettings& line, clock::Clock& clock)
     : port_(port),
       check_(std::move(check)),
       several_commands_(commands_in(text) > 1),
       line_(line),
-      deadline_(Clock::now() + std::chrono::milliseconds(serial::confirm_bound_ms)) {}
+      clock_(clock),
+      deadline_(clock, serial::confirm_bound_ms) {}
 
 int Confirmer::attempt_bound() const {
-  const int left = left_ms(deadline_);
+  const int left = deadline_.left_ms();
   return left < serial::answer_bound_ms ? left : serial::answer_bound_ms;
 }
 
 void Confirmer::before_text() {
-  deadline_ = Clock::now() + std::chrono::milliseconds(serial::confirm_bound_ms);
+  deadline_ = clock::Deadline(clock_, serial::confirm_bound_ms);
   if (check_.before_wanted) {
     bool answered = false;
     for (int attempt = 0; attempt < serial::query_attempts && !answered; ++attempt) {
@@ -70,10 +64,10 @@ void Confirmer::before_text() {
       serial::drop_waiting(port_);
       frames_ = commands::FrameReader();
       const int bound = attempt_bound();
-      const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
-      serial::LineStatus status = serial::send_query(port_, "IF;", bound);
+      const clock::Deadline deadline(clock_, bound);
+      serial::LineStatus status = serial::send_query(port_, "IF;", deadline);
       if (status == serial::LineStatus::done) {
-        status = serial::read_answer(port_, left_ms(deadline), [&](std::string_view piece) {
+        status = serial::read_answer(port_, deadline, [&](std::string_view piece) {
           for (const std::string& frame : frames_.take(piece)) {
             // "?;": the radio does not tell; the check does without.
             if (frame == "?;") return answered = true;
@@ -146,10 +140,10 @@ Confirmation Confirmer::after_text(std::string_view taken) {
   for (int attempt = 0; attempt < serial::query_attempts && !verdict; ++attempt) {
     const int bound = attempt_bound();
     if (bound == 0) break;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
-    serial::LineStatus status = serial::send_query(port_, check_.query, bound);
+    const clock::Deadline deadline(clock_, bound);
+    serial::LineStatus status = serial::send_query(port_, check_.query, deadline);
     if (status == serial::LineStatus::done) {
-      status = serial::read_answer(port_, left_ms(deadline), settles);
+      status = serial::read_answer(port_, deadline, settles);
     }
     if (status == serial::LineStatus::failed) {
       failure_ = port_.error();

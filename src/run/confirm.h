@@ -4,16 +4,16 @@
 // The line side is serial/query.h, the judging commands/confirmation.h; this
 // is the sequence between them, within the bounds in serial/bounds.h.
 //
-//   Confirmer confirmer(port, commands::check_for(command, text), text, line);
+//   Confirmer confirmer(port, commands::check_for(command, text), text, line, clock);
 //   confirmer.before_text();  // just before the text is sent
 //   ... the text is sent, whole, keeping what was taken off the line meanwhile ...
 //   const Confirmation result = confirmer.after_text(taken);
 
-#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "clock/clock.h"
 #include "commands/confirmation.h"
 #include "commands/radio_answer.h"
 #include "serial/line_settings.h"
@@ -38,9 +38,10 @@ struct Confirmation {
 class Confirmer {
  public:
   // `text` is the command's text as it is sent; `line` the port's settings,
-  // which a message for a radio that does not answer names.
+  // which a message for a radio that does not answer names. The bounds run
+  // on `clock`.
   Confirmer(serial::Port& port, commands::Check check, std::string_view text,
-            const serial::LineSettings& line);
+            const serial::LineSettings& line, clock::Clock& clock);
 
   // Starts the confirmation's one deadline (confirm_bound_ms). For a check
   // that measures a step from the state before the text, asks "IF;" first
@@ -66,7 +67,8 @@ class Confirmer {
   commands::Check check_;
   bool several_commands_;
   serial::LineSettings line_;
-  std::chrono::steady_clock::time_point deadline_;
+  clock::Clock& clock_;
+  clock::Deadline deadline_;
   commands::FrameReader frames_;
   std::optional<std::string> before_;
   bool before_unanswered_ = false;

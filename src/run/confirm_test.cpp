@@ -366,7 +366,7 @@ TEST(Confirm, TheMessageNamesTheLineInUse) {
   serial::FakeLine line;
   serial::FakePort port(line);
   Confirmer confirmer(port, commands::check_for(2, ";RX;"), ";RX;",
-                      serial::LineSettings{9600, 7, serial::Parity::even, 2});
+                      serial::LineSettings{9600, 7, serial::Parity::even, 2}, clock::host_clock());
   confirmer.before_text();
   const Confirmation result = confirmer.after_text();
   EXPECT_FALSE(result.confirmed);

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "clock/clock.h"
 #include "console/terminal.h"
 #include "run/run.h"
 #include "run/unknown_settings.h"
@@ -24,7 +25,9 @@ constexpr bool names_ignore_case = false;
 int main(int argc, char** argv, char** envp) {
   try {
     std::vector<std::string_view> words(argv + 1, argv + argc);
-    auto terminal = zorvik::console::make_host_terminal();
+    // The one clock every bound of the run is measured on.
+    zorvik::clock::Clock& clock = zorvik::clock::host_clock();
+    auto terminal = zorvik::console::make_host_terminal(clock);
     std::vector<std::string_view> names;
     for (char** variable = envp; variable != nullptr && *variable != nullptr; ++variable) {
       const std::string_view entry = *variable;
@@ -34,7 +37,7 @@ int main(int argc, char** argv, char** envp) {
     for (const auto& warning : zorvik::run::unknown_setting_warnings(names, names_ignore_case)) {
       terminal->report(warning);
     }
-    auto serial = zorvik::serial::make_host_serial_service();
+    auto serial = zorvik::serial::make_host_serial_service(clock);
     return zorvik::run::run(words, *terminal, *serial);
   } catch (const std::bad_alloc&) {
     // Nothing is left to build a report with: a fixed line, written as it

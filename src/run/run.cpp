@@ -173,7 +173,7 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     std::optional<Confirmer> confirmer;
     if (confirm.on && link.port() != nullptr) {
       confirmer.emplace(*link.port(), commands::check_for(state.command(), state.text), state.text,
-                        link.line());
+                        link.line(), serial.clock());
       confirmer->before_text();
     }
     Echo echo(terminal);

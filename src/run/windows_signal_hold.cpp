@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "clock/clock.h"
 #include "run/signal_hold.h"
 
 namespace zorvik::run {
@@ -10,7 +11,7 @@ namespace {
 
 // How long a console window being closed holds off the end of a run that is
 // sending; the system itself allows about 5 s.
-constexpr DWORD close_hold_ms = 5000;
+constexpr long close_hold_ms = 5000;
 
 std::atomic<bool> interrupted{false};
 
@@ -26,7 +27,7 @@ BOOL WINAPI on_console_event(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
-      ::Sleep(close_hold_ms);
+      clock::host_clock().sleep_ms(close_hold_ms);
       return FALSE;
     default:
       return FALSE;

@@ -95,6 +95,8 @@ class FakePort final : public Port {
 
 class FakeSerialService final : public SerialService {
  public:
+  explicit FakeSerialService(clock::Clock& clock = clock::host_clock()) : SerialService(clock) {}
+
   OpenedPort open(int number, const LineSettings& settings) override {
     line.opened_number = number;
     line.opened_line = settings;

@@ -39,10 +39,12 @@ std::string one_line(const std::string& text) {
 
 class NetworkPort final : public Port {
  public:
-  NetworkPort(std::unique_ptr<Connection> connection, std::shared_ptr<Network> network, bool telnet,
-              telnet::Session session, std::string waiting, const LineSettings& line)
+  NetworkPort(std::unique_ptr<Connection> connection, std::shared_ptr<Network> network,
+              clock::Clock& clock, bool telnet, telnet::Session session, std::string waiting,
+              const LineSettings& line)
       : connection_(std::move(connection)),
         network_(std::move(network)),
+        clock_(clock),
         telnet_(telnet),
         session_(session),
         waiting_(std::move(waiting)),
@@ -54,23 +56,16 @@ class NetworkPort final : public Port {
   // written to its device when its client goes (ser2net does), so closing
   // as soon as the bytes have reached it would cut the command's end off.
   ~NetworkPort() override {
-    const long long deadline = network_->now_ms() + drain_bound_ms;
+    const clock::Deadline deadline(clock_, drain_bound_ms);
     if (connection_->drain(drain_bound_ms) != LineStatus::done) return;
-    const long settle = line_time_ms(written_, line_) + remote_write_margin_ms;
-    const long long left_now = deadline - network_->now_ms();
-    if (written_ > 0 && left_now > 0) {
-      network_->sleep_ms(static_cast<int>(settle < left_now ? settle : left_now));
-    }
+    if (written_ > 0) deadline.sleep_ms(line_time_ms(written_, line_) + remote_write_margin_ms);
     connection_->finish_sending();
     std::string unread;
     for (;;) {
-      const long long left = deadline - network_->now_ms();
-      if (left <= 0 || connection_->ended()) return;
+      const int left = deadline.left_ms();
+      if (left == 0 || connection_->ended()) return;
       unread.clear();
-      if (connection_->receive(unread, receive_size, static_cast<int>(left)) ==
-          LineStatus::failed) {
-        return;
-      }
+      if (connection_->receive(unread, receive_size, left) == LineStatus::failed) return;
     }
   }
 
@@ -95,7 +90,7 @@ class NetworkPort final : public Port {
   }
 
   LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
-    const long long deadline = network_->now_ms() + bound_ms;
+    const clock::Deadline deadline(clock_, bound_ms);
     for (;;) {
       if (!waiting_.empty()) {
         const std::size_t n = std::min(most, waiting_.size());
@@ -103,8 +98,8 @@ class NetworkPort final : public Port {
         waiting_.erase(0, n);
         return LineStatus::done;
       }
-      const long long left = std::max(0LL, deadline - network_->now_ms());
-      const LineStatus status = pump(static_cast<int>(left));
+      const int left = deadline.left_ms();
+      const LineStatus status = pump(left);
       if (status == LineStatus::failed) return fail();
       // Telnet commands alone are no bytes from the radio: wait on.
       if (status == LineStatus::timed_out || (waiting_.empty() && left == 0)) {
@@ -148,6 +143,7 @@ class NetworkPort final : public Port {
 
   std::unique_ptr<Connection> connection_;
   std::shared_ptr<Network> network_;
+  clock::Clock& clock_;
   bool telnet_;
   telnet::Session session_;
   std::string waiting_;  // the radio's bytes not yet taken
@@ -188,13 +184,13 @@ Attempt turned_away(const std::string& said, const std::string& how) {
 // A raw connection: the server says nothing to a client it serves, and
 // turns one away at once, so a connection still open and quiet after
 // refusal_wait_ms is ours. Whatever the radio sent meanwhile is kept.
-Attempt await_raw(Connection& connection, Network& network) {
-  const long long deadline = network.now_ms() + refusal_wait_ms;
+Attempt await_raw(Connection& connection, clock::Clock& clock) {
+  const clock::Deadline deadline(clock, refusal_wait_ms);
   std::string said;
   for (;;) {
-    const long long left = deadline - network.now_ms();
-    if (left <= 0) break;
-    const LineStatus status = connection.receive(said, receive_size, static_cast<int>(left));
+    const int left = deadline.left_ms();
+    if (left == 0) break;
+    const LineStatus status = connection.receive(said, receive_size, left);
     if (connection.ended()) return turned_away(said, connection.error());
     if (status == LineStatus::failed)
       return {Attempt::Outcome::failed, "cannot connect: " + connection.error(), {}, {}};
@@ -208,7 +204,7 @@ Attempt await_raw(Connection& connection, Network& network) {
 
 // A telnet connection: agree the options, set the line up once the server
 // takes COM-PORT-OPTION, and wait for every setting's acknowledgement.
-Attempt set_up_telnet(Connection& connection, Network& network, const LineSettings& line) {
+Attempt set_up_telnet(Connection& connection, clock::Clock& clock, const LineSettings& line) {
   Attempt attempt;
   // A server closing on us at any point of the setting up is turning us
   // away; what it said is in the data received so far.
@@ -222,7 +218,7 @@ Attempt set_up_telnet(Connection& connection, Network& network, const LineSettin
   if (connection.send(session.start(true), control_bound_ms) != LineStatus::done) {
     return failed("cannot connect: " + connection.error());
   }
-  const long long deadline = network.now_ms() + line_setup_bound_ms;
+  const clock::Deadline deadline(clock, line_setup_bound_ms);
   bool settings_sent = false;
   for (;;) {
     using State = telnet::Session::State;
@@ -243,14 +239,14 @@ Attempt set_up_telnet(Connection& connection, Network& network, const LineSettin
       attempt.outcome = Attempt::Outcome::ready;
       return attempt;
     }
-    const long long left = deadline - network.now_ms();
-    if (left <= 0) {
+    const int left = deadline.left_ms();
+    if (left == 0) {
       return failed(settings_sent
                         ? "cannot set the line up: the server did not acknowledge the settings"
                         : "cannot set the line up: the server did not take up COM-PORT-OPTION");
     }
     std::string bytes;
-    const LineStatus status = connection.receive(bytes, receive_size, static_cast<int>(left));
+    const LineStatus status = connection.receive(bytes, receive_size, left);
     std::string reply;
     session.receive(bytes, attempt.waiting, reply);
     if (status == LineStatus::failed) return failed("cannot connect: " + connection.error());
@@ -263,7 +259,7 @@ Attempt set_up_telnet(Connection& connection, Network& network, const LineSettin
 }  // namespace
 
 OpenedPort open_network_port(int number, const std::string& name, const LineSettings& line,
-                             const std::shared_ptr<Network>& network_pointer) {
+                             const std::shared_ptr<Network>& network_pointer, clock::Clock& clock) {
   Network& network = *network_pointer;
   const std::string where = port_name(number) + " (" + name + ")";
   std::string problem;
@@ -271,17 +267,17 @@ OpenedPort open_network_port(int number, const std::string& name, const LineSett
   if (!address) return {nullptr, where + ": not a network address: " + problem, where};
   const bool telnet = address->protocol == NetworkProtocol::rfc2217;
 
-  const long long deadline = network.now_ms() + lock_wait_ms;
+  const clock::Deadline deadline(clock, lock_wait_ms);
   std::string last_problem;
   for (;;) {
     std::string reason;
     std::unique_ptr<Connection> connection = network.connect(*address, connect_bound_ms, reason);
     if (!connection) return {nullptr, where + ": cannot connect: " + reason, where};
     Attempt attempt =
-        telnet ? set_up_telnet(*connection, network, line) : await_raw(*connection, network);
+        telnet ? set_up_telnet(*connection, clock, line) : await_raw(*connection, clock);
     switch (attempt.outcome) {
       case Attempt::Outcome::ready:
-        return {std::make_unique<NetworkPort>(std::move(connection), network_pointer, telnet,
+        return {std::make_unique<NetworkPort>(std::move(connection), network_pointer, clock, telnet,
                                               attempt.session, std::move(attempt.waiting), line),
                 {},
                 where};
@@ -293,10 +289,8 @@ OpenedPort open_network_port(int number, const std::string& name, const LineSett
     // Once the port was said to be busy, that is what the run reports.
     if (last_problem.rfind("busy", 0) != 0) last_problem = attempt.problem;
     connection.reset();
-    if (network.now_ms() + busy_retry_ms >= deadline) {
-      return {nullptr, where + ": " + last_problem, where};
-    }
-    network.sleep_ms(busy_retry_ms);
+    if (deadline.left_ms() <= busy_retry_ms) return {nullptr, where + ": " + last_problem, where};
+    clock.sleep_ms(busy_retry_ms);
   }
 }
 

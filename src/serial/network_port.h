@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "clock/clock.h"
 #include "serial/line_settings.h"
 #include "serial/network_address.h"
 #include "serial/port.h"
@@ -49,7 +50,7 @@ class Connection {
   virtual const std::string& error() const = 0;
 };
 
-// A host's way of making connections, and its clock.
+// A host's way of making connections.
 class Network {
  public:
   virtual ~Network() = default;
@@ -58,17 +59,16 @@ class Network {
   // `reason` ("Connection refused") when it cannot.
   virtual std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
                                               std::string& reason) = 0;
-  virtual long long now_ms() = 0;
-  virtual void sleep_ms(int ms) = 0;
 };
 
 // Opens the network port named `name` (is_network_name(name) holds) as COM
-// `number` with `line` over `network`, which the port keeps; a problem
-// names COMn and `name`.
+// `number` with `line` over `network`, which the port keeps, its bounds
+// measured on `clock`; a problem names COMn and `name`.
 OpenedPort open_network_port(int number, const std::string& name, const LineSettings& line,
-                             const std::shared_ptr<Network>& network);
+                             const std::shared_ptr<Network>& network, clock::Clock& clock);
 
 // The same over the host's own sockets; each host defines it.
-OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line);
+OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line,
+                                  clock::Clock& clock);
 
 }  // namespace zorvik::serial

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "clock/fake_clock.h"
 #include "serial/bounds.h"
 #include "serial/telnet.h"
 
@@ -28,17 +29,22 @@ struct Script {
 struct Record {
   std::string sent;
   bool finished_sending = false;
-  bool server_gone = false;  // set by the test: the server closes now
+  long long finished_at = -1;  // the clock's time when it was
+  bool server_gone = false;    // set by the test: the server closes now
 };
 
-// A clock that moves only when waited on, so no case takes real time.
-struct Clock {
-  long long now = 0;
-};
+// The clock moves only when waited on, so no case takes real time: a
+// receive that times out has waited its whole bound.
+using clock::FakeClock;
+
+// The wait for a port that is turned away as busy, as the program's
+// documentation states it.
+constexpr long long documented_lock_wait_ms = 10'000;
 
 class ScriptedConnection final : public Connection {
  public:
-  ScriptedConnection(Script script, std::shared_ptr<Record> record, std::shared_ptr<Clock> clock)
+  ScriptedConnection(Script script, std::shared_ptr<Record> record,
+                     std::shared_ptr<FakeClock> clock)
       : script_(std::move(script)), record_(std::move(record)), clock_(std::move(clock)) {}
 
   LineStatus send(std::string_view bytes, int) override {
@@ -63,7 +69,10 @@ class ScriptedConnection final : public Connection {
     return LineStatus::timed_out;
   }
   LineStatus drain(int) override { return LineStatus::done; }
-  void finish_sending() override { record_->finished_sending = true; }
+  void finish_sending() override {
+    record_->finished_sending = true;
+    record_->finished_at = clock_->now;
+  }
   bool ended() const override { return ended_; }
   const std::string& error() const override { return error_; }
 
@@ -71,7 +80,7 @@ class ScriptedConnection final : public Connection {
   Script script_;
   std::size_t next_ = 0;
   std::shared_ptr<Record> record_;
-  std::shared_ptr<Clock> clock_;
+  std::shared_ptr<FakeClock> clock_;
   bool ended_ = false;
   std::string error_;
 };
@@ -83,7 +92,7 @@ class ScriptedNetwork final : public Network {
   std::vector<Script> scripts;
   std::string refusal;
   std::vector<std::shared_ptr<Record>> records;
-  std::shared_ptr<Clock> clock = std::make_shared<Clock>();
+  std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 
   std::unique_ptr<Connection> connect(const NetworkAddress&, int, std::string& reason) override {
     if (!refusal.empty()) {
@@ -94,8 +103,6 @@ class ScriptedNetwork final : public Network {
     const std::size_t i = std::min(records.size() - 1, scripts.size() - 1);
     return std::make_unique<ScriptedConnection>(scripts[i], records.back(), clock);
   }
-  long long now_ms() override { return clock->now; }
-  void sleep_ms(int ms) override { clock->now += ms; }
 };
 
 const std::string in_use = "Port already in use\r\n";
@@ -119,7 +126,7 @@ Opened open_with(const std::string& name, std::vector<Script> scripts, std::stri
   auto network = std::make_shared<ScriptedNetwork>();
   network->scripts = std::move(scripts);
   network->refusal = std::move(refusal);
-  OpenedPort opened = open_network_port(1, name, line_4800, network);
+  OpenedPort opened = open_network_port(1, name, line_4800, network, *network->clock);
   return {std::move(opened), network};
 }
 
@@ -226,6 +233,10 @@ TEST(NetworkPort, OpeningEndsReadyOrWithOneLineNamingThePortAndTheAddress) {
       // Tried again until the wait ran out, and no longer.
       EXPECT_GE(o.network->records.size(), static_cast<std::size_t>(tries_in_wait));
       EXPECT_LE(o.network->clock->now, lock_wait_ms + refusal_wait_ms + line_setup_bound_ms);
+      // A server that turns every try away at once: the documented 10 s, less
+      // at most the pause before a try that would end after them.
+      EXPECT_GE(o.network->clock->now, documented_lock_wait_ms - busy_retry_ms);
+      EXPECT_LE(o.network->clock->now, documented_lock_wait_ms);
     }
   }
 }
@@ -272,6 +283,47 @@ TEST(NetworkPort, RawPassesBytesAsTheyAreAndAServerGoneFailsTheNextWrite) {
   EXPECT_EQ(port.write_byte(';', 1000), LineStatus::failed);
   EXPECT_EQ(port.error(), "the line hung up");
   EXPECT_EQ(o.network->records.front()->sent, bytes({255}));
+}
+
+// A server drops what it has not yet written to its device when its
+// client goes, so closing waits the line time of what was written and a
+// quarter of a second more before it says it is done, within the bound on
+// closing; with nothing written, it says so at once.
+TEST(NetworkPort, ClosingGivesTheServerTimeToWriteWhatWasSent) {
+  // The line time of n characters at 4800 baud, 8N1: 10 bits each.
+  const auto line_time = [](long n) { return (n * 10 * 1000 + 4799) / 4800; };
+  constexpr long documented_settle_ms = 250;
+  const struct {
+    const char* what;
+    std::size_t written;
+    long long settle;
+  } cases[] = {
+      {"nothing written", 0, 0},
+      {"one character", 1, line_time(1) + documented_settle_ms},
+      {"a frequency command", 15, line_time(15) + documented_settle_ms},
+      {"more than the bound on closing allows", 1000, drain_bound_ms},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* name : {"socket://h:1", "rfc2217://h:1"}) {
+      SCOPED_TRACE(name);
+      const bool telnet = std::string(name).rfind("rfc2217", 0) == 0;
+      Script script;
+      if (telnet) script.pieces = {greeting, acks};
+      Opened o = open_with(name, {script});
+      ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
+      for (std::size_t i = 0; i < c.written; ++i) {
+        ASSERT_EQ(o.opened.port->write_byte('x', 1000), LineStatus::done);
+      }
+      const long long closing = o.network->clock->now;
+      o.opened.port.reset();
+      const Record& record = *o.network->records.front();
+      ASSERT_TRUE(record.finished_sending);
+      EXPECT_EQ(record.finished_at - closing, c.settle);
+      EXPECT_EQ(o.network->clock->now - closing, drain_bound_ms)
+          << "then waits for the server's end, within the bound";
+    }
+  }
 }
 
 }  // namespace

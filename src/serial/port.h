@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "clock/clock.h"
 #include "serial/line_settings.h"
 
 namespace zorvik::serial {
@@ -63,14 +64,23 @@ struct OpenedPort {
 
 class SerialService {
  public:
+  // Every bound of the ports it opens, and of opening them, is measured on
+  // `clock`, which outlives them.
+  explicit SerialService(clock::Clock& clock) : clock_(clock) {}
   virtual ~SerialService() = default;
 
   // Opens COM `number` with `line`. A port that another run holds is waited
   // for, at most `lock_wait_ms` (bounds.h).
   virtual OpenedPort open(int number, const LineSettings& line) = 0;
+
+  // The clock its bounds run on, for the waits at its ports' users.
+  clock::Clock& clock() const { return clock_; }
+
+ private:
+  clock::Clock& clock_;
 };
 
-// The host's serial service, for a real run.
-std::unique_ptr<SerialService> make_host_serial_service();
+// The host's serial service, for a real run, on `clock`.
+std::unique_ptr<SerialService> make_host_serial_service(clock::Clock& clock);
 
 }  // namespace zorvik::serial

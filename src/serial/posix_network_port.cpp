@@ -10,9 +10,9 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <memory>
@@ -20,7 +20,6 @@
 #include <system_error>
 #include <thread>
 
-#include "serial/deadline.h"
 #include "serial/network_port.h"
 
 #if defined(__linux__)
@@ -91,7 +90,7 @@ void look_up(const std::shared_ptr<Lookup>& lookup, const std::string& host,
 }
 
 // The addresses for `address`, or null with `reason`, within `deadline`.
-std::shared_ptr<Lookup> resolve(const NetworkAddress& address, long long deadline,
+std::shared_ptr<Lookup> resolve(const NetworkAddress& address, const clock::Deadline& deadline,
                                 std::string& reason) {
   const std::string what = "cannot resolve " + address.host + ": ";
   if (never_resolves(address.host)) {
@@ -106,7 +105,7 @@ std::shared_ptr<Lookup> resolve(const NetworkAddress& address, long long deadlin
     look_up(lookup, address.host, service);  // no thread to be had: wait here
   }
   std::unique_lock<std::mutex> hold(lookup->mutex);
-  const bool done = lookup->finished.wait_for(hold, std::chrono::milliseconds(left_ms(deadline)),
+  const bool done = lookup->finished.wait_for(hold, std::chrono::milliseconds(deadline.left_ms()),
                                               [&] { return lookup->done; });
   if (!done) {
     reason = what + "no answer in time";
@@ -131,7 +130,7 @@ int above_standard_streams(int fd) {
 
 // A non-blocking connect to one address, waited for until `deadline`:
 // the socket, or -1 with `error`.
-int connect_to(const addrinfo& to, long long deadline, int& error) {
+int connect_to(const addrinfo& to, const clock::Deadline& deadline, int& error) {
   int fd = ::socket(to.ai_family, to.ai_socktype, to.ai_protocol);
   if (fd >= 0) fd = above_standard_streams(fd);
   if (fd < 0) {
@@ -151,7 +150,7 @@ int connect_to(const addrinfo& to, long long deadline, int& error) {
     return -1;
   }
   for (;;) {
-    const int left = left_ms(deadline);
+    const int left = deadline.left_ms();
     if (left == 0) {
       error = ETIMEDOUT;
       ::close(fd);
@@ -179,11 +178,11 @@ int connect_to(const addrinfo& to, long long deadline, int& error) {
 
 class PosixConnection final : public Connection {
  public:
-  explicit PosixConnection(int fd) : fd_(fd) {}
+  PosixConnection(int fd, clock::Clock& clock) : fd_(fd), clock_(clock) {}
   ~PosixConnection() override { ::close(fd_); }
 
   LineStatus send(std::string_view bytes, int bound_ms) override {
-    const long long deadline = monotonic_ms() + bound_ms;
+    const clock::Deadline deadline(clock_, bound_ms);
     while (!bytes.empty()) {
       const ssize_t n = ::send(fd_, bytes.data(), bytes.size(), send_flags);
       if (n > 0) {
@@ -192,7 +191,7 @@ class PosixConnection final : public Connection {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fail(errno);
-      const int left = left_ms(deadline);
+      const int left = deadline.left_ms();
       if (left == 0) return LineStatus::timed_out;
       pollfd p{fd_, POLLOUT, 0};
       if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
@@ -202,7 +201,7 @@ class PosixConnection final : public Connection {
 
   LineStatus receive(std::string& into, std::size_t most, int bound_ms) override {
     if (ended_) return hung_up();
-    const long long deadline = monotonic_ms() + bound_ms;
+    const clock::Deadline deadline(clock_, bound_ms);
     char buffer[4096];
     for (;;) {
       const std::size_t room = most < sizeof buffer ? most : sizeof buffer;
@@ -217,7 +216,7 @@ class PosixConnection final : public Connection {
       }
       if (errno == EINTR) continue;
       if (errno != EAGAIN && errno != EWOULDBLOCK) return fail(errno);
-      const int left = left_ms(deadline);
+      const int left = deadline.left_ms();
       if (left == 0) return LineStatus::timed_out;
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
@@ -225,13 +224,12 @@ class PosixConnection final : public Connection {
   }
 
   LineStatus drain(int bound_ms) override {
-    const long long deadline = monotonic_ms() + bound_ms;
+    const clock::Deadline deadline(clock_, bound_ms);
     // On loopback or a network the queue empties in round trips, not
     // character times: look once a millisecond.
     while (unacknowledged(fd_) > 0) {
-      if (left_ms(deadline) == 0) return LineStatus::timed_out;
-      timespec t{0, 1'000'000L};
-      ::nanosleep(&t, nullptr);
+      if (deadline.passed()) return LineStatus::timed_out;
+      clock_.sleep_ms(1);
     }
     // A connection reset while draining has lost what was queued.
     int result = 0;
@@ -259,41 +257,40 @@ class PosixConnection final : public Connection {
   }
 
   int fd_;
+  clock::Clock& clock_;
   bool ended_ = false;
   std::string error_;
 };
 
 class PosixNetwork final : public Network {
  public:
+  explicit PosixNetwork(clock::Clock& clock) : clock_(clock) {}
+
   std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
                                       std::string& reason) override {
-    const long long deadline = monotonic_ms() + bound_ms;
+    const clock::Deadline deadline(clock_, bound_ms);
     const std::shared_ptr<Lookup> lookup = resolve(address, deadline, reason);
     if (!lookup) return nullptr;
     int error = ETIMEDOUT;
     // Each address the name has, in the resolver's order, in the time left.
     for (const addrinfo* to = lookup->addresses; to != nullptr; to = to->ai_next) {
       const int fd = connect_to(*to, deadline, error);
-      if (fd >= 0) return std::make_unique<PosixConnection>(fd);
-      if (left_ms(deadline) == 0) break;
+      if (fd >= 0) return std::make_unique<PosixConnection>(fd, clock_);
+      if (deadline.left_ms() == 0) break;
     }
     reason = system_reason(error);
     return nullptr;
   }
 
-  long long now_ms() override { return monotonic_ms(); }
-
-  void sleep_ms(int ms) override {
-    timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
-    while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
-  }
+ private:
+  clock::Clock& clock_;
 };
 
 }  // namespace
 
-OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line) {
-  return open_network_port(number, name, line, std::make_shared<PosixNetwork>());
+OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line,
+                                  clock::Clock& clock) {
+  return open_network_port(number, name, line, std::make_shared<PosixNetwork>(clock), clock);
 }
 
 }  // namespace zorvik::serial

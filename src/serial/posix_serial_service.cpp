@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,7 +18,6 @@
 
 #include "serial/bounds.h"
 #include "serial/custom_speed.h"
-#include "serial/deadline.h"
 #include "serial/device_path.h"
 #include "serial/network_address.h"
 #include "serial/network_port.h"
@@ -29,12 +27,6 @@
 namespace zorvik::serial {
 
 namespace {
-
-void sleep_ms(long ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
-  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
-}
 
 std::string system_reason(int error) { return std::strerror(error); }
 
@@ -150,12 +142,12 @@ int above_standard_streams(int fd) {
 // Another run sending on the same port would interleave its characters with
 // ours and garble both commands, so the port is held exclusively for the
 // whole run. A second run waits its turn, until `deadline`.
-bool lock_until(int fd, long long deadline) {
+bool lock_until(int fd, const clock::Deadline& deadline) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (monotonic_ms() >= deadline) return false;
-    sleep_ms(lock_retry_ms);
+    if (deadline.passed()) return false;
+    deadline.clock().sleep_ms(lock_retry_ms);
   }
 }
 
@@ -167,7 +159,7 @@ bool lock_until(int fd, long long deadline) {
 // errno EWOULDBLOCK when another run still held it at `deadline`, or -1
 // with another errno when no lock file could be made at all, which leaves
 // only the lock on the device itself.
-int lock_device_number(dev_t device, long long deadline) {
+int lock_device_number(dev_t device, const clock::Deadline& deadline) {
   const std::string name =
       "zorvik-dev-" + std::to_string(major(device)) + "-" + std::to_string(minor(device)) + ".lock";
   const char* tmp = std::getenv("TMPDIR");
@@ -231,9 +223,11 @@ std::string permission_hint(const std::string& path) {
 // /dev/null), which is written as it is, with no line settings.
 class PosixDevicePort final : public Port {
  public:
-  // Takes over `fd` and `device_lock` (-1 for none).
-  PosixDevicePort(int fd, bool terminal, const LineSettings& line, int device_lock)
-      : fd_(fd),
+  // Takes over `fd` and `device_lock` (-1 for none); waits on `clock`.
+  PosixDevicePort(int fd, bool terminal, const LineSettings& line, int device_lock,
+                  clock::Clock& clock)
+      : clock_(clock),
+        fd_(fd),
         terminal_(terminal),
         character_ms_(line_time_ms(1, line)),
         device_lock_(device_lock) {}
@@ -250,7 +244,7 @@ class PosixDevicePort final : public Port {
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
-    const long long deadline = monotonic_ms() + bound_ms;
+    const clock::Deadline deadline(clock_, bound_ms);
     for (;;) {
       const ssize_t n = ::write(fd_, &byte, 1);
       if (n == 1) return LineStatus::done;
@@ -259,7 +253,7 @@ class PosixDevicePort final : public Port {
       if (n < 0 && errno == EIO && terminal_) return hung_up();
       if (n < 0 && errno != EAGAIN) return fail(errno);
       // The driver's buffer is full: wait for room, within the bound.
-      const int left = left_ms(deadline);
+      const int left = deadline.left_ms();
       if (left == 0) return LineStatus::timed_out;
       pollfd p{fd_, POLLOUT, 0};
       if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
@@ -282,7 +276,7 @@ class PosixDevicePort final : public Port {
 
   LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
     if (!terminal_) return LineStatus::timed_out;
-    const long long deadline = monotonic_ms() + bound_ms;
+    const clock::Deadline deadline(clock_, bound_ms);
     char buffer[256];
     for (;;) {
       const std::size_t room = most < sizeof buffer ? most : sizeof buffer;
@@ -293,7 +287,7 @@ class PosixDevicePort final : public Port {
       }
       if (n < 0 && errno == EINTR) continue;
       if (n < 0 && errno != EAGAIN) return errno == EIO ? hung_up() : fail(errno);
-      const int left = left_ms(deadline);
+      const int left = deadline.left_ms();
       if (left == 0) return LineStatus::timed_out;
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
@@ -307,12 +301,12 @@ class PosixDevicePort final : public Port {
 
   LineStatus drain(int bound_ms) override {
     if (!terminal_) return LineStatus::done;
-    const long long deadline = monotonic_ms() + bound_ms;
+    const clock::Deadline deadline(clock_, bound_ms);
     // Poll the queue once a character time: it cannot empty faster.
     while (output_queued() > 0) {
-      const int left = left_ms(deadline);
+      const int left = deadline.left_ms();
       if (left == 0) return LineStatus::timed_out;
-      sleep_ms(std::min<long>(character_ms_ > 0 ? character_ms_ : 1, left));
+      clock_.sleep_ms(std::min<long>(character_ms_ > 0 ? character_ms_ : 1, left));
     }
     return LineStatus::done;
   }
@@ -348,6 +342,7 @@ class PosixDevicePort final : public Port {
     }
   }
 
+  clock::Clock& clock_;
   int fd_;
   bool terminal_;
   long character_ms_;
@@ -357,15 +352,17 @@ class PosixDevicePort final : public Port {
 
 class PosixSerialService final : public SerialService {
  public:
+  using SerialService::SerialService;
+
   OpenedPort open(int number, const LineSettings& line) override {
     if (const std::string problem = name_problem(number); !problem.empty()) {
       return {nullptr, problem, port_name(number)};
     }
     const std::string path = posix_device_path(number);
-    if (is_network_name(path)) return open_host_network_port(number, path, line);
+    if (is_network_name(path)) return open_host_network_port(number, path, line, clock());
     const std::string where = port_name(number) + " (" + path + ")";
 
-    const long long deadline = monotonic_ms() + lock_wait_ms;
+    const clock::Deadline deadline(clock(), lock_wait_ms);
     // No controlling terminal, and no wait on carrier detect while opening.
     constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     int fd;
@@ -376,8 +373,8 @@ class PosixSerialService final : public SerialService {
         continue;
       }
       // EBUSY: another program holds the device exclusively; it may let go.
-      if (errno != EBUSY || monotonic_ms() >= deadline) break;
-      sleep_ms(lock_retry_ms);
+      if (errno != EBUSY || deadline.passed()) break;
+      clock().sleep_ms(lock_retry_ms);
     }
     if (fd < 0 && errno == ENOENT) {
       // A name that is not there yet: a dry run into a new file.
@@ -432,7 +429,7 @@ class PosixSerialService final : public SerialService {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
       }
     }
-    return {std::make_unique<PosixDevicePort>(fd, terminal, line, device_lock), {}, where};
+    return {std::make_unique<PosixDevicePort>(fd, terminal, line, device_lock, clock()), {}, where};
   }
 };
 
@@ -446,8 +443,8 @@ std::string posix_device_path(int port) {
 
 std::string_view default_device_pattern() { return "/dev/ttyS<n-1>"; }
 
-std::unique_ptr<SerialService> make_host_serial_service() {
-  return std::make_unique<PosixSerialService>();
+std::unique_ptr<SerialService> make_host_serial_service(clock::Clock& clock) {
+  return std::make_unique<PosixSerialService>(clock);
 }
 
 }  // namespace zorvik::serial

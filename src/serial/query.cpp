@@ -2,13 +2,9 @@
 
 #include <string>
 
-#include "serial/deadline.h"
-
 namespace zorvik::serial {
 
 namespace {
-
-long long after(int bound_ms) { return monotonic_ms() + (bound_ms > 0 ? bound_ms : 0); }
 
 // Read in pieces of at most this many bytes: more than any answer.
 constexpr std::size_t piece_size = 256;
@@ -22,20 +18,18 @@ std::size_t drop_waiting(Port& port) {
   return dropped;
 }
 
-LineStatus send_query(Port& port, std::string_view query, int bound_ms) {
-  const long long deadline = after(bound_ms);
+LineStatus send_query(Port& port, std::string_view query, const clock::Deadline& deadline) {
   for (const char ch : query) {
-    const LineStatus status = port.write_byte(static_cast<std::uint8_t>(ch), left_ms(deadline));
+    const LineStatus status = port.write_byte(static_cast<std::uint8_t>(ch), deadline.left_ms());
     if (status != LineStatus::done) return status;
   }
-  return port.drain(left_ms(deadline));
+  return port.drain(deadline.left_ms());
 }
 
-LineStatus read_answer(Port& port, int bound_ms,
+LineStatus read_answer(Port& port, const clock::Deadline& deadline,
                        const std::function<bool(std::string_view piece)>& take) {
-  const long long deadline = after(bound_ms);
   for (;;) {
-    const int left = left_ms(deadline);
+    const int left = deadline.left_ms();
     if (left == 0) return LineStatus::timed_out;
     std::string piece;
     const LineStatus status = port.read(piece, piece_size, left);

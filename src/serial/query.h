@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "clock/clock.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
@@ -18,14 +19,14 @@ namespace zorvik::serial {
 inline constexpr std::size_t most_dropped = 4096;
 std::size_t drop_waiting(Port& port);
 
-// Writes `query` and waits until it has left the host, all within
-// `bound_ms`. `failed`: Port::error() says why.
-LineStatus send_query(Port& port, std::string_view query, int bound_ms);
+// Writes `query` and waits until it has left the host, all by `deadline`.
+// `failed`: Port::error() says why.
+LineStatus send_query(Port& port, std::string_view query, const clock::Deadline& deadline);
 
 // Hands each piece the radio sends to `take` as it arrives, until `take`
-// returns true (`done`) or `bound_ms` has run out (`timed_out`); `failed`
+// returns true (`done`) or `deadline` has passed (`timed_out`); `failed`
 // when the port fails (Port::error() says why).
-LineStatus read_answer(Port& port, int bound_ms,
+LineStatus read_answer(Port& port, const clock::Deadline& deadline,
                        const std::function<bool(std::string_view piece)>& take);
 
 }  // namespace zorvik::serial

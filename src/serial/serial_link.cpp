@@ -1,7 +1,6 @@
 #include "serial/serial_link.h"
 
 #include "serial/bounds.h"
-#include "serial/deadline.h"
 
 namespace zorvik::serial {
 
@@ -19,7 +18,7 @@ long SerialLink::send_deadline_ms(std::size_t characters, const LineSettings& li
 
 void SerialLink::send_text(std::string_view text, SendObserver& observer, std::string* taken) {
   const long bound_ms = send_deadline_ms(text.size(), line_);
-  const long long deadline = monotonic_ms() + bound_ms;
+  const clock::Deadline deadline(service_.clock(), bound_ms);
   LineStatus status = port_ ? LineStatus::done : LineStatus::failed;
   for (const char ch : text) {
     if (status == LineStatus::done) {
@@ -31,9 +30,9 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
       }
       // A transmitter that never empties cannot take the character: that
       // is a time-out, like a write that finds no room.
-      status = port_->wait_ready(left_ms(deadline));
+      status = port_->wait_ready(deadline.left_ms());
       if (status == LineStatus::done) {
-        status = port_->write_byte(static_cast<std::uint8_t>(ch), left_ms(deadline));
+        status = port_->write_byte(static_cast<std::uint8_t>(ch), deadline.left_ms());
       }
       if (status != LineStatus::done && port_) {
         failure_ = status == LineStatus::failed ? port_->error()
@@ -50,7 +49,7 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
   }
   // Everything written must have left before the command counts as sent.
   if (status == LineStatus::done && port_ && !text.empty() &&
-      port_->drain(left_ms(deadline)) != LineStatus::done) {
+      port_->drain(deadline.left_ms()) != LineStatus::done) {
     ++failed_characters_;
     failure_ = "the output did not drain within " + std::to_string(bound_ms) + " ms";
   }

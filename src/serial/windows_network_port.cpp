@@ -20,13 +20,6 @@ std::string system_reason(DWORD error) { return windows_system_reason(error); }
 
 std::string socket_reason(int error) { return system_reason(static_cast<DWORD>(error)); }
 
-ULONGLONG now() { return ::GetTickCount64(); }
-
-DWORD left_ms(ULONGLONG deadline) {
-  const ULONGLONG t = now();
-  return t < deadline ? static_cast<DWORD>(deadline - t) : 0;
-}
-
 timeval as_timeval(DWORD ms) {
   timeval t{};
   t.tv_sec = static_cast<long>(ms / 1000);
@@ -99,7 +92,7 @@ struct LookupHold {
 
 // The addresses for `address` in `hold`, or false with `reason`, by
 // `deadline`.
-bool resolve(const NetworkAddress& address, ULONGLONG deadline, LookupHold& hold,
+bool resolve(const NetworkAddress& address, const clock::Deadline& deadline, LookupHold& hold,
              std::string& reason) {
   const std::string what = "cannot resolve " + address.host + ": ";
   if (never_resolves(address.host)) {
@@ -121,7 +114,8 @@ bool resolve(const NetworkAddress& address, ULONGLONG deadline, LookupHold& hold
     look_up(lookup);  // no thread to be had: look up here, and let go as it would
   } else {
     ::CloseHandle(thread);
-    if (::WaitForSingleObject(lookup->done, left_ms(deadline)) != WAIT_OBJECT_0) {
+    if (::WaitForSingleObject(lookup->done, static_cast<DWORD>(deadline.left_ms())) !=
+        WAIT_OBJECT_0) {
       reason = what + "no answer in time";
       return false;
     }
@@ -135,7 +129,7 @@ bool resolve(const NetworkAddress& address, ULONGLONG deadline, LookupHold& hold
 
 // A non-blocking connect to one address, waited for until `deadline`: the
 // socket, or INVALID_SOCKET with `error`.
-SOCKET connect_to(const addrinfo& to, ULONGLONG deadline, int& error) {
+SOCKET connect_to(const addrinfo& to, const clock::Deadline& deadline, int& error) {
   const SOCKET s = ::socket(to.ai_family, to.ai_socktype, to.ai_protocol);
   if (s == INVALID_SOCKET) {
     error = ::WSAGetLastError();
@@ -156,7 +150,7 @@ SOCKET connect_to(const addrinfo& to, ULONGLONG deadline, int& error) {
     ::closesocket(s);
     return INVALID_SOCKET;
   }
-  const int ready = wait_for(s, /*write=*/true, left_ms(deadline));
+  const int ready = wait_for(s, /*write=*/true, static_cast<DWORD>(deadline.left_ms()));
   int result = 0;
   int size = sizeof result;
   if (ready < 0) {
@@ -176,11 +170,11 @@ SOCKET connect_to(const addrinfo& to, ULONGLONG deadline, int& error) {
 
 class WindowsConnection final : public Connection {
  public:
-  explicit WindowsConnection(SOCKET socket) : socket_(socket) {}
+  WindowsConnection(SOCKET socket, clock::Clock& clock) : socket_(socket), clock_(clock) {}
   ~WindowsConnection() override { ::closesocket(socket_); }
 
   LineStatus send(std::string_view bytes, int bound_ms) override {
-    const ULONGLONG deadline = now() + static_cast<ULONGLONG>(bound_ms);
+    const clock::Deadline deadline(clock_, bound_ms);
     while (!bytes.empty()) {
       const int n = ::send(socket_, bytes.data(), static_cast<int>(bytes.size()), 0);
       if (n > 0) {
@@ -189,7 +183,7 @@ class WindowsConnection final : public Connection {
       }
       const int error = ::WSAGetLastError();
       if (error != WSAEWOULDBLOCK) return fail(error);
-      const DWORD left = left_ms(deadline);
+      const DWORD left = static_cast<DWORD>(deadline.left_ms());
       if (left == 0) return LineStatus::timed_out;
       if (wait_for(socket_, /*write=*/true, left) < 0) return fail(::WSAGetLastError());
     }
@@ -198,7 +192,7 @@ class WindowsConnection final : public Connection {
 
   LineStatus receive(std::string& into, std::size_t most, int bound_ms) override {
     if (ended_) return hung_up();
-    const ULONGLONG deadline = now() + static_cast<ULONGLONG>(bound_ms);
+    const clock::Deadline deadline(clock_, bound_ms);
     char buffer[4096];
     for (;;) {
       const int room = static_cast<int>(most < sizeof buffer ? most : sizeof buffer);
@@ -213,7 +207,7 @@ class WindowsConnection final : public Connection {
       }
       const int error = ::WSAGetLastError();
       if (error != WSAEWOULDBLOCK) return fail(error);
-      const DWORD left = left_ms(deadline);
+      const DWORD left = static_cast<DWORD>(deadline.left_ms());
       if (left == 0) return LineStatus::timed_out;
       if (wait_for(socket_, /*write=*/false, left) < 0) return fail(::WSAGetLastError());
     }
@@ -249,37 +243,41 @@ class WindowsConnection final : public Connection {
   }
 
   SOCKET socket_;
+  clock::Clock& clock_;
   bool ended_ = false;
   std::string error_;
 };
 
 class WindowsNetwork final : public Network {
  public:
+  explicit WindowsNetwork(clock::Clock& clock) : clock_(clock) {}
+
   std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
                                       std::string& reason) override {
     if (!winsock_started(reason)) return nullptr;
-    const ULONGLONG deadline = now() + static_cast<ULONGLONG>(bound_ms);
+    const clock::Deadline deadline(clock_, bound_ms);
     LookupHold hold;
     if (!resolve(address, deadline, hold, reason)) return nullptr;
     int error = WSAETIMEDOUT;
     // Each address the name has, in the resolver's order, in the time left.
     for (const addrinfo* to = hold.lookup->addresses; to != nullptr; to = to->ai_next) {
       const SOCKET s = connect_to(*to, deadline, error);
-      if (s != INVALID_SOCKET) return std::make_unique<WindowsConnection>(s);
-      if (left_ms(deadline) == 0) break;
+      if (s != INVALID_SOCKET) return std::make_unique<WindowsConnection>(s, clock_);
+      if (deadline.passed()) break;
     }
     reason = socket_reason(error);
     return nullptr;
   }
 
-  long long now_ms() override { return static_cast<long long>(now()); }
-  void sleep_ms(int ms) override { ::Sleep(static_cast<DWORD>(ms)); }
+ private:
+  clock::Clock& clock_;
 };
 
 }  // namespace
 
-OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line) {
-  return open_network_port(number, name, line, std::make_shared<WindowsNetwork>());
+OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line,
+                                  clock::Clock& clock) {
+  return open_network_port(number, name, line, std::make_shared<WindowsNetwork>(clock), clock);
 }
 
 }  // namespace zorvik::serial

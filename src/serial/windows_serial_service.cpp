@@ -21,7 +21,7 @@ namespace zorvik::serial {
 namespace {
 
 // How often a drain looks at the output queue: about one character time at
-// 4800 baud (2.08 ms). Sleep keeps to it only with the system timer at its
+// 4800 baud (2.08 ms). A sleep keeps to it only with the system timer at its
 // finest (1 ms), which is asked for while a line is open.
 constexpr DWORD queue_poll_ms = 2;
 constexpr UINT timer_resolution_ms = 1;
@@ -97,8 +97,9 @@ bool held_by_another(const std::string& path, DWORD error) {
 // named after the device, then open it with no sharing. Returns false when
 // another run held the lock until `deadline`; `lock` stays null when the
 // system will not make one (a name too long), and the open's no-sharing is
-// then all there is.
-bool take_run_lock(const std::string& path, ULONGLONG deadline, HANDLE& lock) {
+// then all there is. The lock is tried every `lock_retry_ms`, as a port
+// held by another program is, so that the wait runs on the run's clock.
+bool take_run_lock(const std::string& path, const clock::Deadline& deadline, HANDLE& lock) {
   // One name for the spellings of a device: no case, no \\.\ in front, and
   // no backslash, which a lock's name cannot hold.
   std::string key = path.rfind("\\\\.\\", 0) == 0 ? path.substr(4) : path;
@@ -108,11 +109,13 @@ bool take_run_lock(const std::string& path, ULONGLONG deadline, HANDLE& lock) {
   }
   lock = ::CreateMutexA(nullptr, FALSE, ("Global\\zorvik-port-" + key).c_str());
   if (lock == nullptr) return true;
-  const ULONGLONG now = ::GetTickCount64();
-  const DWORD wait_ms = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
-  const DWORD result = ::WaitForSingleObject(lock, wait_ms);
-  // An abandoned lock was held by a run that was killed: the port is free.
-  if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) return true;
+  for (;;) {
+    const DWORD result = ::WaitForSingleObject(lock, 0);
+    // An abandoned lock was held by a run that was killed: the port is free.
+    if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) return true;
+    if (result != WAIT_TIMEOUT || deadline.passed()) break;
+    deadline.clock().sleep_ms(lock_retry_ms);
+  }
   ::CloseHandle(lock);
   lock = nullptr;
   return false;
@@ -124,7 +127,7 @@ bool take_run_lock(const std::string& path, ULONGLONG deadline, HANDLE& lock) {
 // is not there yet, and not a device's, is a dry run into a new file, which
 // is made (CREATE_NEW never takes a name already there); `create_failed`
 // says when that was refused, and `error` then says why.
-HANDLE open_exclusively(const std::string& path, ULONGLONG deadline, DWORD& error,
+HANDLE open_exclusively(const std::string& path, const clock::Deadline& deadline, DWORD& error,
                         bool& create_failed) {
   create_failed = false;
   for (;;) {
@@ -144,8 +147,8 @@ HANDLE open_exclusively(const std::string& path, ULONGLONG deadline, DWORD& erro
       }
       return handle;
     }
-    if (!held_by_another(path, error) || ::GetTickCount64() >= deadline) return handle;
-    ::Sleep(lock_retry_ms);
+    if (!held_by_another(path, error) || deadline.passed()) return handle;
+    deadline.clock().sleep_ms(lock_retry_ms);
   }
 }
 
@@ -153,8 +156,14 @@ HANDLE open_exclusively(const std::string& path, ULONGLONG deadline, DWORD& erro
 // NUL, a pipe), which is written as it is, with no line settings.
 class WindowsDevicePort final : public Port {
  public:
-  WindowsDevicePort(HANDLE handle, HANDLE done, HANDLE run_lock, bool line, ULONGLONG offset)
-      : handle_(handle), done_(done), run_lock_(run_lock), line_(line), offset_(offset) {
+  WindowsDevicePort(HANDLE handle, HANDLE done, HANDLE run_lock, bool line, ULONGLONG offset,
+                    clock::Clock& clock)
+      : clock_(clock),
+        handle_(handle),
+        done_(done),
+        run_lock_(run_lock),
+        line_(line),
+        offset_(offset) {
     if (line_) ::timeBeginPeriod(timer_resolution_ms);
   }
 
@@ -190,7 +199,7 @@ class WindowsDevicePort final : public Port {
 
   LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
     if (!line_) return LineStatus::timed_out;
-    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(bound_ms);
+    const clock::Deadline deadline(clock_, bound_ms);
     char buffer[256];
     for (;;) {
       COMSTAT queues{};
@@ -207,8 +216,8 @@ class WindowsDevicePort final : public Port {
           return LineStatus::done;
         }
       }
-      if (::GetTickCount64() >= deadline) return LineStatus::timed_out;
-      ::Sleep(queue_poll_ms);
+      if (deadline.passed()) return LineStatus::timed_out;
+      clock_.sleep_ms(queue_poll_ms);
     }
   }
 
@@ -216,10 +225,10 @@ class WindowsDevicePort final : public Port {
 
   LineStatus drain(int bound_ms) override {
     if (!line_) return LineStatus::done;
-    const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(bound_ms);
+    const clock::Deadline deadline(clock_, bound_ms);
     while (output_queued() > 0) {
-      if (::GetTickCount64() >= deadline) return LineStatus::timed_out;
-      ::Sleep(queue_poll_ms);
+      if (deadline.passed()) return LineStatus::timed_out;
+      clock_.sleep_ms(queue_poll_ms);
     }
     return LineStatus::done;
   }
@@ -289,6 +298,7 @@ class WindowsDevicePort final : public Port {
     ::FlushFileBuffers(handle_);
   }
 
+  clock::Clock& clock_;
   HANDLE handle_;
   HANDLE done_;       // signalled when an overlapped transfer ends
   HANDLE run_lock_;   // held while this run has the port
@@ -299,15 +309,17 @@ class WindowsDevicePort final : public Port {
 
 class WindowsSerialService final : public SerialService {
  public:
+  using SerialService::SerialService;
+
   OpenedPort open(int number, const LineSettings& line) override {
     if (const std::string problem = name_problem(number); !problem.empty()) {
       return {nullptr, problem, port_name(number)};
     }
     const std::string path = windows_device_path(number);
-    if (is_network_name(path)) return open_host_network_port(number, path, line);
+    if (is_network_name(path)) return open_host_network_port(number, path, line, clock());
     const std::string where = port_name(number) + " (" + path + ")";
 
-    const ULONGLONG deadline = ::GetTickCount64() + lock_wait_ms;
+    const clock::Deadline deadline(clock(), lock_wait_ms);
     HANDLE run_lock = nullptr;
     if (!take_run_lock(path, deadline, run_lock)) {
       return {nullptr,
@@ -358,8 +370,9 @@ class WindowsSerialService final : public SerialService {
       LARGE_INTEGER size{};
       if (::GetFileSizeEx(handle, &size)) offset = static_cast<ULONGLONG>(size.QuadPart);
     }
-    return {
-        std::make_unique<WindowsDevicePort>(handle, done, run_lock, is_line, offset), {}, where};
+    return {std::make_unique<WindowsDevicePort>(handle, done, run_lock, is_line, offset, clock()),
+            {},
+            where};
   }
 };
 
@@ -373,8 +386,8 @@ std::string windows_device_path(int port) {
 
 std::string_view default_device_pattern() { return "\\\\.\\COMn"; }
 
-std::unique_ptr<SerialService> make_host_serial_service() {
-  return std::make_unique<WindowsSerialService>();
+std::unique_ptr<SerialService> make_host_serial_service(clock::Clock& clock) {
+  return std::make_unique<WindowsSerialService>(clock);
 }
 
 }  // namespace zorvik::serial

@@ -8,20 +8,20 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 
+#include "clock/fake_clock.h"
 #include "serial/bounds.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The wait for a held port, as the program's documentation states it.
+constexpr long long documented_lock_wait_ms = 10'000;
 
 std::string temporary_path(const std::string& name) {
   char dir[MAX_PATH + 1] = {};
@@ -60,10 +60,6 @@ HANDLE hold_exclusively(const std::string& path) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-double seconds_since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 TEST(WindowsDevicePath, ComPortsAndConfiguredDevices) {
   EXPECT_EQ(windows_device_path(0), "");
   EXPECT_EQ(windows_device_path(-2), "");
@@ -78,7 +74,7 @@ TEST(WindowsSerialService, FileIsWrittenAsItIsAndGrowsRunByRun) {
   write_file(path, "before;");
   const MappedPort mapped(7, path);
   for (const std::string text : {";RX;", ";FA00014111510;"}) {
-    auto service = make_host_serial_service();
+    auto service = make_host_serial_service(clock::host_clock());
     OpenedPort opened = service->open(7, LineSettings{});
     ASSERT_EQ(opened.problem, "");
     ASSERT_NE(opened.port, nullptr);
@@ -115,11 +111,11 @@ TEST(WindowsSerialService, UnusablePortSaysWhyAndGivesNoPort) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.starts);
     const MappedPort mapped(c.port < 1 ? 1 : c.port, c.device.empty() ? "nul" : c.device);
-    auto service = make_host_serial_service();
-    const auto start = Clock::now();
+    clock::FakeClock clock;
+    auto service = make_host_serial_service(clock);
     const OpenedPort opened = service->open(c.port, LineSettings{});
     const std::string& problem = opened.problem;
-    EXPECT_LT(seconds_since(start), 5.0);
+    EXPECT_EQ(clock.now, 0) << "no waiting";
     EXPECT_EQ(opened.port, nullptr);
     EXPECT_EQ(problem.substr(0, c.starts.size()), c.starts);
     EXPECT_EQ(problem.find_first_of("\r\n"), std::string::npos);  // one line
@@ -136,16 +132,19 @@ TEST(WindowsSerialService, WaitsForAPortThatIsLetGo) {
   const MappedPort mapped(3, path);
   HANDLE other = hold_exclusively(path);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  std::thread let_go([other] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    ::CloseHandle(other);
-  });
-  auto service = make_host_serial_service();
-  const auto start = Clock::now();
+  // Let go 400 ms after the first try, on the clock the service waits on.
+  clock::FakeClock clock;
+  clock.on_sleep = [&](long long now) {
+    if (other != INVALID_HANDLE_VALUE && now >= 400) {
+      ::CloseHandle(other);
+      other = INVALID_HANDLE_VALUE;
+    }
+  };
+  auto service = make_host_serial_service(clock);
   OpenedPort opened = service->open(3, LineSettings{});
   EXPECT_EQ(opened.problem, "");
-  EXPECT_GE(seconds_since(start), 0.3);
-  let_go.join();
+  EXPECT_EQ(clock.now, 400);
+  for (const long slept : clock.sleeps) EXPECT_EQ(slept, lock_retry_ms);
   ASSERT_NE(opened.port, nullptr);
   EXPECT_EQ(opened.port->write_byte('X', send_margin_ms), LineStatus::done);
   opened.port.reset();
@@ -159,11 +158,11 @@ TEST(WindowsSerialService, GivesUpOnAPortHeldForLongerThanTenSeconds) {
   const MappedPort mapped(4, path);
   HANDLE other = hold_exclusively(path);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  auto service = make_host_serial_service();
-  const auto start = Clock::now();
+  clock::FakeClock clock;
+  auto service = make_host_serial_service(clock);
   const OpenedPort opened = service->open(4, LineSettings{});
   const std::string& problem = opened.problem;
-  EXPECT_GE(seconds_since(start), 9.9);
+  EXPECT_EQ(clock.now, documented_lock_wait_ms);
   const std::string starts = "COM4 (" + path + "): busy: another program is using the port (";
   EXPECT_EQ(problem.substr(0, starts.size()), starts);
   EXPECT_EQ(opened.port, nullptr);
