@@ -99,7 +99,11 @@ TEST(WholeOrNothing, AReaderThatComesBackPartWayGetsAPrefixNeverAGarbledText) {
 
 TEST(WholeOrNothing, ASignalMidCommandWaitsUntilTheCommandIsWholeThenEndsTheRun) {
   for (const int signal :
-       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU}) {
+       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU,
+        // Also what the system sends on a closed pipe or past a file-size
+        // limit, which must only fail that write; sent by another process
+        // they end the run like the rest.
+        SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     PseudoTerminal radio;
     radio.stall();
