@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +96,60 @@ TEST(WholeOrNothing, AReaderThatComesBackPartWayGetsAPrefixNeverAGarbledText) {
               lead + memory_write.substr(0, room) + all_failed(memory_write.substr(room)));
     EXPECT_NE(result.err.find("cannot send: timed out"), std::string::npos) << result.err;
   }
+}
+
+// A run stopped part way (SIGSTOP) and continued after its deadline finds
+// the port ready, but what is left of the text would reach the radio late:
+// none of it is written. The FIFO port has room for `room` bytes; the run
+// is stopped once they are in, and the reader takes them meanwhile.
+TEST(WholeOrNothing, ARunContinuedAfterItsDeadlineSendsNoMoreOfTheText) {
+  constexpr std::size_t room = 8;
+  const ScratchDirectory dir;
+  const std::string fifo = dir.path() + "/radio";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(filler, 0);
+  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  const std::string fill(4096 - room, '#');
+  ASSERT_EQ(write(filler, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+  auto read_all = [&] {
+    std::string got;
+    char buffer[8192];
+    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+      got.append(buffer, static_cast<std::size_t>(n));
+    return got;
+  };
+
+  StartOptions options;
+  options.args = memory_write_words;
+  options.environment = {{"ZORVIK_COM1", fifo}};
+  RunningChild run(zorvik_binary(), options);
+  ASSERT_TRUE(run.wait_for(lead, 10000));
+  // Until the pipe is full: the run is then waiting for room.
+  int queued = 0;
+  for (const long long end = now_ms() + 10000; queued < 4096 && now_ms() < end; usleep(1000)) {
+    ASSERT_EQ(ioctl(reader, FIONREAD, &queued), 0);
+  }
+  ASSERT_EQ(queued, 4096);
+  run.signal(SIGSTOP);
+  const std::string before = read_all();
+  // Well past the deadline of 2082 ms from the start of the text.
+  usleep(3000 * 1000);
+  run.signal(SIGCONT);
+  const ChildResult result = run.finish();
+  const std::string after = read_all();
+  close(reader);
+  close(filler);
+  EXPECT_EQ(before, fill + memory_write.substr(0, room));
+  EXPECT_EQ(after, "") << "sent after the deadline";
+  EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
+  EXPECT_EQ(result.out,
+            lead + memory_write.substr(0, room) + all_failed(memory_write.substr(room)));
+  EXPECT_EQ(
+      result.err.rfind("zorvik: COM1 (" + fifo + "): cannot send: timed out after 2082 ms", 0), 0u)
+      << result.err;
 }
 
 TEST(WholeOrNothing, ASignalMidCommandWaitsUntilTheCommandIsWholeThenEndsTheRun) {

@@ -334,6 +334,9 @@ class PosixDevicePort final : public Port {
       pollfd p{fd_, POLLOUT, 0};
       if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
       if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return hung_up();
+      // Room that comes after the bound (the run was stopped meanwhile)
+      // comes too late for this character.
+      if (left_ms(deadline) == 0) return LineStatus::timed_out;
     }
   }
 
