@@ -339,6 +339,43 @@ TEST(EchoNeverHoldsUpTheRadio, AFullStandardOutputDropsTheEchoNotTheCommand) {
   }
 }
 
+// Standard error a full pipe that nobody reads, and twenty lines to say on
+// it (a warning for each unknown setting): the run waits for room once, for
+// its output budget, not once a line, and the command goes out as always.
+TEST(EchoNeverHoldsUpTheRadio, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
+  const ScratchDirectory dir;
+  const std::string fifo = dir.path() + "/errors";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(filler, 0);
+  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  const std::string fill(4096, '#');
+  ASSERT_EQ(write(filler, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+
+  PseudoTerminal radio;
+  ChildOptions options;
+  options.args = {"-c", "exec \"$0\" \"$@\" 2>\"" + fifo + "\"", zorvik_binary(), "1", "2"};
+  options.environment = {{"ZORVIK_COM1", radio.path()}};
+  for (int i = 1; i <= 20; ++i) {
+    options.environment.emplace_back("ZORVIK_UNKNOWN_SETTING_" + std::to_string(i), "1");
+  }
+  // One write's bound (2 s) for each line would take 40 s.
+  options.timeout_ms = 30000;
+  const long long start = now_ms();
+  const ChildResult result = run_child("/bin/sh", options);
+  const long long took = now_ms() - start;
+  close(reader);
+  close(filler);
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 0) << how_it_ended(result);
+  EXPECT_EQ(result.out, lead + ";RX;");
+  EXPECT_EQ(radio.received(), ";RX;");
+  // The budget is 2 s; far less than a bound per line, on any machine.
+  EXPECT_LT(took, 10000);
+}
+
 // What a report quotes (a device path, a word as typed) cannot add a line
 // of its own to standard error or reach the terminal as control codes.
 TEST(Reports, StayOneLineWhateverTheyQuote) {

@@ -64,7 +64,7 @@ class PosixTerminal final : public Terminal {
   }
 
   bool write(std::string_view text) override {
-    return write_within(STDOUT_FILENO, text, output_bound_ms) == text.size();
+    return within_budget(STDOUT_FILENO, text) == text.size();
   }
 
   std::size_t write_now(std::string_view text) override {
@@ -77,10 +77,7 @@ class PosixTerminal final : public Terminal {
     if (!clear_sequence_.empty()) write(clear_sequence_);
   }
 
-  void report(std::string_view line) override {
-    const std::string whole = report_line(line);
-    write_within(STDERR_FILENO, whole, output_bound_ms);
-  }
+  void report(std::string_view line) override { within_budget(STDERR_FILENO, report_line(line)); }
 
   int read_char() override {
     // A small buffer: read() returns what is there (a line from a terminal,
@@ -107,6 +104,16 @@ class PosixTerminal final : public Terminal {
   }
 
  private:
+  // Writes `text` to `fd`, waiting for room only as long as is left of the
+  // run's output budget, and takes what it waited from it.
+  std::size_t within_budget(int fd, std::string_view text) {
+    const long long start = now_ms();
+    const std::size_t done = write_within(fd, text, budget_left_ms_);
+    budget_left_ms_ -= static_cast<int>(std::min<long long>(now_ms() - start, budget_left_ms_));
+    return done;
+  }
+
+  int budget_left_ms_ = output_bound_ms;
   std::string clear_sequence_;
   char buffer_[256];
   std::size_t next_ = 0;
