@@ -68,6 +68,30 @@ std::vector<std::string> in_own_lock_directory(bool writable, const std::string&
   return words;
 }
 
+// zorvik with `args` on `radio`, in a lock directory of its own in which the
+// shell commands `plant` have run first, with $L naming the run's lock file
+// there. `victim_mode` gets the mode of /run/lock/victim after the run, ""
+// when there is none.
+ChildResult run_with_planted(const PseudoTerminal& radio, const std::string& plant,
+                             const std::vector<std::string>& args, std::string& victim_mode) {
+  const ScratchDirectory scratch;
+  const std::string mode_file = scratch.path() + "/mode";
+  ChildOptions options;
+  options.args = in_own_lock_directory(true, "L=" + lock_name(radio.path()) + "; " + plant,
+                                       mode_file, zorvik_binary(), args);
+  options.environment = {{"ZORVIK_COM1", radio.path()}};
+  // Far less than a run waits for a busy port (10 s): a FIFO would hold
+  // the open for ever.
+  options.timeout_ms = 8000;
+  const ChildResult r = run_child("/usr/bin/unshare", options);
+  EXPECT_NE(r.exit_status, 77) << "no lock directory of its own: " << r.err;
+  EXPECT_NE(r.exit_status, 78) << "not planted: " << r.err;
+  EXPECT_FALSE(r.timed_out);
+  victim_mode = file_contents(mode_file);
+  if (!victim_mode.empty() && victim_mode.back() == '\n') victim_mode.pop_back();
+  return r;
+}
+
 TEST(LockFile, AnythingButARegularFileOfOursIsNamedAndTheRunEndsAtOnce) {
   if (!can_make_mount_namespaces()) GTEST_SKIP() << "needs root and unshare";
   struct Case {
@@ -92,27 +116,14 @@ TEST(LockFile, AnythingButARegularFileOfOursIsNamedAndTheRunEndsAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PseudoTerminal radio;
-    const ScratchDirectory scratch;
-    const std::string lock = lock_name(radio.path());
-    const std::string mode_file = scratch.path() + "/mode";
-    ChildOptions options;
-    options.args = in_own_lock_directory(true, "L=" + lock + "; " + c.plant, mode_file,
-                                         zorvik_binary(), {"1", "5", "14111.510"});
-    options.environment = {{"ZORVIK_COM1", radio.path()}};
-    // Far less than a run waits for a busy port (10 s): a FIFO would hold
-    // the open for ever.
-    options.timeout_ms = 8000;
-    const ChildResult r = run_child("/usr/bin/unshare", options);
-    ASSERT_NE(r.exit_status, 77) << r.err;
-    ASSERT_NE(r.exit_status, 78) << r.err;
-    EXPECT_FALSE(r.timed_out);
+    std::string victim_mode;
+    const ChildResult r = run_with_planted(radio, c.plant, {"1", "5", "14111.510"}, victim_mode);
     EXPECT_EQ(r.exit_status, 1) << how_it_ended(r) << "\n" << r.err;
-    EXPECT_EQ(r.err, "zorvik: COM1 (" + radio.path() + "): the lock file /run/lock/" + lock + " " +
-                         c.said + "\n");
+    EXPECT_EQ(r.err, "zorvik: COM1 (" + radio.path() + "): the lock file /run/lock/" +
+                         lock_name(radio.path()) + " " + c.said + "\n");
     EXPECT_EQ(r.out, lead + all_failed(";FA00014111510;"));
     EXPECT_EQ(radio.received(), "");
-    EXPECT_EQ(file_contents(mode_file), *c.victim_mode ? std::string(c.victim_mode) + "\n" : "")
-        << "the file behind the link was changed";
+    EXPECT_EQ(victim_mode, c.victim_mode) << "the file behind the link was changed";
   }
 }
 
@@ -136,20 +147,12 @@ TEST(LockFile, ALockFileThatIsThereIsUsedAsItIs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     PseudoTerminal radio;
-    const ScratchDirectory scratch;
-    const std::string lock = lock_name(radio.path());
-    const std::string mode_file = scratch.path() + "/mode";
-    ChildOptions options;
-    options.args = in_own_lock_directory(true, "umask 077; L=" + lock + "; " + c.plant, mode_file,
-                                         zorvik_binary(), {"1", "2"});
-    options.environment = {{"ZORVIK_COM1", radio.path()}};
-    const ChildResult r = run_child("/usr/bin/unshare", options);
-    ASSERT_NE(r.exit_status, 77) << r.err;
-    ASSERT_NE(r.exit_status, 78) << r.err;
+    std::string mode;
+    const ChildResult r = run_with_planted(radio, "umask 077; " + c.plant, {"1", "2"}, mode);
     EXPECT_EQ(r.exit_status, 0) << how_it_ended(r) << "\n" << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(radio.received(), ";RX;");
-    EXPECT_EQ(file_contents(mode_file), std::string(c.mode) + "\n");
+    EXPECT_EQ(mode, c.mode);
   }
 }
 

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -68,30 +67,16 @@ TEST(WholeOrNothing, AStalledPortFailsTheWholeCommandWithinItsBoundAndSaysWhy) {
 TEST(WholeOrNothing, AReaderThatComesBackPartWayGetsAPrefixNeverAGarbledText) {
   for (const std::size_t room : {std::size_t{1}, std::size_t{8}, std::size_t{20}}) {
     SCOPED_TRACE("room for " + std::to_string(room));
-    const ScratchDirectory dir;
-    const std::string fifo = dir.path() + "/radio";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    ASSERT_GE(filler, 0);
-    ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-    const std::string fill(4096 - room, '#');
-    ASSERT_EQ(write(filler, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+    FilledFifo fifo(room);
+    ASSERT_TRUE(fifo.ready());
 
     ChildOptions options;
     options.args = memory_write_words;
-    options.environment = {{"ZORVIK_COM1", fifo}};
+    options.environment = {{"ZORVIK_COM1", fifo.path()}};
     const ChildResult result = run_child(zorvik_binary(), options);
 
-    std::string received;
-    char buffer[8192];
-    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
-      received.append(buffer, static_cast<std::size_t>(n));
-    close(reader);
-    close(filler);
     EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
-    EXPECT_EQ(received, fill + memory_write.substr(0, room));
+    EXPECT_EQ(fifo.read_all(), fifo.fill() + memory_write.substr(0, room));
     EXPECT_EQ(result.out,
               lead + memory_write.substr(0, room) + all_failed(memory_write.substr(room)));
     EXPECT_NE(result.err.find("cannot send: timed out"), std::string::npos) << result.err;
@@ -104,51 +89,35 @@ TEST(WholeOrNothing, AReaderThatComesBackPartWayGetsAPrefixNeverAGarbledText) {
 // is stopped once they are in, and the reader takes them meanwhile.
 TEST(WholeOrNothing, ARunContinuedAfterItsDeadlineSendsNoMoreOfTheText) {
   constexpr std::size_t room = 8;
-  const ScratchDirectory dir;
-  const std::string fifo = dir.path() + "/radio";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  ASSERT_GE(filler, 0);
-  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-  const std::string fill(4096 - room, '#');
-  ASSERT_EQ(write(filler, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
-  auto read_all = [&] {
-    std::string got;
-    char buffer[8192];
-    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
-      got.append(buffer, static_cast<std::size_t>(n));
-    return got;
-  };
+  FilledFifo fifo(room);
+  ASSERT_TRUE(fifo.ready());
 
   StartOptions options;
   options.args = memory_write_words;
-  options.environment = {{"ZORVIK_COM1", fifo}};
+  options.environment = {{"ZORVIK_COM1", fifo.path()}};
   RunningChild run(zorvik_binary(), options);
   ASSERT_TRUE(run.wait_for(lead, 10000));
   // Until the pipe is full: the run is then waiting for room.
-  int queued = 0;
-  for (const long long end = now_ms() + 10000; queued < 4096 && now_ms() < end; usleep(1000)) {
-    ASSERT_EQ(ioctl(reader, FIONREAD, &queued), 0);
+  for (const long long end = now_ms() + 10000;
+       fifo.queued() < FilledFifo::page && now_ms() < end;) {
+    usleep(1000);
   }
-  ASSERT_EQ(queued, 4096);
+  ASSERT_EQ(fifo.queued(), FilledFifo::page);
   run.signal(SIGSTOP);
-  const std::string before = read_all();
+  const std::string before = fifo.read_all();
   // Well past the deadline of 2082 ms from the start of the text.
   usleep(3000 * 1000);
   run.signal(SIGCONT);
   const ChildResult result = run.finish();
-  const std::string after = read_all();
-  close(reader);
-  close(filler);
-  EXPECT_EQ(before, fill + memory_write.substr(0, room));
+  const std::string after = fifo.read_all();
+  EXPECT_EQ(before, fifo.fill() + memory_write.substr(0, room));
   EXPECT_EQ(after, "") << "sent after the deadline";
   EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
   EXPECT_EQ(result.out,
             lead + memory_write.substr(0, room) + all_failed(memory_write.substr(room)));
-  EXPECT_EQ(
-      result.err.rfind("zorvik: COM1 (" + fifo + "): cannot send: timed out after 2082 ms", 0), 0u)
+  EXPECT_EQ(result.err.rfind(
+                "zorvik: COM1 (" + fifo.path() + "): cannot send: timed out after 2082 ms", 0),
+            0u)
       << result.err;
 }
 
@@ -343,20 +312,13 @@ TEST(EchoNeverHoldsUpTheRadio, AFullStandardOutputDropsTheEchoNotTheCommand) {
 // it (a warning for each unknown setting): the run waits for room once, for
 // its output budget, not once a line, and the command goes out as always.
 TEST(EchoNeverHoldsUpTheRadio, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
-  const ScratchDirectory dir;
-  const std::string fifo = dir.path() + "/errors";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  ASSERT_GE(filler, 0);
-  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-  const std::string fill(4096, '#');
-  ASSERT_EQ(write(filler, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+  const FilledFifo errors(0);
+  ASSERT_TRUE(errors.ready());
 
   PseudoTerminal radio;
   ChildOptions options;
-  options.args = {"-c", "exec \"$0\" \"$@\" 2>\"" + fifo + "\"", zorvik_binary(), "1", "2"};
+  options.args = {"-c", "exec \"$0\" \"$@\" 2>\"" + errors.path() + "\"", zorvik_binary(), "1",
+                  "2"};
   options.environment = {{"ZORVIK_COM1", radio.path()}};
   for (int i = 1; i <= 20; ++i) {
     options.environment.emplace_back("ZORVIK_UNKNOWN_SETTING_" + std::to_string(i), "1");
@@ -366,8 +328,6 @@ TEST(EchoNeverHoldsUpTheRadio, ABlockedStandardErrorCostsOneOutputBudgetNotOnePe
   const long long start = now_ms();
   const ChildResult result = run_child("/bin/sh", options);
   const long long took = now_ms() - start;
-  close(reader);
-  close(filler);
   EXPECT_FALSE(result.timed_out);
   EXPECT_EQ(result.exit_status, 0) << how_it_ended(result);
   EXPECT_EQ(result.out, lead + ";RX;");

@@ -342,16 +342,8 @@ TEST(WineEndToEnd, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
   WineRadio& radio = com1();
   ASSERT_TRUE(radio.safe_to_run());
   radio.pty().received();
-  const ScratchDirectory dir;
-  const std::string fifo = dir.path() + "/errors";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(reader, 0);
-  ASSERT_GE(filler, 0);
-  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-  const std::string fill(4096, '#');
-  ASSERT_EQ(write(filler, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+  const FilledFifo errors(0);
+  ASSERT_TRUE(errors.ready());
 
   Environment unknown;
   for (int i = 1; i <= 20; ++i) {
@@ -359,11 +351,9 @@ TEST(WineEndToEnd, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
   }
   ChildOptions options = windows_options({"1", "2"}, {}, unknown);
   options.args.insert(options.args.begin(),
-                      {"-c", "exec \"$0\" \"$@\" 2>\"" + fifo + "\"", ZORVIK_WINE});
+                      {"-c", "exec \"$0\" \"$@\" 2>\"" + errors.path() + "\"", ZORVIK_WINE});
   options.timeout_ms = 30000;
   const ChildResult r = run_child("/bin/sh", options);
-  close(reader);
-  close(filler);
   EXPECT_FALSE(r.timed_out) << "held by standard error";
   EXPECT_EQ(r.exit_status, 0) << how_it_ended(r);
   EXPECT_EQ(r.out, "Command sent to radio = ;RX;");
