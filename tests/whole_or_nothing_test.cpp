@@ -148,6 +148,25 @@ TEST(WholeOrNothing, ASignalMidCommandWaitsUntilTheCommandIsWholeThenEndsTheRun)
   }
 }
 
+// Before anything is on its way (at the menu) nothing is held: a signal
+// ends the run at once, SIGPIPE and SIGXFSZ sent by another process too.
+TEST(WholeOrNothing, ASignalAtTheMenuEndsTheRunAtOnce) {
+  for (const int signal : {SIGTERM, SIGPIPE, SIGXFSZ}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    PseudoTerminal radio;
+    StartOptions options;
+    options.args = {"1"};
+    options.environment = {{"ZORVIK_COM1", radio.path()}};
+    options.keep_input_open = true;
+    RunningChild run(zorvik_binary(), options);
+    ASSERT_TRUE(run.wait_for("Make your selection: ", 10000));
+    run.signal(signal);
+    const ChildResult result = run.finish(5000);
+    EXPECT_EQ(result.signal, signal) << how_it_ended(result);
+    EXPECT_EQ(radio.received(), "");
+  }
+}
+
 TEST(WholeOrNothing, AFileSizeLimitFailsTheWriteInsteadOfEndingTheRun) {
   const ScratchDirectory dir;
   const std::string file = dir.path() + "/radio.txt";

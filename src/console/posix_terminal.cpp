@@ -25,7 +25,8 @@ long long now_ms() {
 
 // Writes `text` to `fd`, waiting for room at most `bound_ms` in all, and
 // returns how many bytes went. Gives up when the reader has gone (EPIPE:
-// the terminal's constructor ignores SIGPIPE) or on any other error. The
+// the terminal's constructor keeps SIGPIPE from ending the run) or on any
+// other error. The
 // descriptor's flags are never changed (the shell shares them): each write
 // follows a poll that found room, and is small enough to fit in it (a pipe
 // that has room has a page of it, a terminal a few hundred bytes).
@@ -52,6 +53,19 @@ std::size_t write_within(int fd, std::string_view text, int bound_ms) {
   return done;
 }
 
+// SIGPIPE as the system sends it to a process whose write met a closed
+// pipe (as from the process itself) is dropped: the write fails with EPIPE
+// and write_within stops. One sent by another process (kill -PIPE) ends the
+// program, as it would have had nothing caught it.
+void on_broken_pipe(int number, siginfo_t* info, void*) {
+  if (info != nullptr &&
+      (info->si_code == SI_KERNEL || (info->si_code == SI_USER && info->si_pid == ::getpid()))) {
+    return;
+  }
+  ::signal(number, SIG_DFL);
+  ::raise(number);
+}
+
 class PosixTerminal final : public Terminal {
  public:
   PosixTerminal()
@@ -60,7 +74,11 @@ class PosixTerminal final : public Terminal {
     // A caller that stops reading our output must not end the run: the text
     // still has to reach the radio whole. Writes to a closed pipe then just
     // fail, and write_within lets them.
-    ::signal(SIGPIPE, SIG_IGN);
+    struct sigaction broken_pipe {};
+    broken_pipe.sa_sigaction = on_broken_pipe;
+    broken_pipe.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&broken_pipe.sa_mask);
+    ::sigaction(SIGPIPE, &broken_pipe, nullptr);
   }
 
   bool write(std::string_view text) override {
