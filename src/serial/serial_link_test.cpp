@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
 #include "serial/fake_serial_service.h"
 
@@ -113,6 +115,49 @@ TEST(SerialLink, AfterTheFirstFailureNothingMoreIsWrittenAndTheRestAreToldNotSen
     EXPECT_EQ(l.link.failure(), c.failure) << c.told;
     EXPECT_FALSE(l.link.all_sent());
   }
+}
+
+// A port that is always ready and takes each character, but whose every
+// write takes `write_ms` of real time: a system slow to let the run write.
+class SlowPort final : public Port {
+ public:
+  SlowPort(std::string& sent, int write_ms) : sent_(sent), write_ms_(write_ms) {}
+  LineStatus write_byte(std::uint8_t byte, int /*bound_ms*/) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(write_ms_));
+    sent_.push_back(static_cast<char>(byte));
+    return LineStatus::done;
+  }
+  bool take_waiting(std::uint8_t& /*byte*/) override { return false; }
+  LineStatus read(std::string& /*into*/, std::size_t /*most*/, int /*bound_ms*/) override {
+    return LineStatus::timed_out;
+  }
+  LineStatus wait_ready(int /*bound_ms*/) override { return LineStatus::done; }
+  LineStatus drain(int /*bound_ms*/) override { return LineStatus::done; }
+  const std::string& error() const override { return error_; }
+
+ private:
+  std::string& sent_;
+  int write_ms_;
+  std::string error_;
+};
+
+TEST(SerialLink, ACharacterThatWouldLeaveAfterTheDeadlineIsNotWrittenHoweverReadyThePort) {
+  struct SlowService final : SerialService {
+    OpenedPort open(int /*number*/, const LineSettings& /*line*/) override {
+      return {std::make_unique<SlowPort>(sent, 1100), {}, "COM1 (slow)"};
+    }
+    std::string sent;
+  } service;
+  SerialLink link(service);
+  Recorder recorder;
+  link.open_port(1);
+  // The deadline is 2009 ms: the third character would start after it.
+  link.send_text(";RX;", recorder);
+  EXPECT_LT(service.sent.size(), 3u) << service.sent;
+  EXPECT_EQ(recorder.told.substr(recorder.told.size() - 4), "-X-;") << recorder.told;
+  EXPECT_EQ(link.failure(),
+            "timed out after 2009 ms (the rest of the text would have left after it)");
+  EXPECT_FALSE(link.all_sent());
 }
 
 TEST(SerialLink, TheDeadlineIsTheTextsLineTimePlusTheMargin) {
