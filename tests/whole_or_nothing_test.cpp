@@ -67,39 +67,67 @@ TEST(WholeOrNothing, AStalledPortFailsTheWholeCommandWithinItsBoundAndSaysWhy) {
 TEST(WholeOrNothing, AReaderThatComesBackPartWayGetsAPrefixNeverAGarbledText) {
   for (const std::size_t room : {std::size_t{1}, std::size_t{8}, std::size_t{20}}) {
     SCOPED_TRACE("room for " + std::to_string(room));
-    const ScratchDirectory dir;
-    const std::string fifo = dir.path() + "/radio";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    const int filler = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    ASSERT_GE(reader, 0);
-    ASSERT_GE(filler, 0);
-    ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
-    const std::string fill(4096 - room, '#');
-    ASSERT_EQ(write(filler, fill.data(), fill.size()), static_cast<ssize_t>(fill.size()));
+    FilledFifo fifo(room);
+    ASSERT_TRUE(fifo.ready());
 
     ChildOptions options;
     options.args = memory_write_words;
-    options.environment = {{"ZORVIK_COM1", fifo}};
+    options.environment = {{"ZORVIK_COM1", fifo.path()}};
     const ChildResult result = run_child(zorvik_binary(), options);
 
-    std::string received;
-    char buffer[8192];
-    for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
-      received.append(buffer, static_cast<std::size_t>(n));
-    close(reader);
-    close(filler);
     EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
-    EXPECT_EQ(received, fill + memory_write.substr(0, room));
+    EXPECT_EQ(fifo.read_all(), fifo.fill() + memory_write.substr(0, room));
     EXPECT_EQ(result.out,
               lead + memory_write.substr(0, room) + all_failed(memory_write.substr(room)));
     EXPECT_NE(result.err.find("cannot send: timed out"), std::string::npos) << result.err;
   }
 }
 
+// A run stopped part way (SIGSTOP) and continued after its deadline finds
+// the port ready, but what is left of the text would reach the radio late:
+// none of it is written. The FIFO port has room for `room` bytes; the run
+// is stopped once they are in, and the reader takes them meanwhile.
+TEST(WholeOrNothing, ARunContinuedAfterItsDeadlineSendsNoMoreOfTheText) {
+  constexpr std::size_t room = 8;
+  FilledFifo fifo(room);
+  ASSERT_TRUE(fifo.ready());
+
+  ChildOptions options;
+  options.args = memory_write_words;
+  options.environment = {{"ZORVIK_COM1", fifo.path()}};
+  RunningChild run(zorvik_binary(), options);
+  ASSERT_TRUE(run.wait_for(lead, 10000));
+  // Until the pipe is full: the run is then waiting for room.
+  for (const long long end = now_ms() + 10000;
+       fifo.queued() < FilledFifo::page && now_ms() < end;) {
+    usleep(1000);
+  }
+  ASSERT_EQ(fifo.queued(), FilledFifo::page);
+  run.signal(SIGSTOP);
+  const std::string before = fifo.read_all();
+  // Well past the deadline of 2082 ms from the start of the text.
+  usleep(3000 * 1000);
+  run.signal(SIGCONT);
+  const ChildResult result = run.finish();
+  const std::string after = fifo.read_all();
+  EXPECT_EQ(before, fifo.fill() + memory_write.substr(0, room));
+  EXPECT_EQ(after, "") << "sent after the deadline";
+  EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
+  EXPECT_EQ(result.out,
+            lead + memory_write.substr(0, room) + all_failed(memory_write.substr(room)));
+  EXPECT_EQ(result.err.rfind(
+                "zorvik: COM1 (" + fifo.path() + "): cannot send: timed out after 2082 ms", 0),
+            0u)
+      << result.err;
+}
+
 TEST(WholeOrNothing, ASignalMidCommandWaitsUntilTheCommandIsWholeThenEndsTheRun) {
   for (const int signal :
-       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU}) {
+       {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU,
+        // Also what the system sends on a closed pipe or past a file-size
+        // limit, which must only fail that write; sent by another process
+        // they end the run like the rest.
+        SIGPIPE, SIGXFSZ}) {
     SCOPED_TRACE("signal " + std::to_string(signal));
     PseudoTerminal radio;
     radio.stall();
@@ -117,6 +145,25 @@ TEST(WholeOrNothing, ASignalMidCommandWaitsUntilTheCommandIsWholeThenEndsTheRun)
     EXPECT_EQ(received + without_filler(radio.received()), memory_write);
     EXPECT_EQ(result.signal, signal) << how_it_ended(result) << "\n" << result.err;
     EXPECT_EQ(result.out, lead + memory_write);
+  }
+}
+
+// Before anything is on its way (at the menu) nothing is held: a signal
+// ends the run at once, SIGPIPE and SIGXFSZ sent by another process too.
+TEST(WholeOrNothing, ASignalAtTheMenuEndsTheRunAtOnce) {
+  for (const int signal : {SIGTERM, SIGPIPE, SIGXFSZ}) {
+    SCOPED_TRACE("signal " + std::to_string(signal));
+    PseudoTerminal radio;
+    ChildOptions options;
+    options.args = {"1"};
+    options.environment = {{"ZORVIK_COM1", radio.path()}};
+    options.keep_input_open = true;
+    RunningChild run(zorvik_binary(), options);
+    ASSERT_TRUE(run.wait_for("Make your selection: ", 10000));
+    run.signal(signal);
+    const ChildResult result = run.finish(5000);
+    EXPECT_EQ(result.signal, signal) << how_it_ended(result);
+    EXPECT_EQ(radio.received(), "");
   }
 }
 
@@ -278,6 +325,34 @@ TEST(EchoNeverHoldsUpTheRadio, AFullStandardOutputDropsTheEchoNotTheCommand) {
               "zorvik: standard output is not being read; the rest of the echo was dropped\n");
     EXPECT_EQ(result.out, std::string(4096, '.'));
   }
+}
+
+// Standard error a full pipe that nobody reads, and twenty lines to say on
+// it (a warning for each unknown setting): the run waits for room once, for
+// its output budget, not once a line, and the command goes out as always.
+TEST(EchoNeverHoldsUpTheRadio, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
+  const FilledFifo errors(0);
+  ASSERT_TRUE(errors.ready());
+
+  PseudoTerminal radio;
+  ChildOptions options;
+  options.args = {"-c", "exec \"$0\" \"$@\" 2>\"" + errors.path() + "\"", zorvik_binary(), "1",
+                  "2"};
+  options.environment = {{"ZORVIK_COM1", radio.path()}};
+  for (int i = 1; i <= 20; ++i) {
+    options.environment.emplace_back("ZORVIK_UNKNOWN_SETTING_" + std::to_string(i), "1");
+  }
+  // One write's bound (2 s) for each line would take 40 s.
+  options.timeout_ms = 30000;
+  const long long start = now_ms();
+  const ChildResult result = run_child("/bin/sh", options);
+  const long long took = now_ms() - start;
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 0) << how_it_ended(result);
+  EXPECT_EQ(result.out, lead + ";RX;");
+  EXPECT_EQ(radio.received(), ";RX;");
+  // The budget is 2 s; far less than a bound per line, on any machine.
+  EXPECT_LT(took, 10000);
 }
 
 // What a report quotes (a device path, a word as typed) cannot add a line

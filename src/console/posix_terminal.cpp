@@ -18,7 +18,8 @@ namespace {
 
 // Writes `text` to `fd`, waiting for room until `deadline` at most, and
 // returns how many bytes went. Gives up when the reader has gone (EPIPE:
-// the terminal's constructor ignores SIGPIPE) or on any other error. The
+// the terminal's constructor keeps SIGPIPE from ending the run) or on any
+// other error. The
 // descriptor's flags are never changed (the shell shares them): each write
 // follows a poll that found room, and is small enough to fit in it (a pipe
 // that has room has a page of it, a terminal a few hundred bytes).
@@ -43,6 +44,19 @@ std::size_t write_within(int fd, std::string_view text, const clock::Deadline& d
   return done;
 }
 
+// SIGPIPE as the system sends it to a process whose write met a closed
+// pipe (as from the process itself) is dropped: the write fails with EPIPE
+// and write_within stops. One sent by another process (kill -PIPE) ends the
+// program, as it would have had nothing caught it.
+void on_broken_pipe(int number, siginfo_t* info, void*) {
+  if (info != nullptr &&
+      (info->si_code == SI_KERNEL || (info->si_code == SI_USER && info->si_pid == ::getpid()))) {
+    return;
+  }
+  ::signal(number, SIG_DFL);
+  ::raise(number);
+}
+
 class PosixTerminal final : public Terminal {
  public:
   explicit PosixTerminal(clock::Clock& clock)
@@ -52,12 +66,15 @@ class PosixTerminal final : public Terminal {
     // A caller that stops reading our output must not end the run: the text
     // still has to reach the radio whole. Writes to a closed pipe then just
     // fail, and write_within lets them.
-    ::signal(SIGPIPE, SIG_IGN);
+    struct sigaction broken_pipe {};
+    broken_pipe.sa_sigaction = on_broken_pipe;
+    broken_pipe.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&broken_pipe.sa_mask);
+    ::sigaction(SIGPIPE, &broken_pipe, nullptr);
   }
 
   bool write(std::string_view text) override {
-    return write_within(STDOUT_FILENO, text, clock::Deadline(clock_, output_bound_ms)) ==
-           text.size();
+    return within_budget(STDOUT_FILENO, text) == text.size();
   }
 
   std::size_t write_now(std::string_view text) override {
@@ -70,10 +87,7 @@ class PosixTerminal final : public Terminal {
     if (!clear_sequence_.empty()) write(clear_sequence_);
   }
 
-  void report(std::string_view line) override {
-    const std::string whole = report_line(line);
-    write_within(STDERR_FILENO, whole, clock::Deadline(clock_, output_bound_ms));
-  }
+  void report(std::string_view line) override { within_budget(STDERR_FILENO, report_line(line)); }
 
   int read_char() override {
     // A small buffer: read() returns what is there (a line from a terminal,
@@ -100,7 +114,18 @@ class PosixTerminal final : public Terminal {
   }
 
  private:
+  // Writes `text` to `fd`, waiting for room only as long as is left of the
+  // run's output budget, and takes what it waited from it.
+  std::size_t within_budget(int fd, std::string_view text) {
+    const long long start = clock_.now_ms();
+    const std::size_t done = write_within(fd, text, clock::Deadline(clock_, budget_left_ms_));
+    budget_left_ms_ -=
+        static_cast<int>(std::min<long long>(clock_.now_ms() - start, budget_left_ms_));
+    return done;
+  }
+
   clock::Clock& clock_;
+  int budget_left_ms_ = output_bound_ms;
   std::string clear_sequence_;
   char buffer_[256];
   std::size_t next_ = 0;

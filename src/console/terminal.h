@@ -11,9 +11,11 @@
 
 namespace zorvik::console {
 
-// How long one write to standard output or standard error may wait for room
-// before what is left of it is dropped: a reader that never reads (a full
-// pipe, a stopped pager) must not hold up the run, let alone the radio.
+// How long all the writes of one run to standard output and standard error
+// together may wait for room: a reader that never reads (a full pipe, a
+// stopped pager) must not hold up the run, let alone the radio. Once it is
+// spent, what does not fit at once is dropped at once, so a run with many
+// lines to say ends as soon as one with a single line.
 inline constexpr int output_bound_ms = 2000;
 
 class Terminal {
@@ -21,7 +23,8 @@ class Terminal {
   virtual ~Terminal() = default;
 
   // Writes `text` to standard output at once, unbuffered, so a prompt shows
-  // before its reply is read, waiting at most `output_bound_ms` for room;
+  // before its reply is read, waiting for room at most what is left of
+  // `output_bound_ms`;
   // everything written before it has gone out first. Returns false when not
   // all of it went: the output has gone away (a closed pipe) or stayed
   // full. The run goes on either way.
@@ -39,7 +42,8 @@ class Terminal {
   // Writes one line about a problem to standard error ("zorvik: " + line),
   // with any control character in it written as an escape, so that what a
   // report quotes can neither break the line nor drive the terminal. Waits
-  // at most `output_bound_ms`.
+  // at most what is left of `output_bound_ms`, after everything written
+  // before it, to either stream, has gone.
   virtual void report(std::string_view line) = 0;
 
   // The next character of standard input as 0 to 255, or `end_of_input` at

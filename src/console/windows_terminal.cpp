@@ -8,7 +8,9 @@
 
 #include <windows.h>
 
+#include <deque>
 #include <string>
+#include <utility>
 
 #include "console/report_line.h"
 #include "console/terminal.h"
@@ -31,79 +33,121 @@ std::size_t write_all(HANDLE handle, std::string_view text) {
   return done;
 }
 
-// Standard output's writes, made on a thread of their own. The standard
+// The writes to standard output and standard error, each stream's on a
+// thread of its own, in the order they were asked for across both: a reader
+// of both streams on one pipe (2>&1) sees them in that order. The standard
 // handles are not opened for overlapped use, so a pipe that nobody reads
 // holds a WriteFile for as long as it stays full, and nothing else bounds
 // it: here the run waits for one only as long as it chooses, and goes on
-// without it. A write still held when the program ends goes with it.
-class OutputThread {
+// without it. Once it has given up waiting, order no longer holds one
+// stream behind the other's stuck write. A write still held or queued when
+// the program ends goes with it.
+class OrderedOutput {
  public:
-  explicit OutputThread(HANDLE handle) : handle_(handle) {
+  enum Stream { output = 0, errors = 1 };
+
+  OrderedOutput(HANDLE output_handle, HANDLE errors_handle) {
     ::InitializeCriticalSection(&lock_);
     ::InitializeConditionVariable(&changed_);
-    thread_ = ::CreateThread(nullptr, 0, &OutputThread::run, this, 0, nullptr);
-  }
-  OutputThread(const OutputThread&) = delete;
-  OutputThread& operator=(const OutputThread&) = delete;
-
-  // Hands `text` to the thread when it has nothing else to write; false
-  // (nothing taken) when it is still busy, or there is no thread.
-  bool hand_over(std::string_view text) {
-    if (thread_ == nullptr) return false;
-    ::EnterCriticalSection(&lock_);
-    const bool idle = pending_.empty() && !writing_;
-    if (idle) {
-      pending_.assign(text.data(), text.size());
-      ::WakeAllConditionVariable(&changed_);
+    streams_[output].handle = output_handle;
+    streams_[errors].handle = errors_handle;
+    for (Writer& w : streams_) {
+      w.owner = this;
+      w.thread = ::CreateThread(nullptr, 0, &OrderedOutput::run, &w, 0, nullptr);
     }
-    ::LeaveCriticalSection(&lock_);
-    return idle;
+  }
+  OrderedOutput(const OrderedOutput&) = delete;
+  OrderedOutput& operator=(const OrderedOutput&) = delete;
+
+  bool running() const {
+    return streams_[output].thread != nullptr && streams_[errors].thread != nullptr;
   }
 
-  // Waits until everything handed over is written, at most until
-  // `deadline`.
+  // Queues `text` for `stream`, behind everything queued before it.
+  void queue(Stream stream, std::string_view text) {
+    if (text.empty()) return;
+    ::EnterCriticalSection(&lock_);
+    auto& waiting = streams_[stream].waiting;
+    // Text that follows the same stream's last, with nothing queued for the
+    // other meanwhile, joins it as one write (what is being written has
+    // been taken off the queue).
+    if (!waiting.empty() && waiting.back().first == next_ - 1) {
+      waiting.back().second.append(text.data(), text.size());
+    } else {
+      waiting.emplace_back(next_++, std::string(text));
+    }
+    ::WakeAllConditionVariable(&changed_);
+    ::LeaveCriticalSection(&lock_);
+  }
+
+  // Waits, at most until `deadline`, until everything queued is written;
+  // when it is not, the streams stop waiting for each other.
   bool wait_idle(const clock::Deadline& deadline) {
     ::EnterCriticalSection(&lock_);
     bool idle;
     for (;;) {
-      idle = pending_.empty() && !writing_;
+      idle = first_pending(streams_[output]) == none && first_pending(streams_[errors]) == none;
       const int left = deadline.left_ms();
       if (idle || left == 0) break;
       ::SleepConditionVariableCS(&changed_, &lock_, static_cast<DWORD>(left));
+    }
+    if (!idle && in_order_) {
+      in_order_ = false;
+      ::WakeAllConditionVariable(&changed_);
     }
     ::LeaveCriticalSection(&lock_);
     return idle;
   }
 
-  bool running() const { return thread_ != nullptr; }
-
  private:
-  static DWORD WINAPI run(void* self) {
-    static_cast<OutputThread*>(self)->serve();
+  using Number = unsigned long long;
+  static constexpr Number none = ~Number{0};
+
+  struct Writer {
+    OrderedOutput* owner = nullptr;
+    HANDLE handle = nullptr;
+    HANDLE thread = nullptr;
+    std::deque<std::pair<Number, std::string>> waiting;  // by the order asked for
+    Number writing = none;                               // what is being written
+  };
+
+  // The order number of the stream's earliest text not yet written.
+  static Number first_pending(const Writer& w) {
+    if (w.writing != none) return w.writing;
+    return w.waiting.empty() ? none : w.waiting.front().first;
+  }
+
+  static DWORD WINAPI run(void* writer) {
+    Writer& w = *static_cast<Writer*>(writer);
+    w.owner->serve(w);
     return 0;
   }
 
-  void serve() {
+  void serve(Writer& w) {
+    const Writer& other = &w == &streams_[output] ? streams_[errors] : streams_[output];
     ::EnterCriticalSection(&lock_);
     for (;;) {
-      while (pending_.empty()) ::SleepConditionVariableCS(&changed_, &lock_, INFINITE);
-      std::string text;
-      text.swap(pending_);
-      writing_ = true;
+      // Each text waits until everything asked for before it, on the other
+      // stream, is written.
+      while (w.waiting.empty() || (in_order_ && first_pending(other) < w.waiting.front().first)) {
+        ::SleepConditionVariableCS(&changed_, &lock_, INFINITE);
+      }
+      const std::string text = std::move(w.waiting.front().second);
+      w.writing = w.waiting.front().first;
+      w.waiting.pop_front();
       ::LeaveCriticalSection(&lock_);
-      write_all(handle_, text);
+      write_all(w.handle, text);
       ::EnterCriticalSection(&lock_);
-      writing_ = false;
+      w.writing = none;
       ::WakeAllConditionVariable(&changed_);
     }
   }
 
-  HANDLE handle_;
-  HANDLE thread_ = nullptr;
   CRITICAL_SECTION lock_;
   CONDITION_VARIABLE changed_;
-  std::string pending_;
-  bool writing_ = false;
+  Writer streams_[2];
+  Number next_ = 0;
+  bool in_order_ = true;
 };
 
 class WindowsTerminal final : public Terminal {
@@ -116,12 +160,11 @@ class WindowsTerminal final : public Terminal {
     // A console (not a redirection) answers GetConsoleMode. Where it also
     // takes VT sequences, the screen is cleared the way the POSIX program
     // does it; the mode is put back as it was at the end of the run.
-    if (::GetFileType(output_) == FILE_TYPE_PIPE) {
-      output_thread_ = new OutputThread(output_);
-      if (!output_thread_->running()) {
-        delete output_thread_;
-        output_thread_ = nullptr;
-      }
+    if (::GetFileType(output_) == FILE_TYPE_PIPE || ::GetFileType(errors_) == FILE_TYPE_PIPE) {
+      output_threads_ = new OrderedOutput(output_, errors_);
+      // Without both threads, written here as they come; the one that did
+      // start only ever sleeps, so what it uses is never freed.
+      if (!output_threads_->running()) output_threads_ = nullptr;
     }
     output_is_console_ = ::GetConsoleMode(output_, &original_mode_) != 0;
     if (output_is_console_) {
@@ -137,16 +180,15 @@ class WindowsTerminal final : public Terminal {
   }
 
   bool write(std::string_view text) override {
-    if (output_thread_ == nullptr) return write_all(output_, text) == text.size();
-    // What came before must have gone first, so that the order holds.
-    if (!output_thread_->wait_idle(clock::Deadline(clock_, output_bound_ms))) return false;
-    if (!output_thread_->hand_over(text)) return false;
-    return output_thread_->wait_idle(clock::Deadline(clock_, output_bound_ms));
+    if (output_threads_ == nullptr) return write_all(output_, text) == text.size();
+    output_threads_->queue(OrderedOutput::output, text);
+    return written_within_budget();
   }
 
   std::size_t write_now(std::string_view text) override {
-    if (output_thread_ == nullptr) return write_all(output_, text);
-    return output_thread_->hand_over(text) ? text.size() : 0;
+    if (output_threads_ == nullptr) return write_all(output_, text);
+    output_threads_->queue(OrderedOutput::output, text);
+    return text.size();
   }
 
   void clear() override {
@@ -168,7 +210,14 @@ class WindowsTerminal final : public Terminal {
     ::SetConsoleCursorPosition(output_, top_left);
   }
 
-  void report(std::string_view line) override { write_all(errors_, report_line(line)); }
+  void report(std::string_view line) override {
+    if (output_threads_ == nullptr) {
+      write_all(errors_, report_line(line));
+      return;
+    }
+    output_threads_->queue(OrderedOutput::errors, report_line(line));
+    written_within_budget();
+  }
 
   int read_char() override {
     // A small buffer: ReadFile returns what is there (a line from the
@@ -188,13 +237,24 @@ class WindowsTerminal final : public Terminal {
   }
 
  private:
+  // Waits until everything queued is written, at most as long as is left of
+  // the run's output budget, and takes what it waited from it.
+  bool written_within_budget() {
+    const long long start = clock_.now_ms();
+    const bool idle = output_threads_->wait_idle(clock::Deadline(clock_, budget_left_ms_));
+    const long long waited = clock_.now_ms() - start;
+    budget_left_ms_ = waited < budget_left_ms_ ? budget_left_ms_ - static_cast<int>(waited) : 0;
+    return idle;
+  }
+
   clock::Clock& clock_;
   HANDLE output_;
-  // Only for a pipe, the one kind of output whose writes can be held for
-  // ever; a console or a file takes them as they come. Never freed: the
-  // thread may still be held in a write when the terminal goes, and it
-  // ends with the process.
-  OutputThread* output_thread_ = nullptr;
+  // Only when either output is a pipe, the one kind of output whose writes
+  // can be held for ever; a console or a file takes them as they come. Never
+  // freed: a thread may still be held in a write when the terminal goes,
+  // and it ends with the process.
+  OrderedOutput* output_threads_ = nullptr;
+  int budget_left_ms_ = output_bound_ms;
   HANDLE errors_;
   HANDLE input_;
   bool output_is_console_ = false;

@@ -1,4 +1,5 @@
 #include <signal.h>
+#include <unistd.h>
 
 #include <initializer_list>
 
@@ -11,8 +12,7 @@ namespace {
 // Every signal whose default is to end or stop the process, less those that
 // report a fault in the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 // SIGTRAP, SIGABRT, SIGSYS): holding those would hide a crash. SIGKILL and
-// SIGSTOP cannot be held. SIGPIPE and SIGXFSZ are ignored instead: a held
-// signal stays pending even while ignored, and would end the run later.
+// SIGSTOP cannot be held. SIGPIPE and SIGXFSZ are caught instead (below).
 sigset_t ending_signals() {
   sigset_t set;
   sigemptyset(&set);
@@ -24,26 +24,58 @@ sigset_t ending_signals() {
   return set;
 }
 
+// SIGPIPE and SIGXFSZ are also what the system sends the process itself
+// when a write meets a closed pipe or a file-size limit; that write must
+// just fail (EPIPE, EFBIG) and the run go on to report it. Held, such a
+// signal would stay pending and end the run later, and it would hide one
+// sent by another process meanwhile (a signal pending is kept once). So
+// they are caught: one the process sent itself is dropped, one sent by
+// another is kept, to end the run when the hold ends.
+volatile sig_atomic_t sent_by_another = 0;
+
+void on_caught(int number, siginfo_t* info, void*) {
+  // The system's own comes as from the process itself (or from no process).
+  if (info != nullptr &&
+      (info->si_code == SI_KERNEL || (info->si_code == SI_USER && info->si_pid == ::getpid()))) {
+    return;
+  }
+  sent_by_another = number;
+}
+
 sigset_t saved_mask;
+struct sigaction saved_pipe_action;
 struct sigaction saved_file_size_action;
 
 }  // namespace
 
 SignalHold::SignalHold() {
-  // A file port past its size limit must fail the write (EFBIG), not end
-  // the run with part of a command in the file.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGXFSZ, &ignore, &saved_file_size_action);
+  sent_by_another = 0;
+  struct sigaction catching {};
+  catching.sa_sigaction = on_caught;
+  catching.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&catching.sa_mask);
+  ::sigaction(SIGPIPE, &catching, &saved_pipe_action);
+  ::sigaction(SIGXFSZ, &catching, &saved_file_size_action);
   const sigset_t set = ending_signals();
   ::sigprocmask(SIG_BLOCK, &set, &saved_mask);
 }
 
 SignalHold::~SignalHold() {
+  ::sigaction(SIGPIPE, &saved_pipe_action, nullptr);
   ::sigaction(SIGXFSZ, &saved_file_size_action, nullptr);
   // Whatever arrived meanwhile is delivered here, with its usual effect.
   ::sigprocmask(SIG_SETMASK, &saved_mask, nullptr);
+  // A SIGPIPE or SIGXFSZ that another process sent ends the run as it
+  // would have without the hold; the terminal ignores SIGPIPE only for the
+  // writes to a reader that has gone.
+  if (const int number = sent_by_another; number != 0) {
+    ::signal(number, SIG_DFL);
+    sigset_t just_it;
+    sigemptyset(&just_it);
+    sigaddset(&just_it, number);
+    ::sigprocmask(SIG_UNBLOCK, &just_it, nullptr);
+    ::raise(number);
+  }
 }
 
 }  // namespace zorvik::run

@@ -13,7 +13,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "serial/bounds.h"
@@ -151,30 +150,101 @@ bool lock_until(int fd, const clock::Deadline& deadline) {
   }
 }
 
+// Opens the lock file at `path`, making it when it is not there yet.
+// Returns its descriptor; or -1 with `problem` set when something else
+// stands at that name (a FIFO or a device would hold the open, a link would
+// lead the lock, or a change of mode, to another file); or -1 with only
+// errno when the file can neither be found nor made there (a folder that
+// cannot be written), so that the next place may be tried.
+int open_lock_file(const std::string& path, std::string& problem) {
+  const std::string named = "the lock file " + path;
+  // O_NONBLOCK: nothing planted there can make the open wait.
+  constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  // A file that is made or taken away between two looks is looked at
+  // again, a few times: only someone racing the run keeps it changing.
+  for (int look = 0; look < 5; ++look) {
+    // Looked at before it is opened, so no device node is ever opened.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != ENOENT) return -1;
+      const int made = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
+      if (made >= 0) {
+        // Ours and new (O_EXCL): open to another user's runs whatever the
+        // umask. A file that was already there is never changed.
+        ::fchmod(made, 0666);
+        return made;
+      }
+      // Made by another run just now: opened as theirs.
+      if (errno == EEXIST || errno == EINTR) continue;
+      return -1;
+    }
+    if (S_ISLNK(st.st_mode)) {
+      problem = named + " is a symbolic link, not a regular file: remove it";
+      return -1;
+    }
+    if (S_ISDIR(st.st_mode)) {
+      problem = named + " is a directory, not a regular file: remove it";
+      return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+      problem = named + " is not a regular file: remove it";
+      return -1;
+    }
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) {
+      if (errno == EINTR) continue;
+      // Taken away just now: made afresh.
+      if (errno == ENOENT) continue;
+      // There, but not to be used: taking the next place instead would let
+      // the runs that can use it and those that cannot interleave.
+      problem = named + " cannot be opened by you (" + system_reason(errno) + "): remove it";
+      return -1;
+    }
+    // What was opened, which may not be what was looked at.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      problem = named + " is not a regular file: remove it";
+      return -1;
+    }
+    if (st.st_nlink != 1) {
+      ::close(fd);
+      problem = named + " has " + std::to_string(st.st_nlink) +
+                " names (a hard link), not one: remove it";
+      return -1;
+    }
+    // Ours, root's, or one that another user's run made (open to all, as
+    // every run leaves it): anything else was put there by someone else,
+    // who can change it under the runs that use it.
+    if (st.st_uid != ::geteuid() && st.st_uid != 0 && (st.st_mode & 07777) != 0666) {
+      ::close(fd);
+      problem = named + " belongs to user " + std::to_string(st.st_uid) +
+                ", not to you or root: remove it";
+      return -1;
+    }
+    return fd;
+  }
+  problem = named + " keeps changing: remove it";
+  return -1;
+}
+
 // One device can have several names (/dev/pts/3 and /dev/tty, a node made
 // in a container, a by-id link), and a lock on the path's inode keeps out
 // only runs that use the same node. So a run also locks a file named by the
-// device's number, in the system's lock directory, or where temporary files
-// go when that cannot be written. Returns its descriptor (locked), -1 with
-// errno EWOULDBLOCK when another run still held it at `deadline`, or -1
-// with another errno when no lock file could be made at all, which leaves
-// only the lock on the device itself.
-int lock_device_number(dev_t device, const clock::Deadline& deadline) {
+// device's number, in the system's lock directory, or in /tmp when that
+// cannot be written: always the same two places, whatever the caller's
+// environment says, so that every run meets the same file. Returns its
+// descriptor (locked); -1 with `problem` set when a lock file is there but
+// not one to use; -1 with errno EWOULDBLOCK when another run still held it
+// at `deadline`; or -1 with another errno when no lock file could be made
+// at all, which leaves only the lock on the device itself.
+int lock_device_number(dev_t device, const clock::Deadline& deadline, std::string& problem) {
   const std::string name =
       "zorvik-dev-" + std::to_string(major(device)) + "-" + std::to_string(minor(device)) + ".lock";
-  const char* tmp = std::getenv("TMPDIR");
-  const std::string places[] = {"/run/lock", tmp != nullptr && *tmp == '/' ? tmp : "/tmp"};
-  for (const std::string& dir : places) {
-    const std::string path = dir + "/" + name;
-    // Read-only is enough for flock; no link is followed, and nothing in
-    // the file is ever read or written.
-    int fd;
-    do {
-      fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
+  for (const char* dir : {"/run/lock", "/tmp"}) {
+    int fd = open_lock_file(std::string(dir) + "/" + name, problem);
+    if (!problem.empty()) return -1;
     if (fd < 0) continue;
-    // Another user's run must be able to open the same file.
-    ::fchmod(fd, 0666);
     fd = above_standard_streams(fd);
     if (fd < 0) continue;
     if (lock_until(fd, deadline)) return fd;
@@ -258,6 +328,9 @@ class PosixDevicePort final : public Port {
       pollfd p{fd_, POLLOUT, 0};
       if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
       if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return hung_up();
+      // Room that comes after the bound (the run was stopped meanwhile)
+      // comes too late for this character.
+      if (deadline.passed()) return LineStatus::timed_out;
     }
   }
 
@@ -400,7 +473,12 @@ class PosixSerialService final : public SerialService {
     int device_lock = -1;
     dev_t device{};
     if (device_number(fd, terminal, device)) {
-      device_lock = lock_device_number(device, deadline);
+      std::string problem;
+      device_lock = lock_device_number(device, deadline, problem);
+      if (!problem.empty()) {
+        ::close(fd);
+        return {nullptr, where + ": " + problem, where};
+      }
       if (device_lock < 0 && errno == EWOULDBLOCK) {
         ::close(fd);
         return {nullptr, where + ": busy: another program is using the port", where};

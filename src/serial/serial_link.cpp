@@ -19,8 +19,18 @@ long SerialLink::send_deadline_ms(std::size_t characters, const LineSettings& li
 void SerialLink::send_text(std::string_view text, SendObserver& observer, std::string* taken) {
   const long bound_ms = send_deadline_ms(text.size(), line_);
   const clock::Deadline deadline(service_.clock(), bound_ms);
+  const long character_ms = line_time_ms(1, line_);
   LineStatus status = port_ ? LineStatus::done : LineStatus::failed;
   for (const char ch : text) {
+    // However ready the port says it is, a character that could not leave
+    // by the deadline is not written: the run may have been stopped, or the
+    // system slow to let it write, and the radio must not get the rest of a
+    // command late.
+    if (status == LineStatus::done && port_ && deadline.left_ms() < character_ms) {
+      status = LineStatus::timed_out;
+      failure_ = "timed out after " + std::to_string(bound_ms) +
+                 " ms (the rest of the text would have left after it)";
+    }
     if (status == LineStatus::done) {
       // The radio may have sent something; take it off the line so it is
       // not met later. Only one byte per character sent.

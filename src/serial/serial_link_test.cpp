@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
+#include <thread>
 
+#include "clock/fake_clock.h"
 #include "serial/fake_serial_service.h"
 
 namespace zorvik::serial {
@@ -113,6 +116,55 @@ TEST(SerialLink, AfterTheFirstFailureNothingMoreIsWrittenAndTheRestAreToldNotSen
     EXPECT_EQ(l.link.failure(), c.failure) << c.told;
     EXPECT_FALSE(l.link.all_sent());
   }
+}
+
+// A port that is always ready and takes each character, but whose every
+// write takes `write_ms` of the clock: a system slow to let the run write.
+class SlowPort final : public Port {
+ public:
+  SlowPort(std::string& sent, int write_ms, clock::FakeClock& clock)
+      : sent_(sent), write_ms_(write_ms), clock_(clock) {}
+  LineStatus write_byte(std::uint8_t byte, int /*bound_ms*/) override {
+    clock_.now += write_ms_;
+    sent_.push_back(static_cast<char>(byte));
+    return LineStatus::done;
+  }
+  bool take_waiting(std::uint8_t& /*byte*/) override { return false; }
+  LineStatus read(std::string& /*into*/, std::size_t /*most*/, int /*bound_ms*/) override {
+    return LineStatus::timed_out;
+  }
+  LineStatus wait_ready(int /*bound_ms*/) override { return LineStatus::done; }
+  LineStatus drain(int /*bound_ms*/) override { return LineStatus::done; }
+  const std::string& error() const override { return error_; }
+
+ private:
+  std::string& sent_;
+  int write_ms_;
+  clock::FakeClock& clock_;
+  std::string error_;
+};
+
+TEST(SerialLink, ACharacterThatWouldLeaveAfterTheDeadlineIsNotWrittenHoweverReadyThePort) {
+  struct SlowService final : SerialService {
+    explicit SlowService(clock::FakeClock& fake) : SerialService(fake), fake_clock(fake) {}
+    OpenedPort open(int /*number*/, const LineSettings& /*line*/) override {
+      return {std::make_unique<SlowPort>(sent, 1100, fake_clock), {}, "COM1 (slow)"};
+    }
+    clock::FakeClock& fake_clock;
+    std::string sent;
+  };
+  clock::FakeClock fake;
+  SlowService service(fake);
+  SerialLink link(service);
+  Recorder recorder;
+  link.open_port(1);
+  // The deadline is 2009 ms: the third character would start after it.
+  link.send_text(";RX;", recorder);
+  EXPECT_EQ(service.sent, ";R");
+  EXPECT_EQ(recorder.told.substr(recorder.told.size() - 4), "-X-;") << recorder.told;
+  EXPECT_EQ(link.failure(),
+            "timed out after 2009 ms (the rest of the text would have left after it)");
+  EXPECT_FALSE(link.all_sent());
 }
 
 TEST(SerialLink, TheDeadlineIsTheTextsLineTimePlusTheMargin) {

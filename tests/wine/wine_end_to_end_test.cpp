@@ -295,6 +295,71 @@ TEST(WineEndToEnd, AConfirmedCommandReadsTheRadiosAnswerThroughTheComPort) {
   }
 }
 
+// Standard output and standard error on one pipe (2>&1 | cat): a report
+// comes after the echo that was made before it, never inside it, run after
+// run. Both when the radio refuses the command (the echo whole, then the
+// report) and when nothing can be sent (every character failed, then why).
+TEST(WineEndToEnd, TheEchoAndTheReportsOnOnePipeComeInTheOrderTheyWereMade) {
+  WineRadio& radio = com1();
+  ASSERT_TRUE(radio.safe_to_run());
+  const std::string lead = "Command sent to radio = ";
+  std::string all_failed;
+  for (const char c : std::string(";FA00014111510;")) {
+    all_failed += std::string(1, c) + "Error sending: " + c + "\n";
+  }
+  const struct {
+    const char* what;
+    Environment environment;
+    std::string out;
+  } cases[] = {
+      {"not confirmed",
+       {{"ZORVIK_CONFIRM", "1"}},
+       lead + ";FA00014111510;" +
+           "zorvik: COM1 (\\\\.\\COM1): not confirmed: the radio refused the command\n"},
+      {"cannot send",
+       {{"ZORVIK_COM1", "Z:\\dev\\full"}},
+       lead + all_failed + "zorvik: COM1 (Z:\\dev\\full): cannot send: Disk full\n"},
+  };
+  for (const auto& c : cases) {
+    for (int run = 0; run < 10; ++run) {
+      SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(run + 1));
+      radio.pty().received();
+      Responder responder(radio.pty(), {{"FA;", "?;"}});
+      ChildOptions options = windows_options({"1", "5", "14111.510"}, {}, c.environment);
+      options.args.insert(options.args.begin(), {"-c", "\"$0\" \"$@\" 2>&1 | cat", ZORVIK_WINE});
+      const ChildResult r = run_child("/bin/sh", options);
+      responder.received();
+      EXPECT_EQ(r.out, c.out);
+      EXPECT_EQ(r.err, "");
+    }
+  }
+}
+
+// Standard error a full pipe that nobody reads, and twenty lines to say on
+// it (a warning for each unknown setting): the run waits for room for its
+// output budget once, not for each line, and the command goes out.
+TEST(WineEndToEnd, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
+  WineRadio& radio = com1();
+  ASSERT_TRUE(radio.safe_to_run());
+  radio.pty().received();
+  const FilledFifo errors(0);
+  ASSERT_TRUE(errors.ready());
+
+  Environment unknown;
+  for (int i = 1; i <= 20; ++i) {
+    unknown.emplace_back("ZORVIK_UNKNOWN_SETTING_" + std::to_string(i), "1");
+  }
+  ChildOptions options = windows_options({"1", "2"}, {}, unknown);
+  options.args.insert(options.args.begin(),
+                      {"-c", "exec \"$0\" \"$@\" 2>\"" + errors.path() + "\"", ZORVIK_WINE});
+  options.timeout_ms = 30000;
+  const ChildResult r = run_child("/bin/sh", options);
+  EXPECT_FALSE(r.timed_out) << "held by standard error";
+  EXPECT_EQ(r.exit_status, 0) << how_it_ended(r);
+  EXPECT_EQ(r.out, "Command sent to radio = ;RX;");
+  EXPECT_EQ(radio.pty().received(), ";RX;");
+}
+
 // Standard output a pipe with room for one byte that nobody reads while the
 // command goes out: the radio has the whole command all the same.
 TEST(WineEndToEnd, AFullStandardOutputNeverHoldsUpTheRadio) {
