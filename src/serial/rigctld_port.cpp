@@ -90,7 +90,14 @@ class RigctldPort final : public Port {
     }
     while (owed_ > 0) {
       const long long left = deadline - network_->now_ms();
-      if (left <= 0) return LineStatus::timed_out;
+      // rigctld answers every request once its radio has had its time
+      // (half a second for a TS-440); one that does not has lost its
+      // radio, and says nothing more about it.
+      if (left <= 0) {
+        error_ = "rigctld did not reply within " + std::to_string(bound_ms) +
+                 " ms: is its radio connected?";
+        return LineStatus::failed;
+      }
       if (pump(static_cast<int>(left)) == LineStatus::failed) return gone();
     }
     if (last_code_ < 0) {
