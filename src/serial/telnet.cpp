@@ -112,9 +112,11 @@ std::string line_setup(const LineSettings& line) {
               : control(line.rts == ModemLine::on ? control_rts_on : control_rts_off));
 }
 
-bool acknowledged(const LineReport& report, const LineSettings& line) {
-  return report.complete() && (line.dtr == ModemLine::keep || report.dtr) &&
-         (line.rts == ModemLine::keep || report.rts);
+bool acknowledged(const LineReport& report, const LineSettings& /*line*/) {
+  // DTR and RTS are not waited for: a server whose device has no modem
+  // lines (ser2net on a pseudo-terminal) never acknowledges them, as a
+  // local device without them is used as it is.
+  return report.complete();
 }
 
 std::string report_mismatch(const LineReport& report, const LineSettings& line) {

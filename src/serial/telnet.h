@@ -82,7 +82,9 @@ struct LineReport {
 };
 
 // Whether `report` has an acknowledgement for every setting that
-// `line_setup(line)` sends.
+// `line_setup(line)` sends and the server must answer: the framing and the
+// flow control. DTR and RTS are checked when their answers come, never
+// waited for.
 bool acknowledged(const LineReport& report, const LineSettings& line);
 
 // "" when `report` has every value `line_setup(line)` asked for, else what
