@@ -352,9 +352,7 @@ class PosixDevicePort final : public Port {
   LineStatus held_back() {
     int lines = 0;
     if (rtscts_ && ::ioctl(fd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CTS) == 0) {
-      error_ =
-          "the radio is not ready to receive (CTS is low): check the handshake wiring, or leave "
-          "rtscts out";
+      error_ = std::string(cts_low_reason);
       return LineStatus::failed;
     }
     return LineStatus::timed_out;
