@@ -220,5 +220,45 @@ TEST(LineSettingsEndToEnd, AStalledLineWithHandshakeEndsWithinTheSendBound) {
   EXPECT_LT(took, std::chrono::seconds(15));
 }
 
+// The same on a device that can tell its CTS, which is low: the radio is
+// holding the command back, and the report says what to look at. (The
+// recorder gives the pseudo-terminal modem lines that read so.) Without
+// rtscts, CTS is no matter: the usual time-out.
+TEST(LineSettingsEndToEnd, AStalledLineWithCtsLowSaysSoWithinTheSendBound) {
+  const struct {
+    const char* line;
+    std::string reason;
+  } cases[] = {
+      {"4800,rtscts",
+       "the radio is not ready to receive (CTS is low): check the handshake wiring, or leave "
+       "rtscts out"},
+      {"4800", "timed out after 2009 ms (the port is not taking characters)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    PseudoTerminal radio;
+    radio.stall();
+    ScratchDirectory scratch;
+    ChildOptions options;
+    options.args = {"1", "2"};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.environment = {
+        {"ZORVIK_COM1", radio.path()},
+        {"ZORVIK_COM1_LINE", c.line},
+        {"LD_PRELOAD", ZORVIK_TERMIOS_RECORD},
+        {"TERMIOS_RECORD", scratch.path() + "/termios"},
+        {"TERMIOS_RECORD_CTS_LOW", "1"},
+        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"},
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const ChildResult r = run_child(zorvik_binary(), options);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, "zorvik: COM1 (" + radio.path() + "): cannot send: " + c.reason + "\n");
+    EXPECT_EQ(r.out.rfind("Command sent to radio = ;Error sending: ;\n", 0), 0u) << r.out;
+    EXPECT_LT(took, std::chrono::seconds(15));
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::test_support

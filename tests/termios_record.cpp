@@ -5,6 +5,7 @@
 // TERMIOS_RECORD, then lets the call through. A pseudo-terminal's driver
 // keeps 8 data bits and no parity whatever it is asked, and has no modem
 // lines at all, so what the program asked for can only be seen here.
+// TERMIOS_RECORD_CTS_LOW makes the terminal's modem lines read with CTS low.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -43,6 +44,13 @@ extern "C" int ioctl(int fd, unsigned long request, ...) __THROW {
     if (bits & TIOCM_DTR) line += " DTR";
     if (bits & TIOCM_RTS) line += " RTS";
     record(line + "\n");
+  }
+  // With TERMIOS_RECORD_CTS_LOW set, the terminal reads as a serial device
+  // whose radio holds CTS low (a pseudo-terminal has no modem lines to read).
+  if (request == TIOCMGET && argument != nullptr &&
+      std::getenv("TERMIOS_RECORD_CTS_LOW") != nullptr) {
+    *static_cast<int*>(argument) = TIOCM_DTR | TIOCM_RTS | TIOCM_DSR;
+    return 0;
   }
   return real(fd, request, argument);
 }
