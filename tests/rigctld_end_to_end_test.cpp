@@ -212,6 +212,23 @@ TEST(RigctldEndToEnd, RigctldStoppedMidRunFailsTheRunWithStatusOne) {
   }
 }
 
+TEST(RigctldEndToEnd, ARigctldThatStopsAnsweringFailsTheRunWithinTheSendBound) {
+  SKIP_WITHOUT_RIGCTLD();
+  Station station;
+  ASSERT_TRUE(station.ready());
+  HeldRun run(zorvik_binary(), {"1"}, {{"ZORVIK_COM1", station.rigctld.url()}});
+  ASSERT_TRUE(run.wait_for_output("Make your selection: "));
+  station.rigctld.signal(SIGSTOP);
+  const ChildResult zorvik = run.finish("5\n14111.510\n");
+  station.rigctld.signal(SIGCONT);
+  EXPECT_FALSE(zorvik.timed_out);
+  EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
+  EXPECT_NE(zorvik.err.find("cannot send: rigctld did not reply within 2032 ms: is its radio "
+                            "connected?\n"),
+            std::string::npos)
+      << zorvik.err;
+}
+
 // A listener on 127.0.0.1:`port`, or -1 when the port is taken.
 int listen_on(int port) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -92,9 +92,14 @@ RigctldProcess::~RigctldProcess() {
 
 std::string RigctldProcess::url() const { return "rigctld://127.0.0.1:" + std::to_string(port_); }
 
+void RigctldProcess::signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
 std::string RigctldProcess::stop(int signal) {
   if (pid_ > 0) {
     kill(pid_, signal);
+    kill(pid_, SIGCONT);  // one that was stopped acts on it
     const long long deadline = now_ms() + stop_timeout_ms;
     int status = 0;
     while (waitpid(pid_, &status, WNOHANG) != pid_) {

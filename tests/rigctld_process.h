@@ -28,6 +28,9 @@ class RigctldProcess {
   // The name zorvik is given: "rigctld://127.0.0.1:PORT".
   std::string url() const;
 
+  // Sends it `signal` (SIGSTOP: a rigctld that stops answering) and goes on.
+  void signal(int signal);
+
   // Ends it with `signal` and waits (at most `stop_timeout_ms`, then kills
   // it) until it has gone; returns what it printed.
   std::string stop(int signal);
