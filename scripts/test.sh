@@ -12,7 +12,8 @@ packages+=(libncurses-dev ncurses-base)
 packages+=(groff-base man-db dpkg-dev file gzip)
 # lintian checks the Debian package against Debian policy.
 packages+=(lintian)
-# Hamlib's rigctl: the virtual radio's tests drive it as a TS-440 client.
+# Hamlib's rigctl and rigctld: the virtual radio's tests drive rigctl as a TS-440
+# client, and the rigctld:// tests put rigctld in front of the virtual radio.
 packages+=(libhamlib-utils)
 # ser2net: the network ports' tests run zorvik through it to the virtual radio.
 packages+=(ser2net)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -145,6 +146,118 @@ TEST(LineSettingsEndToEnd, EachPortReadsItsOwnLineVariable) {
   EXPECT_EQ(radio.received(), ";RX;");
   EXPECT_EQ(line_speeds(radio.path()).output, 1200);
   EXPECT_EQ(radio.settings().c_cflag & (PARODD | CSTOPB), static_cast<tcflag_t>(PARODD | CSTOPB));
+}
+
+TEST(LineSettingsEndToEnd, HandshakeAndModemLinesAreAskedOfTheKernel) {
+  const struct {
+    const char* value;
+    long speed;
+    const char* record;  // the modem lines set, then the termios asked for
+  } cases[] = {
+      {"4800,8N2,rtscts", 4800, "8N2 rtscts\n"},
+      {"9600,rtscts", 9600, "8N1 rtscts\n"},
+      {"4800,8N1,dtr=off", 4800, "TIOCMBIC DTR\n8N1\n"},
+      {"4800,8N1,rts=off", 4800, "TIOCMBIC RTS\n8N1\n"},
+      {"4800,rts=off,dtr=off", 4800, "TIOCMBIC DTR\nTIOCMBIC RTS\n8N1\n"},
+      {"4800,dtr=on,rts=on", 4800, "TIOCMBIS DTR\nTIOCMBIS RTS\n8N1\n"},
+      {"9600,8N1,dtr=off,rtscts", 9600, "TIOCMBIC DTR\n8N1 rtscts\n"},
+      // ser2net's notation, as in its configuration files.
+      {"4800n82", 4800, "8N2\n"},
+      {"9600e71,rts=on", 9600, "TIOCMBIS RTS\n7E1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    PseudoTerminal radio;
+    std::string record;
+    const ChildResult r = zorvik_with_line(radio, c.value, {"1", "2"}, record);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(radio.received(), ";RX;");
+    EXPECT_EQ(record, c.record);
+    EXPECT_EQ(line_speeds(radio.path()).output, c.speed);
+    const termios t = radio.settings();
+    EXPECT_EQ((t.c_cflag & CRTSCTS) != 0,
+              std::string(c.record).find("rtscts") != std::string::npos);
+    EXPECT_FALSE(t.c_cflag & HUPCL) << "closing would drop DTR and RTS";
+  }
+}
+
+TEST(LineSettingsEndToEnd, AnUnknownOrRepeatedOptionOpensAndSendsNothing) {
+  for (const char* value : {"4800,8N1,xonxoff", "4800,rtscts,rtscts", "4800,dtr=on,dtr=off",
+                            "4800,dtr=low", "4800,rtscts,rts=on", "4800n92"}) {
+    SCOPED_TRACE(value);
+    PseudoTerminal radio;
+    std::string record;
+    const ChildResult r = zorvik_with_line(radio, value, {"1", "2"}, record);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, std::string("zorvik: ZORVIK_COM1_LINE=") + value +
+                         " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or "
+                         "4800,8N2\n");
+    EXPECT_EQ(radio.received(), "");
+    EXPECT_EQ(record, "");
+  }
+}
+
+// A radio that stops taking characters on a line with hardware flow
+// control: the run ends within the send bound. A pseudo-terminal cannot
+// tell its CTS, so this is the usual time-out; a serial device whose CTS is
+// low says so instead.
+TEST(LineSettingsEndToEnd, AStalledLineWithHandshakeEndsWithinTheSendBound) {
+  PseudoTerminal radio;
+  radio.stall();
+  ChildOptions options;
+  options.args = {"1", "2"};
+  options.environment = {{"ZORVIK_COM1", radio.path()}, {"ZORVIK_COM1_LINE", "4800,rtscts"}};
+  const auto started = std::chrono::steady_clock::now();
+  const ChildResult r = run_child(zorvik_binary(), options);
+  const auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err, "zorvik: COM1 (" + radio.path() +
+                       "): cannot send: timed out after 2009 ms (the port is not taking "
+                       "characters)\n");
+  // The send bound, and the bounded drain on closing, with room for a slow
+  // machine: never the system's own 30 s.
+  EXPECT_LT(took, std::chrono::seconds(15));
+}
+
+// The same on a device that can tell its CTS, which is low: the radio is
+// holding the command back, and the report says what to look at. (The
+// recorder gives the pseudo-terminal modem lines that read so.) Without
+// rtscts, CTS is no matter: the usual time-out.
+TEST(LineSettingsEndToEnd, AStalledLineWithCtsLowSaysSoWithinTheSendBound) {
+  const struct {
+    const char* line;
+    std::string reason;
+  } cases[] = {
+      {"4800,rtscts",
+       "the radio is not ready to receive (CTS is low): check the handshake wiring, or leave "
+       "rtscts out"},
+      {"4800", "timed out after 2009 ms (the port is not taking characters)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    PseudoTerminal radio;
+    radio.stall();
+    ScratchDirectory scratch;
+    ChildOptions options;
+    options.args = {"1", "2"};
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.environment = {
+        {"ZORVIK_COM1", radio.path()},
+        {"ZORVIK_COM1_LINE", c.line},
+        {"LD_PRELOAD", ZORVIK_TERMIOS_RECORD},
+        {"TERMIOS_RECORD", scratch.path() + "/termios"},
+        {"TERMIOS_RECORD_CTS_LOW", "1"},
+        {"ASAN_OPTIONS", std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"},
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const ChildResult r = run_child(zorvik_binary(), options);
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, "zorvik: COM1 (" + radio.path() + "): cannot send: " + c.reason + "\n");
+    EXPECT_EQ(r.out.rfind("Command sent to radio = ;Error sending: ;\n", 0), 0u) << r.out;
+    EXPECT_LT(took, std::chrono::seconds(15));
+  }
 }
 
 }  // namespace

@@ -183,6 +183,38 @@ TEST(Ser2netEndToEnd, Rfc2217SetsTheRadiosLineTo4800EightNoneOneWhereRawLeavesIt
   }
 }
 
+TEST(Ser2netEndToEnd, Rfc2217SetsHardwareFlowControlAndTheModemLinesAsTheLineAsks) {
+  SKIP_WITHOUT_SER2NET();
+  const struct {
+    const char* line;
+    bool rtscts;
+  } cases[] = {
+      {"4800,rtscts", true},
+      {"4800,8N1,dtr=off,rts=off", false},
+      {"4800n81,rtscts,dtr=on", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Station station(Form::rfc2217);
+    ASSERT_TRUE(station.ready());
+    const auto run = std::make_unique<HeldRun>(
+        zorvik_binary(), std::vector<std::string>{"1"},
+        std::vector<std::pair<std::string, std::string>>{{"ZORVIK_COM1", station.ser2net.url()},
+                                                         {"ZORVIK_COM1_LINE", c.line}});
+    ASSERT_TRUE(run->wait_for_output(menu_prompt));
+    // ser2net has set its side of the radio's line as asked, while the run
+    // holds it. (A pseudo-terminal has no modem lines to show.)
+    const termios line = radio_line(station.radio);
+    EXPECT_EQ(cfgetospeed(&line), B4800);
+    EXPECT_EQ((line.c_cflag & CRTSCTS) != 0, c.rtscts);
+    const ChildResult zorvik = run->finish("2\n");
+    EXPECT_EQ(zorvik.exit_status, 0) << how_it_ended(zorvik) << "\n" << zorvik.err;
+    station.ser2net.stop(SIGTERM);
+    const RadioReport report = report_of(station.radio.stop(SIGTERM));
+    EXPECT_EQ(report.commands, commands_of(";RX;")) << report.output;
+  }
+}
+
 TEST(Ser2netEndToEnd, ASecondRunWaitsForTheFirstAndBothArriveWholeInTurn) {
   SKIP_WITHOUT_SER2NET();
   for (const Form form : {Form::raw, Form::rfc2217}) {

@@ -27,23 +27,6 @@ void pause_ms(long ms) {
   }
 }
 
-// Whether a socket listens on 127.0.0.1:`port`, from the kernel's table:
-// connecting to find out would make ser2net open the device.
-bool listening_on(int port) {
-  std::ifstream table("/proc/net/tcp");
-  char wanted[32];
-  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
-  std::string line;
-  std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
-    std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    if (local == wanted && state == "0A") return true;  // TCP_LISTEN
-  }
-  return false;
-}
-
 std::string file_text(const std::string& path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -58,6 +41,21 @@ std::string ser2net_program() {
     if (access(path, X_OK) == 0) return path;
   }
   return {};
+}
+
+bool listening_on_loopback(int port) {
+  std::ifstream table("/proc/net/tcp");
+  char wanted[32];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (local == wanted && state == "0A") return true;  // TCP_LISTEN
+  }
+  return false;
 }
 
 int free_loopback_port() {
@@ -116,7 +114,7 @@ Ser2netProcess::Ser2netProcess(const std::string& device, Form form,
 
   const long long deadline = now_ms() + start_timeout_ms;
   while (now_ms() < deadline) {
-    if (listening_on(port_)) {
+    if (listening_on_loopback(port_)) {
       started_ = true;
       return;
     }

@@ -52,6 +52,10 @@ class Ser2netProcess {
 // The full path of the ser2net program, or "" when it is not installed.
 std::string ser2net_program();
 
+// Whether a socket listens on 127.0.0.1:`port`, from the kernel's table:
+// connecting to find out would make a server open its device.
+bool listening_on_loopback(int port);
+
 // A loopback TCP port that nothing listens on now.
 int free_loopback_port();
 

@@ -28,7 +28,8 @@ constexpr std::string_view usage_before_device =
     "the device named in ZORVIK_COMn, else ";
 constexpr std::string_view usage_after_device =
     ".\n"
-    "A networked port (ser2net) is socket://HOST:PORT or rfc2217://HOST:PORT.\n"
+    "A networked port (ser2net) is socket://HOST:PORT or rfc2217://HOST:PORT;\n"
+    "a radio that Hamlib's rigctld holds is rigctld://HOST:PORT.\n"
     "Prints \"Command sent to radio = \" and the text, with no line break.\n"
     "With ZORVIK_CONFIRM=1 it then asks the radio whether it did what was sent.\n"
     "Exit status: 0 sent; 1 failed (a character not sent, the port unusable,\n"

@@ -58,7 +58,7 @@ TEST(Usage, HelpAndVersionAloneAnswerWithoutTouchingPortOrInput) {
 
 TEST(Usage, HelpNamesTheNetworkFormsOfAPort) {
   const std::string help = run_with({"--help"}).output;
-  for (const char* form : {"socket://HOST:PORT", "rfc2217://HOST:PORT"}) {
+  for (const char* form : {"socket://HOST:PORT", "rfc2217://HOST:PORT", "rigctld://HOST:PORT"}) {
     EXPECT_NE(help.find(form), std::string::npos) << form;
   }
 }

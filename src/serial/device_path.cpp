@@ -34,7 +34,7 @@ ConfiguredLine configured_line(int port) {
 std::string line_refused(int port, const LineSettings& line) {
   const std::string variable = line_variable(port);
   if (std::getenv(variable.c_str()) == nullptr) return "cannot set the line up: ";
-  return "cannot set the line to " + variable + "=" + describe(line) + ": ";
+  return "cannot set the line to " + variable + "=" + describe_with_options(line) + ": ";
 }
 
 std::string name_problem(int port) {

@@ -18,10 +18,94 @@ std::string describe(const LineSettings& line) {
          std::to_string(line.stop_bits);
 }
 
+namespace {
+
+bool equal_without_case(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c =
+        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+std::optional<Parity> parity_of(char c) {
+  switch (c) {
+    case 'N':
+    case 'n':
+      return Parity::none;
+    case 'E':
+    case 'e':
+      return Parity::even;
+    case 'O':
+    case 'o':
+      return Parity::odd;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Data bits, parity and stop bits, in that order or in ser2net's (parity
+// first), into `line`.
+bool read_frame(char data, char parity, char stop, LineSettings& line) {
+  if (data < '5' || data > '8') return false;
+  const std::optional<Parity> p = parity_of(parity);
+  if (!p) return false;
+  if (stop != '1' && stop != '2') return false;
+  line.data_bits = data - '0';
+  line.parity = *p;
+  line.stop_bits = stop - '0';
+  return true;
+}
+
+// One option into `line`; false when it is unknown or says again what an
+// earlier one said.
+bool read_option(std::string_view option, LineSettings& line, bool& rtscts_given) {
+  if (equal_without_case(option, "rtscts")) {
+    if (rtscts_given) return false;
+    rtscts_given = true;
+    line.rtscts = true;
+    return true;
+  }
+  ModemLine* target = nullptr;
+  if (option.size() > 4 && equal_without_case(option.substr(0, 4), "dtr=")) target = &line.dtr;
+  if (option.size() > 4 && equal_without_case(option.substr(0, 4), "rts=")) target = &line.rts;
+  if (target == nullptr || *target != ModemLine::keep) return false;
+  const std::string_view level = option.substr(4);
+  if (equal_without_case(level, "on")) {
+    *target = ModemLine::on;
+  } else if (equal_without_case(level, "off")) {
+    *target = ModemLine::off;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string describe_with_options(const LineSettings& line) {
+  std::string text = describe(line);
+  if (line.rtscts) text += ",rtscts";
+  if (line.dtr != ModemLine::keep) text += line.dtr == ModemLine::on ? ",dtr=on" : ",dtr=off";
+  if (line.rts != ModemLine::keep) text += line.rts == ModemLine::on ? ",rts=on" : ",rts=off";
+  return text;
+}
+
 std::optional<LineSettings> parse_line_settings(std::string_view text) {
   LineSettings line;
-  const std::size_t comma = text.find(',');
-  const std::string_view speed = text.substr(0, comma);
+  std::size_t comma = text.find(',');
+  std::string_view speed = text.substr(0, comma);
+  // ser2net's form: the frame right after the speed, parity first.
+  bool framed = false;
+  if (speed.size() > 3 && parity_of(speed[speed.size() - 3])) {
+    if (!read_frame(speed[speed.size() - 2], speed[speed.size() - 3], speed.back(), line)) {
+      return std::nullopt;
+    }
+    speed.remove_suffix(3);
+    framed = true;
+  }
   // Up to seven digits: more than any serial driver offers, and no overflow.
   if (speed.empty() || speed.size() > 7 || speed.front() == '0') return std::nullopt;
   long value = 0;
@@ -30,30 +114,23 @@ std::optional<LineSettings> parse_line_settings(std::string_view text) {
     value = value * 10 + (c - '0');
   }
   line.speed = value;
-  if (comma == std::string_view::npos) return line;
 
-  const std::string_view frame = text.substr(comma + 1);
-  if (frame.size() != 3) return std::nullopt;
-  if (frame[0] < '5' || frame[0] > '8') return std::nullopt;
-  line.data_bits = frame[0] - '0';
-  switch (frame[1]) {
-    case 'N':
-    case 'n':
-      line.parity = Parity::none;
-      break;
-    case 'E':
-    case 'e':
-      line.parity = Parity::even;
-      break;
-    case 'O':
-    case 'o':
-      line.parity = Parity::odd;
-      break;
-    default:
+  bool rtscts_given = false;
+  bool first = true;
+  while (comma != std::string_view::npos) {
+    const std::size_t start = comma + 1;
+    comma = text.find(',', start);
+    const std::string_view field = text.substr(start, comma - start);
+    // The frame, when the speed had none, comes first; every other field
+    // is an option.
+    if (first && !framed && field.size() == 3 && field[0] >= '0' && field[0] <= '9') {
+      if (!read_frame(field[0], field[1], field[2], line)) return std::nullopt;
+    } else if (!read_option(field, line, rtscts_given)) {
       return std::nullopt;
+    }
+    first = false;
   }
-  if (frame[2] != '1' && frame[2] != '2') return std::nullopt;
-  line.stop_bits = frame[2] - '0';
+  if (line.rtscts && line.rts != ModemLine::keep) return std::nullopt;
   return line;
 }
 

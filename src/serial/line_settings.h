@@ -1,6 +1,7 @@
 #pragma once
-// How a serial line is framed: its speed and the shape of each character.
-// Every port is opened with one; the radio and the program must agree on it.
+// How a serial line is framed: its speed and the shape of each character,
+// and how its handshake and modem lines are wired. Every port is opened with
+// one; the radio and the program must agree on it.
 
 #include <optional>
 #include <string>
@@ -10,15 +11,24 @@ namespace zorvik::serial {
 
 enum class Parity { none, even, odd };
 
+// What to do with a modem control line (DTR, RTS) once the port is open:
+// leave it as opening left it, or raise or lower it and keep it so until
+// the port closes.
+enum class ModemLine { keep, on, off };
+
 struct LineSettings {
   long speed = 4800;  // bits per second
   int data_bits = 8;  // 5 to 8
   Parity parity = Parity::none;
-  int stop_bits = 1;  // 1 or 2
+  int stop_bits = 1;    // 1 or 2
+  bool rtscts = false;  // hardware flow control: CTS holds our output back
+  ModemLine dtr = ModemLine::keep;
+  ModemLine rts = ModemLine::keep;
 
   bool operator==(const LineSettings& other) const {
     return speed == other.speed && data_bits == other.data_bits && parity == other.parity &&
-           stop_bits == other.stop_bits;
+           stop_bits == other.stop_bits && rtscts == other.rtscts && dtr == other.dtr &&
+           rts == other.rts;
   }
 };
 
@@ -29,12 +39,21 @@ int bits_per_character(const LineSettings& line);
 // How long `characters` take on the line, in milliseconds, rounded up.
 long line_time_ms(std::size_t characters, const LineSettings& line);
 
-// "4800,8N1": the form the line is written in by operators.
+// "4800,8N1": the form the line is written in by operators (the frame
+// only, without the options).
 std::string describe(const LineSettings& line);
 
-// Reads "SPEED" or "SPEED,FRAME" ("9600", "4800,8N2", "1200,7E1"): a speed
-// in bits per second, data bits 5 to 8, parity N, E or O (either case), stop
-// bits 1 or 2. A speed alone keeps 8N1. Nothing when the text is not one.
+// The same with the options that are set, in a fixed order:
+// "4800,8N1,rtscts,dtr=off".
+std::string describe_with_options(const LineSettings& line);
+
+// Reads "SPEED", "SPEED,FRAME" ("9600", "4800,8N2", "1200,7E1") or ser2net's
+// "SPEEDPDS" ("4800n82": parity, data bits, stop bits), then any options,
+// each after a comma, in any order: "rtscts", "dtr=on", "dtr=off", "rts=on",
+// "rts=off" (either case). A speed in bits per second, data bits 5 to 8,
+// parity N, E or O (either case), stop bits 1 or 2; a speed alone keeps 8N1.
+// An option given twice, an unknown one, and rts= beside rtscts (which
+// drives RTS itself) are refused. Nothing when the text is not one.
 std::optional<LineSettings> parse_line_settings(std::string_view text);
 
 }  // namespace zorvik::serial

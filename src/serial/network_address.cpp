@@ -8,6 +8,7 @@ namespace {
 
 constexpr std::string_view raw_scheme = "socket://";
 constexpr std::string_view rfc2217_scheme = "rfc2217://";
+constexpr std::string_view rigctld_scheme = "rigctld://";
 
 bool starts_without_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -119,7 +120,8 @@ bool all_digits_and_dots(std::string_view text) {
 }  // namespace
 
 bool is_network_name(std::string_view name) {
-  return starts_without_case(name, raw_scheme) || starts_without_case(name, rfc2217_scheme);
+  return starts_without_case(name, raw_scheme) || starts_without_case(name, rfc2217_scheme) ||
+         starts_without_case(name, rigctld_scheme);
 }
 
 std::optional<NetworkAddress> parse_network_name(std::string_view name, std::string& problem) {
@@ -131,6 +133,9 @@ std::optional<NetworkAddress> parse_network_name(std::string_view name, std::str
   } else if (starts_without_case(name, rfc2217_scheme)) {
     address.protocol = NetworkProtocol::rfc2217;
     rest = name.substr(rfc2217_scheme.size());
+  } else if (starts_without_case(name, rigctld_scheme)) {
+    address.protocol = NetworkProtocol::rigctld;
+    rest = name.substr(rigctld_scheme.size());
   } else {
     problem = "not socket://HOST:PORT or rfc2217://HOST:PORT";
     return std::nullopt;
@@ -162,6 +167,11 @@ std::optional<NetworkAddress> parse_network_name(std::string_view name, std::str
     } else if (!is_host_name(host)) {
       return refuse("not a host name or address");
     }
+  }
+  if (after_host.empty() && address.protocol == NetworkProtocol::rigctld) {
+    address.host = std::string(host);
+    address.port = rigctld_default_port;
+    return address;
   }
   if (after_host.empty()) return refuse("no port after the host");
   if (after_host.front() != ':') return refuse("something other than ':PORT' after the host");

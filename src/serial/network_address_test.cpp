@@ -12,6 +12,7 @@ TEST(NetworkAddress, TheTwoFormsAreKnownByTheirSchemeInAnyCase) {
   } cases[] = {
       {"socket://127.0.0.1:4001", true},
       {"rfc2217://127.0.0.1:4001", true},
+      {"rigctld://localhost", true},
       {"SOCKET://radio:4001", true},
       {"Rfc2217://radio:4001", true},
       {"socket://", true},  // refused when read, never opened as a path
@@ -34,6 +35,9 @@ TEST(NetworkAddress, AddressesThatAreTaken) {
   } cases[] = {
       {"socket://127.0.0.1:4001", {P::raw, "127.0.0.1", 4001}},
       {"rfc2217://127.0.0.1:4001", {P::rfc2217, "127.0.0.1", 4001}},
+      {"rigctld://127.0.0.1:4533", {P::rigctld, "127.0.0.1", 4533}},
+      {"RIGCTLD://shack-pi", {P::rigctld, "shack-pi", 4532}},
+      {"rigctld://[::1]", {P::rigctld, "::1", 4532}},
       {"socket://localhost:1", {P::raw, "localhost", 1}},
       {"rfc2217://shack-pi.example.org:65535", {P::rfc2217, "shack-pi.example.org", 65535}},
       {"socket://[::1]:2000", {P::raw, "::1", 2000}},
@@ -77,6 +81,9 @@ TEST(NetworkAddress, AddressesThatAreRefusedSayWhy) {
       {"socket://:4001", "no host"},
       {"socket://", "no host"},
       {"rfc2217://[]:4001", "no host"},
+      {"rigctld://", "no host"},
+      {"rigctld://127.0.0.1:", "no port after the host"},
+      {"rigctld://127.0.0.1:x", "the port is not a number"},
       {"socket://::1:4001", "an IPv6 address goes in brackets, as in [::1]"},
       {"socket://fe80::1:4001", "an IPv6 address goes in brackets, as in [::1]"},
       {"socket://[::1:4001", "no ']' after the IPv6 address"},

@@ -4,6 +4,7 @@
 
 #include "serial/bounds.h"
 #include "serial/device_path.h"
+#include "serial/rigctld_port.h"
 #include "serial/telnet.h"
 
 namespace zorvik::serial {
@@ -215,8 +216,34 @@ Attempt set_up_telnet(Connection& connection, clock::Clock& clock, const LineSet
     return attempt;
   };
   telnet::Session& session = attempt.session;
-  if (connection.send(session.start(true), control_bound_ms) != LineStatus::done) {
+  // An RFC 2217 server opens the telnet negotiation itself; one that says
+  // nothing is most likely a raw port, which would hand our negotiation to
+  // the radio as data. So nothing is sent until the server has spoken
+  // telnet. Our offers are made first all the same, so that what the
+  // server said is taken as its answer to them.
+  const std::string offers = session.start(true);
+  std::string first;
+  const clock::Deadline connect_deadline(clock, connect_bound_ms);
+  while (!telnet::has_command(first)) {
+    const int left = connect_deadline.left_ms();
+    const LineStatus status =
+        left == 0 ? LineStatus::timed_out : connection.receive(first, receive_size, left);
+    if (connection.ended()) return turned_away(first, connection.error());
+    if (status == LineStatus::failed) return failed("cannot connect: " + connection.error());
+    if (status == LineStatus::timed_out) {
+      return failed("not an RFC 2217 server: it did not negotiate telnet within " +
+                    std::to_string(connect_bound_ms) + " ms; socket:// is for a raw serial server");
+    }
+  }
+  if (connection.send(offers, control_bound_ms) != LineStatus::done) {
     return failed("cannot connect: " + connection.error());
+  }
+  {
+    std::string reply;
+    session.receive(first, attempt.waiting, reply);
+    if (!reply.empty() && connection.send(reply, control_bound_ms) == LineStatus::failed) {
+      return failed("cannot connect: " + connection.error());
+    }
   }
   const clock::Deadline deadline(clock, line_setup_bound_ms);
   bool settings_sent = false;
@@ -233,7 +260,7 @@ Attempt set_up_telnet(Connection& connection, clock::Clock& clock, const LineSet
       }
       settings_sent = true;
     }
-    if (session.line_report().complete()) {
+    if (telnet::acknowledged(session.line_report(), line)) {
       const std::string mismatch = telnet::report_mismatch(session.line_report(), line);
       if (!mismatch.empty()) return failed("cannot set the line up: " + mismatch);
       attempt.outcome = Attempt::Outcome::ready;
@@ -266,6 +293,24 @@ OpenedPort open_network_port(int number, const std::string& name, const LineSett
   const std::optional<NetworkAddress> address = parse_network_name(name, problem);
   if (!address) return {nullptr, where + ": not a network address: " + problem, where};
   const bool telnet = address->protocol == NetworkProtocol::rfc2217;
+  if (address->protocol == NetworkProtocol::rigctld) {
+    return open_rigctld_port(number, name, *address, network_pointer, clock);
+  }
+  // A raw connection to a program that reads text commands of its own
+  // would have it act on the radio's text in its own way: refused before
+  // anything is sent.
+  if (address->protocol == NetworkProtocol::raw) {
+    if (address->port == rigctld_default_port) {
+      return {nullptr, where + ": that is rigctld's port: use rigctld://HOST:PORT", where};
+    }
+    if (address->port == flrig_port) {
+      return {nullptr,
+              where +
+                  ": that is flrig's port: flrig takes no radio text; let rigctld or ser2net "
+                  "serve the radio, or close flrig and use the serial port",
+              where};
+    }
+  }
 
   const clock::Deadline deadline(clock, lock_wait_ms);
   std::string last_problem;

@@ -130,6 +130,30 @@ Opened open_with(const std::string& name, std::vector<Script> scripts, std::stri
   return {std::move(opened), network};
 }
 
+TEST(NetworkPort, ARawConnectionToAProgramWithItsOwnCommandsIsNeverMade) {
+  const struct {
+    std::string name;
+    std::string problem;
+  } cases[] = {
+      {"socket://127.0.0.1:4532",
+       "COM1 (socket://127.0.0.1:4532): that is rigctld's port: use rigctld://HOST:PORT"},
+      {"SOCKET://shack:4532",
+       "COM1 (SOCKET://shack:4532): that is rigctld's port: use rigctld://HOST:PORT"},
+      {"socket://[::1]:12345",
+       "COM1 (socket://[::1]:12345): that is flrig's port: flrig takes no radio text; let "
+       "rigctld or ser2net serve the radio, or close flrig and use the serial port"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Opened o = open_with(c.name, {{{}, false}});
+    EXPECT_EQ(o.opened.port, nullptr);
+    EXPECT_EQ(o.opened.problem, c.problem);
+    EXPECT_TRUE(o.network->records.empty()) << "connected";
+  }
+  // A raw serial server may listen on any other port.
+  EXPECT_NE(open_with("socket://h:4533", {{{}, false}}).opened.port, nullptr);
+}
+
 TEST(NetworkPort, OpeningEndsReadyOrWithOneLineNamingThePortAndTheAddress) {
   const int tries_in_wait = lock_wait_ms / (refusal_wait_ms + busy_retry_ms);
   const struct {
@@ -202,10 +226,24 @@ TEST(NetworkPort, OpeningEndsReadyOrWithOneLineNamingThePortAndTheAddress) {
        1},
       {"telnet, COM-PORT-OPTION never taken up",
        "rfc2217://h:1",
-       {{{}, false}},
+       {{{bytes({255, 251, 3})}, false}},
        "",
        "COM1 (rfc2217://h:1): cannot set the line up: the server did not take up "
        "COM-PORT-OPTION",
+       1},
+      {"telnet, a server that never speaks telnet",
+       "rfc2217://h:1",
+       {{{}, false}},
+       "",
+       "COM1 (rfc2217://h:1): not an RFC 2217 server: it did not negotiate telnet within 2000 "
+       "ms; socket:// is for a raw serial server",
+       1},
+      {"telnet, a raw port where the radio talks",
+       "rfc2217://h:1",
+       {{{"ID004;"}, false}},
+       "",
+       "COM1 (rfc2217://h:1): not an RFC 2217 server: it did not negotiate telnet within 2000 "
+       "ms; socket:// is for a raw serial server",
        1},
       {"telnet, settings never acknowledged",
        "rfc2217://h:1",
@@ -225,6 +263,10 @@ TEST(NetworkPort, OpeningEndsReadyOrWithOneLineNamingThePortAndTheAddress) {
     SCOPED_TRACE(c.what);
     Opened o = open_with(c.name, c.scripts, c.refusal);
     EXPECT_EQ(o.opened.problem, c.problem);
+    if (c.problem.find("not an RFC 2217 server") != std::string::npos) {
+      // Not a byte for a raw port to hand the radio.
+      EXPECT_EQ(o.network->records.at(0)->sent, "");
+    }
     EXPECT_EQ(o.opened.port != nullptr, c.problem.empty());
     if (c.attempts > 0) {
       EXPECT_EQ(o.network->records.size(), c.attempts);

@@ -78,18 +78,34 @@ bool is_pseudo_terminal(int fd) {
 #endif
 }
 
+// Raises or lowers the modem control line `bit` (TIOCM_DTR, TIOCM_RTS) as
+// `level` says; a device with no such lines (ENOTTY, EINVAL) has nothing to
+// set and nothing it could key, and counts as done.
+bool set_modem_line(int fd, int bit, ModemLine level) {
+  if (level == ModemLine::keep) return true;
+  const unsigned long request = level == ModemLine::on ? TIOCMBIS : TIOCMBIC;
+  return ::ioctl(fd, request, &bit) == 0 || errno == ENOTTY || errno == EINVAL;
+}
+
 // Raw mode with the chosen framing. Modem-status lines are ignored (CLOCAL)
-// since radio interfaces seldom wire carrier detect, and there is no flow
-// control of either kind: the radio never throttles us, and a stuck CTS or
-// a stray XOFF must not hold a command half sent. HUPCL is cleared so that
-// closing leaves DTR and RTS as they are: many radio interfaces key the
-// transmitter from those lines.
+// since radio interfaces seldom wire carrier detect, and there is no
+// software flow control: a stray XOFF must not hold a command half sent.
+// Hardware flow control only when the line asks for it (a radio whose
+// interface needs CTS), else none: a stuck CTS must not hold a command
+// either. DTR and RTS are raised or lowered first, as the line asks, since
+// an interface may key the transmitter from them; HUPCL is cleared so that
+// closing leaves them as they are. A device with no modem lines (a
+// pseudo-terminal) has nothing to key, and is used as it is.
 bool set_line(int fd, const LineSettings& line) {
+  if (!set_modem_line(fd, TIOCM_DTR, line.dtr) || !set_modem_line(fd, TIOCM_RTS, line.rts)) {
+    return false;
+  }
   termios t{};
   if (::tcgetattr(fd, &t) != 0) return false;
   ::cfmakeraw(&t);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
   t.c_cflag |= CREAD | CLOCAL;
+  if (line.rtscts) t.c_cflag |= CRTSCTS;
   t.c_cflag |= line.data_bits == 8   ? CS8
                : line.data_bits == 7 ? CS7
                : line.data_bits == 6 ? CS6
@@ -299,6 +315,7 @@ class PosixDevicePort final : public Port {
       : clock_(clock),
         fd_(fd),
         terminal_(terminal),
+        rtscts_(line.rtscts),
         character_ms_(line_time_ms(1, line)),
         device_lock_(device_lock) {}
 
@@ -324,13 +341,13 @@ class PosixDevicePort final : public Port {
       if (n < 0 && errno != EAGAIN) return fail(errno);
       // The driver's buffer is full: wait for room, within the bound.
       const int left = deadline.left_ms();
-      if (left == 0) return LineStatus::timed_out;
+      if (left == 0) return held_back();
       pollfd p{fd_, POLLOUT, 0};
       if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
       if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return hung_up();
       // Room that comes after the bound (the run was stopped meanwhile)
       // comes too late for this character.
-      if (deadline.passed()) return LineStatus::timed_out;
+      if (deadline.passed()) return held_back();
     }
   }
 
@@ -378,7 +395,7 @@ class PosixDevicePort final : public Port {
     // Poll the queue once a character time: it cannot empty faster.
     while (output_queued() > 0) {
       const int left = deadline.left_ms();
-      if (left == 0) return LineStatus::timed_out;
+      if (left == 0) return held_back();
       clock_.sleep_ms(std::min<long>(character_ms_ > 0 ? character_ms_ : 1, left));
     }
     return LineStatus::done;
@@ -394,6 +411,18 @@ class PosixDevicePort final : public Port {
   LineStatus hung_up() {
     error_ = "the line hung up";
     return LineStatus::failed;
+  }
+
+  // Output that did not go in time: with hardware flow control and CTS
+  // low, the radio is holding it back, which says what to look at; where
+  // the device cannot tell its CTS, a time-out like any other.
+  LineStatus held_back() {
+    int lines = 0;
+    if (rtscts_ && ::ioctl(fd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CTS) == 0) {
+      error_ = std::string(cts_low_reason);
+      return LineStatus::failed;
+    }
+    return LineStatus::timed_out;
   }
 
   // Characters in the output queue not yet handed to the line; an error
@@ -418,6 +447,7 @@ class PosixDevicePort final : public Port {
   clock::Clock& clock_;
   int fd_;
   bool terminal_;
+  bool rtscts_;
   long character_ms_;
   int device_lock_;
   std::string error_;

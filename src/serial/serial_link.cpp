@@ -58,10 +58,15 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
     }
   }
   // Everything written must have left before the command counts as sent.
-  if (status == LineStatus::done && port_ && !text.empty() &&
-      port_->drain(deadline.left_ms()) != LineStatus::done) {
-    ++failed_characters_;
-    failure_ = "the output did not drain within " + std::to_string(bound_ms) + " ms";
+  if (status == LineStatus::done && port_ && !text.empty()) {
+    const LineStatus drained = port_->drain(deadline.left_ms());
+    if (drained != LineStatus::done) {
+      ++failed_characters_;
+      // A port that says why (a server that refused the text) is heard.
+      failure_ = drained == LineStatus::failed && !port_->error().empty()
+                     ? port_->error()
+                     : "the output did not drain within " + std::to_string(bound_ms) + " ms";
+    }
   }
 }
 

@@ -72,6 +72,25 @@ std::string com_port_command(std::uint8_t command, std::string_view value) {
   return text;
 }
 
+bool has_command(std::string_view bytes) {
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    const auto verb = static_cast<std::uint8_t>(bytes[i + 1]);
+    if (static_cast<std::uint8_t>(bytes[i]) == iac &&
+        (verb == sb || (verb >= will && verb <= dont))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+std::string control(std::uint8_t value) {
+  return com_port_command(set_control, std::string(1, byte_char(value)));
+}
+
+}  // namespace
+
 std::string line_setup(const LineSettings& line) {
   const auto speed = static_cast<std::uint32_t>(line.speed);
   const std::string speed_bytes = {byte_char(static_cast<std::uint8_t>(speed >> 24)),
@@ -84,7 +103,20 @@ std::string line_setup(const LineSettings& line) {
          com_port_command(set_parity, std::string(1, byte_char(parity_code(line.parity)))) +
          com_port_command(set_stopsize,
                           std::string(1, byte_char(static_cast<std::uint8_t>(line.stop_bits)))) +
-         com_port_command(set_control, std::string(1, byte_char(control_no_flow_control)));
+         control(line.rtscts ? control_hardware_flow_control : control_no_flow_control) +
+         (line.dtr == ModemLine::keep
+              ? std::string()
+              : control(line.dtr == ModemLine::on ? control_dtr_on : control_dtr_off)) +
+         (line.rts == ModemLine::keep
+              ? std::string()
+              : control(line.rts == ModemLine::on ? control_rts_on : control_rts_off));
+}
+
+bool acknowledged(const LineReport& report, const LineSettings& /*line*/) {
+  // DTR and RTS are not waited for: a server whose device has no modem
+  // lines (ser2net on a pseudo-terminal) never acknowledges them, as a
+  // local device without them is used as it is.
+  return report.complete();
 }
 
 std::string report_mismatch(const LineReport& report, const LineSettings& line) {
@@ -104,8 +136,18 @@ std::string report_mismatch(const LineReport& report, const LineSettings& line) 
     return "the server set stop size " + std::to_string(*report.stop_bits) + ", not " +
            std::to_string(line.stop_bits);
   }
-  if (report.control && *report.control != control_no_flow_control) {
-    return "the server set flow control " + std::to_string(*report.control) + ", not none";
+  const std::uint8_t flow = line.rtscts ? control_hardware_flow_control : control_no_flow_control;
+  if (report.control && *report.control != flow) {
+    return "the server set flow control " + std::to_string(*report.control) + ", not " +
+           (line.rtscts ? "hardware (rtscts)" : "none");
+  }
+  if (line.dtr != ModemLine::keep && report.dtr &&
+      *report.dtr != (line.dtr == ModemLine::on ? control_dtr_on : control_dtr_off)) {
+    return std::string("the server did not set DTR ") + (line.dtr == ModemLine::on ? "on" : "off");
+  }
+  if (line.rts != ModemLine::keep && report.rts &&
+      *report.rts != (line.rts == ModemLine::on ? control_rts_on : control_rts_off)) {
+    return std::string("the server did not set RTS ") + (line.rts == ModemLine::on ? "on" : "off");
   }
   return {};
 }
@@ -194,7 +236,16 @@ void Session::subnegotiation_done() {
       report_.stop_bits = first;
       break;
     case server_offset + set_control:
-      report_.control = first;
+      // One command sets the flow control, DTR or RTS, each acknowledged
+      // with its own value; the others (asking for a state, inbound flow
+      // control, BREAK) are not sent.
+      if (first == control_dtr_on || first == control_dtr_off) {
+        report_.dtr = first;
+      } else if (first == control_rts_on || first == control_rts_off) {
+        report_.rts = first;
+      } else {
+        report_.control = first;
+      }
       break;
     default:
       break;  // line and modem state notices, signatures: not needed here

@@ -45,6 +45,15 @@ inline constexpr std::uint8_t parity_none = 1;
 inline constexpr std::uint8_t parity_odd = 2;
 inline constexpr std::uint8_t parity_even = 3;
 inline constexpr std::uint8_t control_no_flow_control = 1;
+inline constexpr std::uint8_t control_hardware_flow_control = 3;
+inline constexpr std::uint8_t control_dtr_on = 8;
+inline constexpr std::uint8_t control_dtr_off = 9;
+inline constexpr std::uint8_t control_rts_on = 11;
+inline constexpr std::uint8_t control_rts_off = 12;
+
+// Whether `bytes` hold a telnet command: IAC followed by a negotiation
+// (WILL, WONT, DO, DONT) or the start of a subnegotiation.
+bool has_command(std::string_view bytes);
 
 // `bytes` as data in the telnet stream: every 0xFF doubled, and with
 // `binary_mode` false a CR followed by NUL, as a telnet line wants.
@@ -53,9 +62,10 @@ std::string escape_data(std::string_view bytes, bool binary_mode = true);
 // IAC SB COM-PORT-OPTION `command` `value` IAC SE, 0xFF in the value doubled.
 std::string com_port_command(std::uint8_t command, std::string_view value);
 
-// The commands that set the remote line to `line` with no flow control,
-// in the order the option's authors advise (speed, data size, parity, stop
-// size, then control). DTR and RTS are not touched.
+// The commands that set the remote line to `line`, in the order the
+// option's authors advise (speed, data size, parity, stop size, then
+// control): flow control none or hardware, then DTR and RTS where the line
+// says to raise or lower them (otherwise they are not touched).
 std::string line_setup(const LineSettings& line);
 
 // The values the server has acknowledged, as it reported them.
@@ -64,14 +74,22 @@ struct LineReport {
   std::optional<std::uint8_t> data_bits;
   std::optional<std::uint8_t> parity;
   std::optional<std::uint8_t> stop_bits;
-  std::optional<std::uint8_t> control;
+  std::optional<std::uint8_t> control;  // the flow control
+  std::optional<std::uint8_t> dtr;      // control_dtr_on or _off
+  std::optional<std::uint8_t> rts;      // control_rts_on or _off
 
   bool complete() const { return speed && data_bits && parity && stop_bits && control; }
 };
 
+// Whether `report` has an acknowledgement for every setting that
+// `line_setup(line)` sends and the server must answer: the framing and the
+// flow control. DTR and RTS are checked when their answers come, never
+// waited for.
+bool acknowledged(const LineReport& report, const LineSettings& line);
+
 // "" when `report` has every value `line_setup(line)` asked for, else what
 // the server set instead ("the server set 9600 baud"); only meaningful once
-// `report.complete()`.
+// `acknowledged(report, line)`.
 std::string report_mismatch(const LineReport& report, const LineSettings& line);
 
 class Session {

@@ -214,5 +214,75 @@ TEST(Telnet, AcknowledgementsAreReadAndCheckedAgainstTheLineAskedFor) {
   }
 }
 
+TEST(Telnet, HandshakeAndModemLinesGoThroughSetControlAndAreAcknowledged) {
+  const auto control = [](int value) { return bytes({255, 250, 44, 5, value, 255, 240}); };
+  const auto ack = [](int value) { return bytes({255, 250, 44, 105, value, 255, 240}); };
+  const std::string framing = line_setup({4800, 8, Parity::none, 1}).substr(0, 31);
+  const std::string frame_acks =
+      bytes({255, 250, 44,  101, 0,   0, 0x12, 0xC0, 255, 240, 255, 250, 44, 102, 8,  255,
+             240, 255, 250, 44,  103, 1, 255,  240,  255, 250, 44,  104, 1,  255, 240});
+  using M = ModemLine;
+  const struct {
+    LineSettings line;
+    std::string commands;  // after the framing
+    std::string acks;      // the server's, after the framing's
+    bool acknowledged;
+    std::string mismatch;
+  } cases[] = {
+      {{4800, 8, Parity::none, 1, true, M::keep, M::keep}, control(3), ack(3), true, ""},
+      {{4800, 8, Parity::none, 1, true, M::keep, M::keep},
+       control(3),
+       ack(1),
+       true,
+       "the server set flow control 1, not hardware (rtscts)"},
+      {{4800, 8, Parity::none, 1, false, M::off, M::off},
+       control(1) + control(9) + control(12),
+       ack(1) + ack(9) + ack(12),
+       true,
+       ""},
+      {{4800, 8, Parity::none, 1, false, M::off, M::off},
+       control(1) + control(9) + control(12),
+       ack(1) + ack(9),
+       true,
+       ""},
+      {{4800, 8, Parity::none, 1, false, M::off, M::keep},
+       control(1) + control(9),
+       ack(1),
+       true,
+       ""},
+      {{4800, 8, Parity::none, 1, true, M::keep, M::keep}, control(3), "", false, ""},
+      {{4800, 8, Parity::none, 1, false, M::on, M::on},
+       control(1) + control(8) + control(11),
+       ack(1) + ack(8) + ack(12),
+       true,
+       "the server did not set RTS on"},
+      {{4800, 8, Parity::none, 1, true, M::off, M::keep},
+       control(3) + control(9),
+       ack(3) + ack(8),
+       true,
+       "the server did not set DTR off"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(describe_with_options(c.line));
+    EXPECT_EQ(line_setup(c.line), framing + c.commands);
+    Session session;
+    session.start(true);
+    std::string data, reply;
+    session.receive(frame_acks + c.acks, data, reply);
+    EXPECT_EQ(acknowledged(session.line_report(), c.line), c.acknowledged);
+    EXPECT_EQ(report_mismatch(session.line_report(), c.line), c.mismatch);
+  }
+}
+
+TEST(Telnet, ATelnetCommandIsKnownAmongTheBytes) {
+  EXPECT_TRUE(has_command(bytes({255, 251, 3})));
+  EXPECT_TRUE(has_command("ID004;" + bytes({255, 253, 44})));
+  EXPECT_TRUE(has_command(bytes({255, 250, 44, 105, 1, 255, 240})));
+  EXPECT_FALSE(has_command(""));
+  EXPECT_FALSE(has_command("ID004;"));
+  EXPECT_FALSE(has_command(bytes({255})));
+  EXPECT_FALSE(has_command(bytes({255, 241})));
+}
+
 }  // namespace
 }  // namespace zorvik::serial::telnet

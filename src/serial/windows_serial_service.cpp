@@ -28,10 +28,12 @@ constexpr UINT timer_resolution_ms = 1;
 
 std::string system_reason(DWORD error) { return windows_system_reason(error); }
 
-// The chosen framing, binary, with no flow control of either kind:
-// the radio never throttles us, and a stuck CTS or DSR or a stray XOFF must
-// not hold a command half sent. DTR and RTS are raised and kept up, since
-// many radio interfaces take their power or key the transmitter from them.
+// The chosen framing, binary, with no software flow control and no DSR
+// flow control: a stray XOFF or a stuck DSR must not hold a command half
+// sent. CTS holds the output back only when the line asks for hardware
+// flow control (RTS then follows the driver's handshake). DTR and RTS are
+// raised and kept up unless the line says otherwise, since many radio
+// interfaces take their power or key the transmitter from them.
 // Reads return at once with whatever has arrived; a write is bounded by the
 // wait on its overlapped request, and by the driver after send_margin_ms.
 bool set_line(HANDLE handle, const LineSettings& line) {
@@ -47,18 +49,29 @@ bool set_line(HANDLE handle, const LineSettings& line) {
   dcb.StopBits = line.stop_bits == 1 ? ONESTOPBIT : dcb.ByteSize == 5 ? ONE5STOPBITS : TWOSTOPBITS;
   dcb.fBinary = TRUE;
   dcb.fParity = parity ? TRUE : FALSE;
-  dcb.fOutxCtsFlow = FALSE;
+  dcb.fOutxCtsFlow = line.rtscts ? TRUE : FALSE;
   dcb.fOutxDsrFlow = FALSE;
-  dcb.fDtrControl = DTR_CONTROL_ENABLE;
+  dcb.fDtrControl = line.dtr == ModemLine::off ? DTR_CONTROL_DISABLE : DTR_CONTROL_ENABLE;
   dcb.fDsrSensitivity = FALSE;
   dcb.fTXContinueOnXoff = TRUE;
   dcb.fOutX = FALSE;
   dcb.fInX = FALSE;
   dcb.fErrorChar = FALSE;
   dcb.fNull = FALSE;
-  dcb.fRtsControl = RTS_CONTROL_ENABLE;
+  dcb.fRtsControl = line.rtscts                  ? RTS_CONTROL_HANDSHAKE
+                    : line.rts == ModemLine::off ? RTS_CONTROL_DISABLE
+                                                 : RTS_CONTROL_ENABLE;
   dcb.fAbortOnError = FALSE;
   if (!::SetCommState(handle, &dcb)) return false;
+  // A line asked for is set at once as well: a driver may leave the line
+  // where it was until the DCB's control next applies (Wine's does). A
+  // device with no modem lines refuses, and is used as it is.
+  if (line.dtr != ModemLine::keep) {
+    ::EscapeCommFunction(handle, line.dtr == ModemLine::on ? SETDTR : CLRDTR);
+  }
+  if (!line.rtscts && line.rts != ModemLine::keep) {
+    ::EscapeCommFunction(handle, line.rts == ModemLine::on ? SETRTS : CLRRTS);
+  }
   // A driver may take a speed it cannot make and keep another (Wine's on a
   // terminal with no custom divisor): read it back.
   DCB now{};
@@ -156,13 +169,14 @@ HANDLE open_exclusively(const std::string& path, const clock::Deadline& deadline
 // NUL, a pipe), which is written as it is, with no line settings.
 class WindowsDevicePort final : public Port {
  public:
-  WindowsDevicePort(HANDLE handle, HANDLE done, HANDLE run_lock, bool line, ULONGLONG offset,
-                    clock::Clock& clock)
+  WindowsDevicePort(HANDLE handle, HANDLE done, HANDLE run_lock, bool line, bool rtscts,
+                    ULONGLONG offset, clock::Clock& clock)
       : clock_(clock),
         handle_(handle),
         done_(done),
         run_lock_(run_lock),
         line_(line),
+        rtscts_(rtscts),
         offset_(offset) {
     if (line_) ::timeBeginPeriod(timer_resolution_ms);
   }
@@ -185,7 +199,7 @@ class WindowsDevicePort final : public Port {
     std::uint8_t copy = byte;
     const LineStatus status = transfer(Direction::out, &copy, 1, bound_ms, nullptr);
     if (status == LineStatus::done) offset_ += 1;
-    return status;
+    return status == LineStatus::timed_out ? held_back() : status;
   }
 
   bool take_waiting(std::uint8_t& byte) override {
@@ -227,7 +241,7 @@ class WindowsDevicePort final : public Port {
     if (!line_) return LineStatus::done;
     const clock::Deadline deadline(clock_, bound_ms);
     while (output_queued() > 0) {
-      if (deadline.passed()) return LineStatus::timed_out;
+      if (deadline.passed()) return held_back();
       clock_.sleep_ms(queue_poll_ms);
     }
     return LineStatus::done;
@@ -241,6 +255,18 @@ class WindowsDevicePort final : public Port {
   LineStatus fail(DWORD error) {
     error_ = system_reason(error);
     return LineStatus::failed;
+  }
+
+  // Output that did not go in time: with hardware flow control and CTS
+  // low, the radio is holding it back, which says what to look at; where
+  // the driver cannot tell the modem lines, a time-out like any other.
+  LineStatus held_back() {
+    DWORD lines = 0;
+    if (rtscts_ && ::GetCommModemStatus(handle_, &lines) && (lines & MS_CTS_ON) == 0) {
+      error_ = std::string(cts_low_reason);
+      return LineStatus::failed;
+    }
+    return LineStatus::timed_out;
   }
 
   // One overlapped transfer of up to `size` bytes, waited for at most
@@ -303,6 +329,7 @@ class WindowsDevicePort final : public Port {
   HANDLE done_;       // signalled when an overlapped transfer ends
   HANDLE run_lock_;   // held while this run has the port
   bool line_;         // a communications device, with line settings
+  bool rtscts_;       // CTS holds the output back
   ULONGLONG offset_;  // where the next byte goes in a file
   std::string error_;
 };
@@ -370,7 +397,8 @@ class WindowsSerialService final : public SerialService {
       LARGE_INTEGER size{};
       if (::GetFileSizeEx(handle, &size)) offset = static_cast<ULONGLONG>(size.QuadPart);
     }
-    return {std::make_unique<WindowsDevicePort>(handle, done, run_lock, is_line, offset, clock()),
+    return {std::make_unique<WindowsDevicePort>(handle, done, run_lock, is_line, line.rtscts,
+                                                offset, clock()),
             {},
             where};
   }

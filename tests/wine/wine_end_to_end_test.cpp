@@ -518,6 +518,44 @@ TEST(WineEndToEnd, ZorvikComLineSetsTheLineAsOnLinux) {
   radio.pty().received();
 }
 
+TEST(WineEndToEnd, HandshakeAndModemLinesGoThroughTheDcbAsOnLinux) {
+  // What Wine's serial driver asks the kernel for, recorded in Wine's own
+  // process, and the flow control read back on the pseudo-terminal. Wine
+  // reads the modem lines before it sets them, which a pseudo-terminal
+  // refuses: DTR and RTS asked for are left at that, and the run goes on.
+  const struct {
+    const char* value;
+    bool rtscts;
+  } cases[] = {
+      {"4800,rtscts", true},       {"9600,8N2,rtscts", true},        {"4800,8N1,dtr=off", false},
+      {"4800,8N1,rts=off", false}, {"4800n81,dtr=on,rts=on", false},
+  };
+  WineRadio& radio = com1();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    ASSERT_TRUE(radio.safe_to_run());
+    radio.pty().received();
+    ScratchDirectory scratch;
+    const std::string record = scratch.path() + "/termios";
+    const ChildResult w = windows_run({"1", "2"}, {},
+                                      {{"ZORVIK_COM1_LINE", c.value},
+                                       {"LD_PRELOAD", ZORVIK_TERMIOS_RECORD},
+                                       {"TERMIOS_RECORD", record}});
+    EXPECT_EQ(w.exit_status, 0) << w.err;
+    EXPECT_EQ(w.err, "");
+    EXPECT_EQ(radio.pty().received(), ";RX;");
+    EXPECT_EQ((radio.pty().settings().c_cflag & CRTSCTS) != 0, c.rtscts);
+    // The last termios Wine handed the kernel has the handshake or not.
+    const std::string recorded = file_contents(record);
+    const std::size_t last = recorded.rfind('\n', recorded.size() >= 2 ? recorded.size() - 2 : 0);
+    const std::string last_line = recorded.substr(last == std::string::npos ? 0 : last + 1);
+    EXPECT_EQ(last_line.find("rtscts") != std::string::npos, c.rtscts) << recorded;
+  }
+  // Back to the line the other tests expect.
+  EXPECT_EQ(windows_run({"1", "0"}).exit_status, 0);
+  radio.pty().received();
+}
+
 TEST(WineEndToEnd, AZorvikComLineThatIsNotALineOpensNothingAsOnLinux) {
   WineRadio& radio = com1();
   PseudoTerminal linux_radio;
