@@ -18,7 +18,7 @@ step() { printf '\n=== Windows: %s (%d s in)\n' "$1" $((SECONDS - started)); }
 
 step "cross-building zorvik.exe and the unit tests with MinGW-w64"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON -DZORVIK_BUILD_TESTS=ON
 cmake --build "$build" -j "$jobs"
 
 # A fresh Wine prefix of our own, in which COM1 is the link that the end-to-end
