@@ -67,11 +67,11 @@ std::string sequence_from(void* library, int fd) {
 
 std::string terminfo_clear_sequence(int fd) {
   for (const char* name : library_names) {
+    // Left loaded, as a linked library would be: what setupterm keeps
+    // (the terminal's name, its tables) stays reachable through the
+    // library's own variables until the program ends.
     void* const library = ::dlopen(name, RTLD_LAZY | RTLD_LOCAL);
-    if (library == nullptr) continue;
-    std::string sequence = sequence_from(library, fd);
-    ::dlclose(library);
-    return sequence;
+    if (library != nullptr) return sequence_from(library, fd);
   }
   return {};  // no terminfo library: a terminal nothing is known of
 }
