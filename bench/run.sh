@@ -4,7 +4,10 @@
 # (bench/floor.c) that opens the same pseudo-terminal, sets 4800 8N1 raw and
 # writes the same bytes one at a time. COM1 is a pseudo-terminal whose other
 # end a helper (bench/pty_drain.c) keeps draining, so nothing ever waits for
-# a line. Prints figures; never fails on them.
+# a line. Prints figures and, beside them, the start-up goals (a run's
+# median time at most 1.15 times the floor's, its peak memory at most 1.4
+# times, its instructions at most 1.3 times) and whether each is met; never
+# fails on them.
 #
 #   bench/run.sh            (RUNS=2000 bench/run.sh for more runs per figure)
 #
@@ -70,6 +73,12 @@ instructions() {
 }
 
 field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
+# "<=1.15x met" or "<=1.15x missed": the ratio a/b beside its goal.
+goal() {
+  awk -v a="$1" -v b="$2" -v g="$3" 'BEGIN {
+    if (b > 0 && a != "n/a") printf "<=%sx %s", g, (a / b <= g ? "met" : "missed"); else print "n/a"
+  }'
+}
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0 && a != "n/a") printf "%.2f", a / b; else print "n/a" }'; }
 
 echo "zorvik benchmark: $runs runs each, interleaved with the floor"
@@ -112,6 +121,8 @@ for entry in "${cases[@]}"; do
   printf '  %-8s %9s us %9s kB %14s %s\n' floor "$f_us" "$f_kb" "$f_in" "$(field failures "$f")"
   printf '  %-8s %12s %12s %14s\n' "ratio" "$(ratio "$z_us" "$f_us")x" "$(ratio "$z_kb" "$f_kb")x" \
     "$(ratio "$z_in" "$f_in")x"
+  printf '  goals: time %s, memory %s, instructions %s\n' "$(goal "$z_us" "$f_us" 1.15)" \
+    "$(goal "$z_kb" "$f_kb" 1.4)" "$(goal "$z_in" "$f_in" 1.3)"
   awk -v n="$chars" -v z="$z_us" -v f="$f_us" 'BEGIN {
     line_ms = n * 10 / 4800 * 1000
     printf "  on a real 4800-baud line the text takes %.2f ms (%d x 10 bit times);\n", line_ms, n

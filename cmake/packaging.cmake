@@ -4,6 +4,12 @@
 # copyright file, the Debian changelog and the lintian overrides Debian
 # policy asks for.
 
+# A Windows build makes a ZIP archive instead (cmake/windows-packaging.cmake).
+if(WIN32)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows-packaging.cmake)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 # The package's version: the program's own (ZORVIK_VERSION, from

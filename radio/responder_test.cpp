@@ -91,26 +91,23 @@ TEST(Responder, LogsEachCommandWithWhatItSent) {
   const struct {
     RadioState state;
     bool off;
-    Piece piece;
+    std::string text;  // the command, without its ";"
+    bool overlong;
     std::string log;
   } cases[] = {
-      {{}, false, {"FA00014111510", false}, "FA00014111510;  VFO A = 14111.510 kHz"},
-      {{}, false, {"FA", false}, "FA;  VFO A is 14000.000 kHz (answer FA00014000000;)"},
-      {{}, true, {"FA", false}, "FA;  the radio is off: not carried out, not answered"},
-      {{}, true, {"FA0001", true}, "FA0001;  the radio is off: not carried out, not answered"},
-      {{}, false, {"FA0001", true}, "FA0001;  ?; too long for a command; dropped up to its \";\""},
-      {automatic,
-       false,
-       {"FA00014111510", false},
+      {{}, false, "FA00014111510", false, "FA00014111510;  VFO A = 14111.510 kHz"},
+      {{}, false, "FA", false, "FA;  VFO A is 14000.000 kHz (answer FA00014000000;)"},
+      {{}, true, "FA", false, "FA;  the radio is off: not carried out, not answered"},
+      {{}, true, "FA0001", true, "FA0001;  the radio is off: not carried out, not answered"},
+      {{}, false, "FA0001", true, "FA0001;  ?; too long for a command; dropped up to its \";\""},
+      {automatic, false, "FA00014111510", false,
        "FA00014111510;  VFO A = 14111.510 kHz (auto information " + at_14111 + ")"},
-      {automatic,
-       false,
-       {"MD", false},
+      {automatic, false, "MD", false,
        "MD;  mode is USB (answer MD2;) (auto information " + frame("00014000000", '2') + " first)"},
   };
   for (const auto& c : cases) {
     RadioState state = c.state;
-    EXPECT_EQ(respond(state, c.piece, c.off).log, c.log);
+    EXPECT_EQ(respond(state, Piece{c.text, c.overlong}, c.off).log, c.log);
   }
 }
 

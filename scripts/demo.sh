@@ -22,8 +22,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# Configured with what build/ already has (any build type and settings do):
+# the demo sets nothing there that a later command would inherit.
 echo "== building zorvik and zorvik-radio"
-if ! { cmake -S . -B build -DZORVIK_WERROR=ON && cmake --build build -j "$(nproc)" --target zorvik zorvik-radio; } \
+if ! { cmake -S . -B build && cmake --build build -j "$(nproc)" --target zorvik zorvik-radio; } \
   >"$work/build.log" 2>&1; then
   cat "$work/build.log"
   exit 1

@@ -2,7 +2,9 @@
 # The Windows program, on this Linux machine: cross-builds zorvik.exe and the
 # unit tests with MinGW-w64 into build-windows/, runs the unit tests under
 # Wine, then runs zorvik.exe end to end under Wine with COM1 mapped to a
-# pseudo-terminal standing in for the radio (tests/wine). Installs the
+# pseudo-terminal standing in for the radio (tests/wine). Last it makes the
+# Windows archive (scripts/windows-zip.sh), checks what it holds, and runs the
+# same end-to-end tests on the zorvik.exe unpacked from it. Installs the
 # cross-compiler and Wine with apt-get when they are missing. scripts/test.sh
 # runs this after the Linux tests.
 set -euo pipefail
@@ -12,13 +14,13 @@ packages=(cmake make g++ libgtest-dev googletest g++-mingw-w64-x86-64 wine wine6
 scripts/install-packages.sh "${packages[@]}"
 
 build=build-windows
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 started=$SECONDS
 step() { printf '\n=== Windows: %s (%d s in)\n' "$1" $((SECONDS - started)); }
 
 step "cross-building zorvik.exe and the unit tests with MinGW-w64"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON -DZORVIK_BUILD_TESTS=ON
 cmake --build "$build" -j "$jobs"
 
 # A fresh Wine prefix of our own, in which COM1 is the link that the end-to-end
@@ -59,6 +61,38 @@ ctest --test-dir "$build" --output-on-failure -j "$jobs"
 
 step "zorvik.exe end to end under Wine"
 cmake -S tests/wine -B "$build/wine-tests" -DZORVIK_WINDOWS_EXE="$PWD/$build/zorvik.exe" -DZORVIK_WERROR=ON
+cmake --build "$build/wine-tests" -j "$jobs"
+ctest --test-dir "$build/wine-tests" --output-on-failure
+
+step "the Windows archive: made, unpacked and checked"
+archive=$(JOBS=$jobs scripts/windows-zip.sh | tail -n 1)
+unpacked="$build/archive"
+rm -rf "$unpacked"
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$archive")
+folder="$unpacked/$(basename "$archive" .zip)"
+archive_fault() {
+  echo "test-windows.sh: $archive: $*" >&2
+  exit 1
+}
+[ "$(ls -A "$unpacked")" = "$(basename "$folder")" ] || archive_fault "not one folder named as the archive"
+[ "$(ls -A "$folder" | tr '\n' ' ')" = "LICENSE README.txt zorvik.exe " ] ||
+  archive_fault "holds $(ls -A "$folder" | tr '\n' ' '), not LICENSE README.txt zorvik.exe"
+cmp -s LICENSE "$folder/LICENSE" || archive_fault "LICENSE is not the source's"
+# README.txt: Windows line ends throughout, and the ways to set a port.
+! grep -q $'[^\r]$\|^$' "$folder/README.txt" || archive_fault "README.txt has a line without CR LF"
+for line in 'set ZORVIK_COM1=COM3' '$env:ZORVIK_COM1 = "COM3"' 'setx ZORVIK_COM1 COM3' \
+  '### Using zorvik.exe' '| 36 | TUNE ANTENNA | `;AT1;` |'; do
+  grep -qF -- "$line"$'\r' "$folder/README.txt" || archive_fault "README.txt lacks [$line]"
+done
+! grep -qF -- '### Building it' "$folder/README.txt" || archive_fault "README.txt tells how to build"
+# Stripped: no symbols, no debugging information.
+! x86_64-w64-mingw32-objdump -h "$folder/zorvik.exe" | grep -q '\.debug' ||
+  archive_fault "zorvik.exe has debugging information"
+x86_64-w64-mingw32-nm "$folder/zorvik.exe" 2>&1 | grep -q 'no symbols' || archive_fault "zorvik.exe has symbols"
+
+step "the archive's zorvik.exe end to end under Wine"
+cmake -S tests/wine -B "$build/wine-tests" -DZORVIK_WINDOWS_EXE="$PWD/$folder/zorvik.exe" -DZORVIK_WERROR=ON
 cmake --build "$build/wine-tests" -j "$jobs"
 ctest --test-dir "$build/wine-tests" --output-on-failure
 

@@ -22,7 +22,9 @@ packages+=(clang libclang-rt-14-dev)
 scripts/install-packages.sh "${packages[@]}"
 
 jobs=$(nproc)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON
+# Every setting the tests rely on is given, whatever build/ was configured
+# with before (the README's install command, for one, builds a Release).
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON -DZORVIK_BUILD_TESTS=ON
 cmake --build build -j "$jobs"
 
 # The Windows program, cross-built and tested under Wine: a step of its own

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include "child_process.h"
 #include "expected_screens.h"
 #include "pseudo_terminal.h"
+#include "test_files.h"
 
 namespace zorvik::test_support {
 namespace {
@@ -145,15 +147,19 @@ class Session {
 
   // The terminal is an xterm unless `environment` says otherwise: the
   // screen is cleared the way its terminfo entry says. The variables named
-  // in `unset` are taken out (by env(1) on the way).
+  // in `unset` are taken out (by env(1) on the way). The program is given
+  // the words `args`.
   explicit Session(const std::string& radio_path, Environment environment = {},
-                   const std::vector<std::string>& unset = {}) {
+                   const std::vector<std::string>& unset = {},
+                   const std::vector<std::string>& args = {}) {
     environment.insert(environment.begin(), {{"ZORVIK_COM1", radio_path}, {"TERM", "xterm"}});
     std::vector<std::string> words;
     for (const auto& name : unset) words.insert(words.end(), {"-u", name});
     words.push_back(zorvik_binary());
-    const GuardedExec command(unset.empty() ? zorvik_binary() : "/usr/bin/env",
-                              unset.empty() ? std::vector<std::string>{} : words, environment);
+    words.insert(words.end(), args.begin(), args.end());
+    const bool plain = unset.empty() && args.empty();
+    const GuardedExec command(plain ? zorvik_binary() : "/usr/bin/env",
+                              plain ? std::vector<std::string>{} : words, environment);
     pid_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
     if (pid_ == 0) command.exec();
   }
@@ -315,6 +321,24 @@ TEST(RealTerminal, TheScreenIsClearedAsTheTerminalsDescriptionSays) {
     EXPECT_EQ(session->exit_status(), 0);
     EXPECT_EQ(radio.received(), ";RX;");
   }
+}
+
+// A run with every word on its command line shows no menu and clears no
+// screen, so it reads no terminal description, even on a terminal: here the
+// description TERM names is a FIFO that nobody writes, and reading it would
+// hold the run for ever.
+TEST(RealTerminal, ARunThatShowsNoMenuReadsNoTerminalDescription) {
+  ScratchDirectory terminfo;
+  for (const char* dir : {"/p", "/70"}) {  // by first letter, and by its code in hex
+    const std::string entries = terminfo.path() + dir;
+    ASSERT_EQ(mkdir(entries.c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((entries + "/planted").c_str(), 0600), 0);
+  }
+  PseudoTerminal radio;
+  Session session(radio.path(), {{"TERM", "planted"}, {"TERMINFO", terminfo.path()}}, {},
+                  {"1", "2"});
+  EXPECT_EQ(session.wait_for("Command sent to radio = ;RX;"), "Command sent to radio = ;RX;");
+  EXPECT_EQ(radio.received(), ";RX;");
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 # the Debian package. Run by CTest as
 #   packaging_test.sh install BUILD_DIR RADIO
 #   packaging_test.sh manual  BUILD_DIR SOURCE_DIR ZORVIK_BINARY [RADIO_BINARY]
-#   packaging_test.sh deb     BUILD_DIR SOURCE_DIR RADIO
-# where RADIO is 1 when the build has the zorvik-radio program, else 0, and
+#   packaging_test.sh deb     BUILD_DIR SOURCE_DIR RADIO LIBC_ONLY
+# where RADIO is 1 when the build has the zorvik-radio program, else 0,
+# LIBC_ONLY is 1 when the programs carry their C++ runtime (the default
+# build; a sanitizer build does not), so that the package needs the C
+# library alone, and
 # RADIO_BINARY is the built zorvik-radio, when there is one. The manual pages
 # checked are the ones the build made (BUILD_DIR/man), version filled in.
 # Every COM port the program may open is mapped to a scratch file.
@@ -211,8 +214,14 @@ check_radio_page() {  # page radio_binary version
   done <<<"$options"
 }
 
+# The shared libraries a program loads (ldd), one soname a line, less the
+# kernel's vDSO and the dynamic loader.
+loaded_libraries() {  # program
+  ldd "$1" | awk '$1 !~ /^linux-vdso/ && $1 !~ /ld-linux/ {print $1}'
+}
+
 case_deb() {
-  local build=$1 source=$2 radio=$3
+  local build=$1 source=$2 radio=$3 libc_only=${4:-0}
   command -v lintian >/dev/null || skip "lintian is not installed (scripts/test.sh installs it)"
   cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/deb" >"$scratch/cpack.log" 2>&1 ||
     {
@@ -231,7 +240,15 @@ case_deb() {
   dpkg --validate-version "$version" || fail "dpkg rejects the version"
   [[ -n "$(dpkg-deb -f "$deb" Maintainer)" ]] || fail "no Maintainer"
   [[ -n "$(dpkg-deb -f "$deb" Description)" ]] || fail "no Description"
-  dpkg-deb -f "$deb" Depends | grep -q 'libc6 (>=' || fail "Depends does not name libc6"
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  grep -q 'libc6 (>=' <<<"$depends" || fail "Depends does not name libc6"
+  if [[ "$libc_only" == 1 ]]; then
+    # The C library alone: the C++ runtime is in the programs, and the
+    # terminfo library is loaded only when a screen is cleared.
+    expect_eq "Depends beside libc6" "" \
+      "$(tr ',' '\n' <<<"$depends" | sed 's/^ *//' | grep -v '^libc6 (>=' || true)"
+  fi
 
   local listing
   listing=$(dpkg-deb -c "$deb")
@@ -245,6 +262,13 @@ case_deb() {
   dpkg-deb -x "$deb" "$scratch/unpacked"
   dpkg-deb -e "$deb" "$scratch/control"
   check_tree "$scratch/unpacked" /usr "$radio"
+  if [[ "$libc_only" == 1 ]]; then
+    local program
+    for program in "$scratch"/unpacked/usr/bin/*; do
+      expect_eq "the libraries $(basename "$program") loads" libc.so.6 \
+        "$(loaded_libraries "$program" | tr '\n' ' ' | sed 's/ $//')"
+    done
+  fi
   local name
   for name in zorvik zorvik-radio; do
     [[ -f "$scratch/unpacked/usr/share/man/man1/$name.1.gz" ]] || continue

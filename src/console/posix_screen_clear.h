@@ -9,8 +9,8 @@ namespace zorvik::console {
 
 // The bytes that clear the screen of the terminal on `fd` and put the
 // cursor at the top left, padding included; "" when TERM is unset or empty,
-// names no description, or the terminal has no clear (TERM=dumb). Prints
-// nothing, whatever goes wrong.
+// names no description, or the terminal has no clear (TERM=dumb), and when
+// the system has no terminfo library. Prints nothing, whatever goes wrong.
 std::string terminfo_clear_sequence(int fd);
 
 }  // namespace zorvik::console

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/posix_screen_clear.h"
@@ -59,10 +60,7 @@ void on_broken_pipe(int number, siginfo_t* info, void*) {
 
 class PosixTerminal final : public Terminal {
  public:
-  explicit PosixTerminal(clock::Clock& clock)
-      : clock_(clock),
-        clear_sequence_(::isatty(STDOUT_FILENO) == 1 ? terminfo_clear_sequence(STDOUT_FILENO)
-                                                     : std::string()) {
+  explicit PosixTerminal(clock::Clock& clock) : clock_(clock) {
     // A caller that stops reading our output must not end the run: the text
     // still has to reach the radio whole. Writes to a closed pipe then just
     // fail, and write_within lets them.
@@ -84,7 +82,13 @@ class PosixTerminal final : public Terminal {
   void clear() override {
     // As the terminal's description says (for an xterm ESC [ H ESC [ 2 J);
     // nothing when the output is not a terminal, or one that cannot clear.
-    if (!clear_sequence_.empty()) write(clear_sequence_);
+    // Looked up at the first clear, so that a run that never clears never
+    // reads a terminal description.
+    if (!clear_sequence_) {
+      clear_sequence_ =
+          ::isatty(STDOUT_FILENO) == 1 ? terminfo_clear_sequence(STDOUT_FILENO) : std::string();
+    }
+    if (!clear_sequence_->empty()) write(*clear_sequence_);
   }
 
   void report(std::string_view line) override { within_budget(STDERR_FILENO, report_line(line)); }
@@ -126,7 +130,7 @@ class PosixTerminal final : public Terminal {
 
   clock::Clock& clock_;
   int budget_left_ms_ = output_bound_ms;
-  std::string clear_sequence_;
+  std::optional<std::string> clear_sequence_;
   char buffer_[256];
   std::size_t next_ = 0;
   std::size_t filled_ = 0;
