@@ -49,8 +49,12 @@ bool read_once(TokenReader& reader, std::uint8_t operation) {
         if (width == 1) check(r.value >= 0 && r.value <= 9);
         if (width == 2) check(r.value >= -9 && r.value <= 99);
         if (width == 3) check(r.value >= -99 && r.value <= 999);
+        check(!r.text.empty() && r.text.size() <= zorvik::numbers::shown_length + 40);
+        if (r.text.size() <= zorvik::numbers::shown_length) {
+          check(zorvik::numbers::read_integer(r.text).value == r.value);
+        }
       } else {
-        check(r.value == 0 && r.low_16_bits == 0);
+        check(r.value == 0 && r.low_16_bits == 0 && r.text.empty());
       }
       return r.status == Status::end_of_input;
     }
@@ -58,10 +62,12 @@ bool read_once(TokenReader& reader, std::uint8_t operation) {
       const TokenReader::Decimal r = reader.read_decimal();
       if (r.status == Status::value) {
         check(!r.text.empty() && !is_blank(r.text.front()));
-        // No number grows past the bound, whatever the input.
-        check(r.text.size() <= zorvik::numbers::longest_number);
-        // The text as typed reads back as the same number.
-        check(bits_of(zorvik::numbers::decimal_value(r.text)) == bits_of(r.value));
+        // However long the number, its text for messages is shortened.
+        check(r.text.size() <= zorvik::numbers::shown_length + 40);
+        // The text as typed, when it is whole, reads back as the same number.
+        if (r.text.size() <= zorvik::numbers::shown_length) {
+          check(bits_of(zorvik::numbers::decimal_value(r.text)) == bits_of(r.value));
+        }
       } else {
         check(r.text.empty());
       }

@@ -140,10 +140,12 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
   EXPECT_EQ(run_with({"1", "7", "0.0"}).sent, ";FB00000000000;");
   EXPECT_EQ(run_with({"1", "13", "9", "x", "1"}).errors,
             "frequency \"x\" is not a number; nothing sent to the radio\n");
-  // A number longer than any frequency is no number.
-  const std::string digits(300, '1');
-  EXPECT_EQ(run_with({"1", "5", digits}).errors,
-            "frequency \"" + digits + "\" is not a number; nothing sent to the radio\n");
+  // A number of any length is read whole; the frequency is what its digits say.
+  const std::string zeros(300, '0');
+  EXPECT_EQ(run_with({"1", "5", zeros + "7050"}).sent, ";FA00007050000;");
+  EXPECT_EQ(run_with({"1", "5", std::string(300, '1')}).errors,
+            "frequency " + std::string(300, '1') +
+                " kHz does not fit the radio's eleven-digit field; nothing sent to the radio\n");
   // A channel reply that is not a number is no channel to write.
   for (const auto& words :
        {std::vector<std::string_view>{"1", "26"}, std::vector<std::string_view>{"1", "13"}}) {
