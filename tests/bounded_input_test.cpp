@@ -87,15 +87,30 @@ TEST(BoundedInput, ZerosWithoutEndBeforeANumberAddNothing) {
   EXPECT_EQ(radio_2.received(), ";RX;");
 }
 
-TEST(BoundedInput, AnEndlessLineAtThePortPromptIsThrownAwayAndTheRunGoesOn) {
+TEST(BoundedInput, AHugeNumberAtThePortPromptIsReadWholeAndRefused) {
   if (!address_space_limits_work) GTEST_SKIP() << "a sanitized build cannot run under ulimit -v";
-  // A number without end is no number: thrown away to the end of its line,
-  // as a reply that is not a number is; the next line answers.
+  // No 16-bit field holds it; it would have wrapped to some port.
   PseudoTerminal radio;
   const ChildResult result =
       run_limited("{ head -c 50000000 /dev/zero | tr '\\0' 1; printf '\\n1\\n2\\n'; }", {}, radio);
-  EXPECT_EQ(result.exit_status, 0) << how_it_ended(result) << "\n" << result.err;
-  EXPECT_EQ(radio.received(), ";RX;");
+  EXPECT_EQ(result.exit_status, 1) << how_it_ended(result) << "\n" << result.err;
+  EXPECT_EQ(result.err, "zorvik: port " + std::string(40, '1') +
+                            "... (50000000 characters) is not a port number (1 to 4); nothing "
+                            "sent to the radio\n");
+  EXPECT_EQ(radio.received(), "");
+}
+
+TEST(BoundedInput, AHugeChannelReplyIsReadWholeAndRefused) {
+  if (!address_space_limits_work) GTEST_SKIP() << "a sanitized build cannot run under ulimit -v";
+  PseudoTerminal radio;
+  const ChildResult result =
+      run_limited("yes 1111111111 | tr -d '\\n' | head -c 200000000", {"1", "26"}, radio);
+  EXPECT_EQ(result.exit_status, 1) << how_it_ended(result) << "\n" << result.err;
+  EXPECT_EQ(result.out, channel_prompt);
+  EXPECT_EQ(result.err, "zorvik: channel " + std::string(40, '1') +
+                            "... (200000000 characters) is not a channel number (0 to 99); "
+                            "nothing sent to the radio\n");
+  EXPECT_EQ(radio.received(), "");
 }
 
 TEST(BoundedInput, AWordInWhichNoNumberStartsIsNoFrequency) {

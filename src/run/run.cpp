@@ -23,8 +23,6 @@
 
 namespace zorvik::run {
 
-using numbers::integer_value;
-
 namespace {
 
 // The words read as integers before the command is known: port and command.
@@ -58,24 +56,37 @@ class CommandLineOrPrompts final : public commands::Parameters {
 
   commands::Reply channel(commands::CommandValues& state, int position) override {
     if (const auto word = word_at(position, WordReading::integer)) {
-      state.channel = integer_value(*word);
-      return commands::Reply::given;
+      return integer_from(*word, "channel", commands::channel_range, state.channel);
     }
     return prompts_.ask_channel(state);
   }
 
   commands::Reply mode(commands::CommandValues& state, int position) override {
     if (const auto word = word_at(position, WordReading::integer)) {
-      state.mode = integer_value(*word);
-      return commands::Reply::given;
+      return integer_from(*word, "mode", commands::mode_range, state.mode);
     }
-    return prompts_.ask_mode(state) ? commands::Reply::given : commands::Reply::ended;
+    return prompts_.ask_mode(state);
   }
+
+  std::string refusal() const override { return refusal_.empty() ? prompts_.refusal() : refusal_; }
 
   // Whether the frequency came from the command line.
   bool frequency_from_word() const { return frequency_from_word_; }
 
  private:
+  // A channel or mode word's value into `field`, or `refused` when no 16-bit
+  // field holds it.
+  commands::Reply integer_from(std::string_view word, std::string_view name, std::string_view range,
+                               std::int16_t& field) {
+    const numbers::IntegerReading reading = numbers::read_integer(word);
+    if (!numbers::fits_16_bits(reading.value)) {
+      refusal_ = commands::not_a_number_line(name, reading.text, range);
+      return commands::Reply::refused;
+    }
+    field = static_cast<std::int16_t>(reading.value);
+    return commands::Reply::given;
+  }
+
   // The word at `position`, if the command line has one; a word with more
   // in it than its number is warned about as it is used.
   const std::string_view* word_at(int position, WordReading reading) const {
@@ -89,6 +100,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
   console::Prompts& prompts_;
   console::Terminal& terminal_;
   bool frequency_from_word_ = false;
+  std::string refusal_;
 };
 
 // Opens COM `port` with the line its ZORVIK_COMn_LINE gives. A value that is
@@ -100,6 +112,13 @@ std::string open_with_configured_line(serial::SerialLink& link, int port) {
   const serial::ConfiguredLine configured = serial::configured_line(port);
   if (!configured.problem.empty()) return configured.problem;
   return link.open_port(port, configured.line);
+}
+
+// Port numbers from the command line: any that names a ZORVIK_COMn.
+constexpr std::string_view port_range = "1 to 32767";
+
+std::string command_refusal(std::string_view number) {
+  return commands::not_a_number_line("command", number, "0 to 36");
 }
 
 int input_ended(console::Terminal& terminal) {
@@ -119,15 +138,37 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
 
   RunState state;
   const std::size_t n = words.size();
+  // The command number as typed, for the line that refuses it.
+  std::string command_text;
   for (std::size_t i = 1; i <= n && i <= last_slot; ++i) {
-    state.args[i] = integer_value(words[i - 1]);
+    const numbers::IntegerReading reading = numbers::read_integer(words[i - 1]);
+    // A 16-bit field would keep only the low bits: 65539 would be command 3,
+    // and key the transmitter.
+    if (!numbers::fits_16_bits(reading.value)) {
+      terminal.report(i == 1 ? commands::not_a_number_line("port", reading.text, port_range)
+                             : command_refusal(reading.text));
+      return i == 1 ? exit_failed : exit_no_such_command;
+    }
+    state.args[i] = static_cast<std::int16_t>(reading.value);
+    if (i == 2) command_text = reading.text.empty() ? std::string("0") : reading.text;
     warn_of_leftovers(terminal, words[i - 1], WordReading::integer);
     state.port = state.args[1];
   }
 
   console::TokenReader reader(terminal);
   console::Prompts prompts(terminal, reader);
-  if (n < 1 && !prompts.ask_port(state.port)) return input_ended(terminal);
+  if (n < 1) {
+    switch (prompts.ask_port(state.port)) {
+      case commands::Reply::ended:
+        return input_ended(terminal);
+      case commands::Reply::refused:
+        terminal.report(prompts.refusal());
+        return exit_failed;
+      case commands::Reply::given:
+      case commands::Reply::unreadable:
+        break;
+    }
+  }
 
   // The port is set up before the menu, as soon as it is known.
   serial::SerialLink link(serial);
@@ -138,7 +179,10 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   const bool menu_shown = n < 2;
   console::Menu menu(terminal, reader);
   if (menu_shown && !menu.show_menu(state.command())) return input_ended(terminal);
-  if (!commands::is_command_number(state.command())) return exit_no_such_command;
+  if (!commands::is_command_number(state.command())) {
+    terminal.report(command_refusal(command_text));
+    return exit_no_such_command;
+  }
 
   CommandLineOrPrompts parameters(words, prompts, terminal);
   switch (commands::build_command(state.command(), state, parameters)) {
@@ -151,6 +195,9 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
                           ? std::string("that is not a frequency; nothing sent to the radio")
                           : "frequency \"" + state.frequency_entry +
                                 "\" is not a number; nothing sent to the radio");
+      return exit_failed;
+    case commands::BuildResult::value_refused:
+      terminal.report(parameters.refusal());
       return exit_failed;
     case commands::BuildResult::channel_unreadable:
       terminal.report("that is not a channel number; nothing sent to the radio");

@@ -44,7 +44,8 @@ TEST(Run, CommandLineOnly) {
       {{"1", "13", "9", "14111.510", "1"}, ";FN0;MW0 090001411151010    ;FN2;MC009;", 1},
       {{"1", "26", "45"}, ";FN2;MC045;", 1},
       {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, ";RX;", 1},
-      {{"65537", "2"}, ";RX;", 1},  // integer words keep their low 16 bits
+      {{"32767", "2"}, ";RX;", 32767},  // the highest port a 16-bit field holds
+      {{"1", "8", "-32768"}, ";MD-32768;", 1},
   };
   for (const auto& c : cases) {
     const Outcome o = run_with(c.words);
@@ -56,15 +57,87 @@ TEST(Run, CommandLineOnly) {
   }
 }
 
-TEST(Run, ACommandNumberOutsideTheTableEndsSilently) {
-  for (std::string_view number : {"99", "-3", "37", "70000"}) {
-    const Outcome o = run_with({"1", number});
-    EXPECT_EQ(o.status, exit_no_such_command) << number;
-    EXPECT_EQ(o.output, "") << number;
-    EXPECT_EQ(o.errors, "") << number;
-    EXPECT_EQ(o.sent, "") << number;
-    EXPECT_EQ(o.port, 1) << number;  // the port was set up first
+TEST(Run, ACommandNumberOutsideTheTableSaysWhichAndSendsNothing) {
+  const struct {
+    std::string_view number;
+    const char* errors;
+  } cases[] = {
+      {"99", "command 99 is not a command number (0 to 36); nothing sent to the radio\n"},
+      {"-3", "command -3 is not a command number (0 to 36); nothing sent to the radio\n"},
+      {"37", "command 37 is not a command number (0 to 36); nothing sent to the radio\n"},
+      {"32767", "command 32767 is not a command number (0 to 36); nothing sent to the radio\n"},
+      {" 37x",
+       "warning: \" 37x\" read as 37; \"x\" ignored\n"
+       "command 37 is not a command number (0 to 36); nothing sent to the radio\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_with({"1", c.number});
+    EXPECT_EQ(o.status, exit_no_such_command) << c.number;
+    EXPECT_EQ(o.output, "") << c.number;
+    EXPECT_EQ(o.errors, c.errors) << c.number;
+    EXPECT_EQ(o.sent, "") << c.number;
+    EXPECT_EQ(o.port, 1) << c.number;  // the port was set up first
   }
+}
+
+// A 16-bit field would keep the low bits only: 65539 would be command 3
+// (transmit), a channel of 70000 channel 4464. Such numbers are refused with
+// their word before anything is opened, asked or sent.
+TEST(Run, ANumberBeyondSixteenBitsIsRefusedWithItsWord) {
+  const std::string zeros(300, '0');
+  const struct {
+    std::vector<std::string_view> words;
+    std::string input;
+    int status;
+    std::string errors;
+    int port;  // the port set up first, or -1
+  } cases[] = {
+      {{"1", "65539"},
+       "",
+       exit_no_such_command,
+       "command 65539 is not a command number (0 to 36)",
+       -1},
+      {{"1", "-32769"},
+       "",
+       exit_no_such_command,
+       "command -32769 is not a command number (0 to 36)",
+       -1},
+      {{"65537", "2"}, "", exit_failed, "port 65537 is not a port number (1 to 32767)", -1},
+      {{"1", "26", "70000"}, "", exit_failed, "channel 70000 is not a channel number (0 to 99)", 1},
+      {{"1", "13", "70000", "7050", "1"},
+       "",
+       exit_failed,
+       "channel 70000 is not a channel number (0 to 99)",
+       1},
+      {{"1", "8", "65538"}, "", exit_failed, "mode 65538 is not a mode number (1 to 6)", 1},
+      {{"1", "13", "9", "7050", "-40000"},
+       "",
+       exit_failed,
+       "mode -40000 is not a mode number (1 to 6)",
+       1},
+      {{}, "65537\n", exit_failed, "port 65537 is not a port number (1 to 4)", -1},
+      {{"1", "26"}, "70000\n", exit_failed, "channel 70000 is not a channel number (0 to 99)", 1},
+      {{"1", "8"}, "9\n65542\n", exit_failed, "mode 65542 is not a mode number (1 to 6)", 1},
+      {{"1", "13", "9", "7050"},
+       "1" + zeros + "\n",
+       exit_failed,
+       "mode 1" + zeros.substr(0, 39) + "... (301 characters) is not a mode number (1 to 6)",
+       1},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_with(c.words, c.input);
+    const std::string name = c.errors.substr(0, 40);
+    EXPECT_EQ(o.status, c.status) << name;
+    EXPECT_EQ(o.errors, c.errors + "; nothing sent to the radio\n") << name;
+    EXPECT_EQ(o.sent, "") << name;
+    EXPECT_EQ(o.output.find("Command sent"), std::string::npos) << name;
+    EXPECT_EQ(o.port, c.port) << name;
+  }
+  // Within 16 bits every number is what it was; leading zeros add nothing.
+  const std::string three = zeros + "3";
+  EXPECT_EQ(run_with({"1", three}).sent, ";TX;");
+  EXPECT_EQ(run_with({"1", "26", "32767"}).sent, ";FN2;MC032767;");
+  EXPECT_EQ(run_with({}, zeros + "1\n2\n").sent, ";RX;");
 }
 
 TEST(Run, AsksForWhatTheCommandLineLeavesOut) {
