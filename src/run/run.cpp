@@ -17,7 +17,9 @@
 #include "run/leftover_warning.h"
 #include "run/run_state.h"
 #include "run/signal_hold.h"
+#include "run/switch_settings.h"
 #include "run/usage.h"
+#include "run/warnings.h"
 #include "serial/device_path.h"
 #include "serial/serial_link.h"
 
@@ -28,25 +30,23 @@ namespace {
 // The words read as integers before the command is known: port and command.
 constexpr std::size_t last_slot = 2;
 
-void warn_of_leftovers(console::Terminal& terminal, std::string_view word, WordReading reading) {
-  const std::string warning = leftover_warning(word, reading);
-  if (!warning.empty()) terminal.report(warning);
-}
-
 // A parameter at position p comes from the command line when it has at
-// least p words, from the operator otherwise.
+// least p words, from the operator otherwise. A word with more in it than
+// its number is warned about as it is used; with ZORVIK_STRICT=1 that
+// warning refuses it.
 class CommandLineOrPrompts final : public commands::Parameters {
  public:
   CommandLineOrPrompts(const std::vector<std::string_view>& words, console::Prompts& prompts,
-                       console::Terminal& terminal)
-      : words_(words), prompts_(prompts), terminal_(terminal) {}
+                       Warnings& warnings)
+      : words_(words), prompts_(prompts), warnings_(warnings) {}
 
   commands::Reply frequency(commands::CommandValues& state, int position) override {
-    if (const auto word = word_at(position, WordReading::decimal)) {
+    if (const auto word = word_at(position)) {
       frequency_from_word_ = true;
       const numbers::DecimalReading reading = numbers::read_decimal(*word);
       state.frequency = reading.value;
       state.frequency_entry = std::string(*word);
+      if (!warnings_.warn(leftover_warning(*word, WordReading::decimal))) return strictly_refused();
       // An empty word (a script's unset variable) or one in which no number
       // starts is no frequency: it must not send 0 kHz.
       return reading.number ? commands::Reply::given : commands::Reply::unreadable;
@@ -55,14 +55,14 @@ class CommandLineOrPrompts final : public commands::Parameters {
   }
 
   commands::Reply channel(commands::CommandValues& state, int position) override {
-    if (const auto word = word_at(position, WordReading::integer)) {
+    if (const auto word = word_at(position)) {
       return integer_from(*word, "channel", commands::channel_range, state.channel);
     }
     return prompts_.ask_channel(state);
   }
 
   commands::Reply mode(commands::CommandValues& state, int position) override {
-    if (const auto word = word_at(position, WordReading::integer)) {
+    if (const auto word = word_at(position)) {
       return integer_from(*word, "mode", commands::mode_range, state.mode);
     }
     return prompts_.ask_mode(state);
@@ -84,21 +84,24 @@ class CommandLineOrPrompts final : public commands::Parameters {
       return commands::Reply::refused;
     }
     field = static_cast<std::int16_t>(reading.value);
+    if (!warnings_.warn(leftover_warning(word, WordReading::integer))) return strictly_refused();
     return commands::Reply::given;
   }
 
-  // The word at `position`, if the command line has one; a word with more
-  // in it than its number is warned about as it is used.
-  const std::string_view* word_at(int position, WordReading reading) const {
+  commands::Reply strictly_refused() {
+    refusal_ = std::string(strict_refusal);
+    return commands::Reply::refused;
+  }
+
+  // The word at `position`, if the command line has one.
+  const std::string_view* word_at(int position) const {
     const auto index = static_cast<std::size_t>(position - 1);
-    if (index >= words_.size()) return nullptr;
-    warn_of_leftovers(terminal_, words_[index], reading);
-    return &words_[index];
+    return index < words_.size() ? &words_[index] : nullptr;
   }
 
   const std::vector<std::string_view>& words_;
   console::Prompts& prompts_;
-  console::Terminal& terminal_;
+  Warnings& warnings_;
   bool frequency_from_word_ = false;
   std::string refusal_;
 };
@@ -126,15 +129,25 @@ int input_ended(console::Terminal& terminal) {
   return exit_failed;
 }
 
+int refused(console::Terminal& terminal, std::string_view line) {
+  terminal.report(line);
+  return exit_failed;
+}
+
 }  // namespace
 
 int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
-        serial::SerialService& serial) {
+        serial::SerialService& serial, const std::vector<std::string>& setting_warnings) {
+  for (const std::string& warning : setting_warnings) terminal.report(warning);
   // Answered before anything else: no port is touched and nothing is read.
   if (answer_question(words, terminal)) return exit_sent;
 
+  const SwitchChoice strict = strict_choice(std::getenv("ZORVIK_STRICT"));
+  if (!strict.refusal.empty()) return refused(terminal, strict.refusal);
+  if (strict.on && !setting_warnings.empty()) return refused(terminal, strict_refusal);
   const ConfirmChoice confirm = confirm_choice(std::getenv("ZORVIK_CONFIRM"));
-  if (!confirm.warning.empty()) terminal.report(confirm.warning);
+  if (!confirm.refusal.empty()) return refused(terminal, confirm.refusal);
+  Warnings warnings(terminal, strict.on);
 
   RunState state;
   const std::size_t n = words.size();
@@ -151,7 +164,9 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     }
     state.args[i] = static_cast<std::int16_t>(reading.value);
     if (i == 2) command_text = reading.text.empty() ? std::string("0") : reading.text;
-    warn_of_leftovers(terminal, words[i - 1], WordReading::integer);
+    if (!warnings.warn(leftover_warning(words[i - 1], WordReading::integer))) {
+      return refused(terminal, strict_refusal);
+    }
     state.port = state.args[1];
   }
 
@@ -162,8 +177,7 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
       case commands::Reply::ended:
         return input_ended(terminal);
       case commands::Reply::refused:
-        terminal.report(prompts.refusal());
-        return exit_failed;
+        return refused(terminal, prompts.refusal());
       case commands::Reply::given:
       case commands::Reply::unreadable:
         break;
@@ -184,20 +198,31 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     return exit_no_such_command;
   }
 
-  CommandLineOrPrompts parameters(words, prompts, terminal);
+  // Words after those the command uses were once dropped without a word.
+  const auto& command = commands::command_table[static_cast<std::size_t>(state.command())];
+  const std::size_t used =
+      last_slot + static_cast<std::size_t>(commands::words_used(command.builder));
+  if (n > used) {
+    const std::vector<std::string_view> unused(words.begin() + static_cast<std::ptrdiff_t>(used),
+                                               words.end());
+    if (!warnings.warn(unused_words_warning(state.command(), used - last_slot, unused))) {
+      return refused(terminal, strict_refusal);
+    }
+  }
+
+  CommandLineOrPrompts parameters(words, prompts, warnings);
   switch (commands::build_command(state.command(), state, parameters)) {
     case commands::BuildResult::built:
       break;
     case commands::BuildResult::input_ended:
       return input_ended(terminal);
+    case commands::BuildResult::value_refused:
+      return refused(terminal, parameters.refusal());
     case commands::BuildResult::frequency_unreadable:
       terminal.report(!parameters.frequency_from_word()
                           ? std::string("that is not a frequency; nothing sent to the radio")
                           : "frequency \"" + state.frequency_entry +
                                 "\" is not a number; nothing sent to the radio");
-      return exit_failed;
-    case commands::BuildResult::value_refused:
-      terminal.report(parameters.refusal());
       return exit_failed;
     case commands::BuildResult::channel_unreadable:
       terminal.report("that is not a channel number; nothing sent to the radio");

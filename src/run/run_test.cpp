@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/fake_terminal.h"
+#include "run/scoped_variable.h"
 #include "serial/fake_serial_service.h"
 
 namespace zorvik::run {
@@ -43,7 +44,11 @@ TEST(Run, CommandLineOnly) {
       {{"1", "7", "-7050"}, ";FB00007050000;AT1;", 1},
       {{"1", "13", "9", "14111.510", "1"}, ";FN0;MW0 090001411151010    ;FN2;MC009;", 1},
       {{"1", "26", "45"}, ";FN2;MC045;", 1},
-      {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, ";RX;", 1},
+      {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
+       ";RX;",
+       1,
+       "warning: command 2 uses no words after its number; \"3\" \"4\" \"5\" \"6\" \"7\" \"8\" "
+       "\"9\" \"10\" \"11\" ignored\n"},
       {{"32767", "2"}, ";RX;", 32767},  // the highest port a 16-bit field holds
       {{"1", "8", "-32768"}, ";MD-32768;", 1},
   };
@@ -273,6 +278,76 @@ TEST(Run, AfterTheMenuTheReasonAPortIsUnusableIsSaidAgainLast) {
     ASSERT_GE(o.output.size(), failed_echo.size());
     EXPECT_EQ(o.output.substr(o.output.size() - failed_echo.size()), failed_echo) << c.input;
   }
+}
+
+}  // namespace
+}  // namespace zorvik::run
+
+namespace zorvik::run {
+namespace {
+
+// With ZORVIK_STRICT=1 every warning is a refusal: the warning, then one line
+// that says nothing was sent, status 1, and nothing opened or asked after it.
+TEST(Run, StrictMakesEveryWarningARefusal) {
+  const ScopedVariable strict("ZORVIK_STRICT", "1");
+  const std::string refusal =
+      "ZORVIK_STRICT=1 makes a warning a refusal; nothing sent to the radio\n";
+  const struct {
+    std::vector<std::string_view> words;
+    std::string errors;
+    int port;  // the port set up first, or -1
+  } cases[] = {
+      {{"1", "5", "14111,510"}, "warning: \"14111,510\" read as 14111; \",510\" ignored\n", 1},
+      {{"1", "5", "14111", "510"},
+       "warning: command 5 uses 1 word after its number; \"510\" ignored\n",
+       1},
+      {{"1", "2", ""}, "warning: command 2 uses no words after its number; \"\" ignored\n", 1},
+      {{"1x", "2"}, "warning: \"1x\" read as 1; \"x\" ignored\n", -1},
+      {{"1", "RX"}, "warning: \"RX\" read as 0; \"RX\" ignored\n", -1},
+      {{"1", "13", "9x", "7050", "1"}, "warning: \"9x\" read as 9; \"x\" ignored\n", 1},
+      {{"1", "13", "9", "7050", "1,"}, "warning: \"1,\" read as 1; \",\" ignored\n", 1},
+      {{"1", "8", "3rd"}, "warning: \"3rd\" read as 3; \"rd\" ignored\n", 1},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_with(c.words);
+    EXPECT_EQ(o.status, exit_failed) << c.errors;
+    EXPECT_EQ(o.errors, c.errors + refusal);
+    EXPECT_EQ(o.output, "") << c.errors;  // no prompt either
+    EXPECT_EQ(o.sent, "") << c.errors;
+    EXPECT_EQ(o.port, c.port) << c.errors;
+  }
+  // A run without a warning is the run it always was; replies at the
+  // prompts are not warned about.
+  EXPECT_EQ(run_with({"1", "13", "9", "14111.510", "1"}).sent,
+            ";FN0;MW0 090001411151010    ;FN2;MC009;");
+  const Outcome asked = run_with({"1", "5"}, "14111,510\n");
+  EXPECT_EQ(asked.status, exit_sent);
+  EXPECT_EQ(asked.sent, ";FA00014111000;");
+  // The warnings of the environment, handed in by the program's entry.
+  console::FakeTerminal terminal;
+  serial::FakeSerialService serial;
+  const std::string warning =
+      "warning: ZORVIK_COM is not a setting zorvik knows; did you mean ZORVIK_COM1?";
+  EXPECT_EQ(run({"1", "2"}, terminal, serial, {warning}), exit_failed);
+  EXPECT_EQ(terminal.errors, warning + "\n" + refusal);
+  EXPECT_EQ(serial.line.opened_number, -1);
+}
+
+TEST(Run, StrictOffOrRefusedAsItsValueSays) {
+  for (const char* off : {"0", "off", "", static_cast<const char*>(nullptr)}) {
+    const ScopedVariable strict("ZORVIK_STRICT", off);
+    const Outcome o = run_with({"1", "5", "14111,510"});
+    EXPECT_EQ(o.status, exit_sent);
+    EXPECT_EQ(o.sent, ";FA00014111000;");
+  }
+  const ScopedVariable strict("ZORVIK_STRICT", "strict");
+  const Outcome o = run_with({"1", "2"});
+  EXPECT_EQ(o.status, exit_failed);
+  EXPECT_EQ(o.sent, "");
+  EXPECT_EQ(o.port, -1);
+  EXPECT_EQ(o.errors,
+            "ZORVIK_STRICT=strict is neither on (1, yes, true, on) nor off (0, no, false, off); "
+            "nothing sent to the radio\n");
 }
 
 }  // namespace
