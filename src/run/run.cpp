@@ -189,10 +189,11 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   const std::string port_problem = open_with_configured_line(link, state.port);
   if (!port_problem.empty()) terminal.report(port_problem);
 
-  // The menu clears the screen, and with it the report just made.
+  // The menu clears the screen, and with it the report just made: the menu
+  // makes it again below the clear.
   const bool menu_shown = n < 2;
   console::Menu menu(terminal, reader);
-  if (menu_shown && !menu.show_menu(state.command())) return input_ended(terminal);
+  if (menu_shown && !menu.show_menu(state.command(), port_problem)) return input_ended(terminal);
   if (!commands::is_command_number(state.command())) {
     terminal.report(command_refusal(command_text));
     return exit_no_such_command;

@@ -252,7 +252,7 @@ TEST(Run, AnUnusablePortFailsEveryCharacterAndTheRun) {
 namespace zorvik::run {
 namespace {
 
-TEST(Run, AfterTheMenuTheReasonAPortIsUnusableIsSaidAgainLast) {
+TEST(Run, TheReasonAPortIsUnusableIsSaidAboveTheMenuAndAgainLast) {
   const std::string problem = "COM1 (/dev/x): cannot open: No such file";
   const std::string failed_echo =
       "Command sent to radio = ;Error sending: ;\nRError sending: R\nXError sending: X\n"
@@ -262,9 +262,10 @@ TEST(Run, AfterTheMenuTheReasonAPortIsUnusableIsSaidAgainLast) {
     const char* input;
     int reports;  // how many times the reason is given
   } cases[] = {
-      {{}, "1 2\n", 2},          // the port asked for, then the menu
-      {{"1"}, "2\n", 2},         // the menu
-      {{"1"}, "99\n1\n2\n", 2},  // the help page and the menu again
+      // Once the port is known, after each clear of the menu, and last.
+      {{}, "1 2\n", 3},          // the port asked for, then the menu
+      {{"1"}, "2\n", 3},         // the menu
+      {{"1"}, "99\n1\n2\n", 4},  // the help page and the menu again
       {{"1", "2"}, "", 1},       // no menu: the report is still on the screen
   };
   for (const auto& c : cases) {
