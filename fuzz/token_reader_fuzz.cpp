@@ -33,15 +33,15 @@ std::uint32_t bits_of(float x) {
 
 // Returns whether the read met the end of the input.
 bool read_once(TokenReader& reader, std::uint8_t operation) {
-  constexpr std::int64_t saturation = std::int64_t{1} << 40;
+  constexpr std::int64_t saturation = zorvik::numbers::IntegerScanner::saturation;
   switch (operation % 4) {
     case 0: {
       const int width = (operation / 4) % 4;
       const TokenReader::Integer r = reader.read_integer(width);
       if (r.status == Status::value) {
         // Far beyond 16 bits the value only has to stay far beyond them: it
-        // stops growing once it reaches the saturation point.
-        check(r.value > -10 * saturation && r.value < 10 * saturation);
+        // stops growing at the saturation point.
+        check(r.value >= -saturation && r.value <= saturation);
         if (r.value > -saturation && r.value < saturation) {
           check(r.low_16_bits == zorvik::numbers::low_16_bits(r.value));
         }

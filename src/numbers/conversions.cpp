@@ -1,5 +1,6 @@
 #include "numbers/conversions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -49,7 +50,8 @@ bool IntegerScanner::feed(char c) {
     negative_ = c == '-';
   } else if (is_digit(c)) {
     const int digit = c - '0';
-    magnitude_ = magnitude_ >= saturation ? saturation : magnitude_ * 10 + digit;
+    // At most saturation * 10 + 9 before it is clamped: no overflow.
+    magnitude_ = std::min(saturation, magnitude_ * 10 + digit);
     // Modulo 2^16: any number of digits, no overflow.
     low_ = (low_ * 10u + static_cast<std::uint32_t>(digit)) & 0xFFFFu;
     any_digit_ = true;

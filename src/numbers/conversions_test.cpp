@@ -108,6 +108,8 @@ TEST(IntegerReading, ReadsANumberOfAnyLengthWholeAndShowsItShortened) {
       {" -32769x", -32769, "-32769", 7},
       {zeros + "3", 3, zeros.substr(0, 40) + "... (5001 characters)", 5001},
       {std::string(30, '9'), IntegerScanner::saturation, std::string(30, '9'), 30},
+      // Clamped as soon as it passes the saturation point, not a digit later.
+      {"2" + std::string(13, '0'), IntegerScanner::saturation, "2" + std::string(13, '0'), 14},
       {"x1", 0, "", 0},
       {"-", 0, "", 0},
   };
