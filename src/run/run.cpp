@@ -199,7 +199,8 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     return exit_no_such_command;
   }
 
-  // Words after those the command uses were once dropped without a word.
+  // Words after those the command uses are never read: a script that gave
+  // one meant something by it, so it is told.
   const auto& command = commands::command_table[static_cast<std::size_t>(state.command())];
   const std::size_t used =
       last_slot + static_cast<std::size_t>(commands::words_used(command.builder));
