@@ -22,8 +22,8 @@ inline bool fits_16_bits(std::int64_t value) { return value >= -32768 && value <
 
 // How a number is shown in a message: as typed when it has at most
 // `shown_length` characters, else its first `shown_length` characters, "..."
-// and the count: "11111...1111... (300 characters)". `first` holds at least
-// the first min(length, shown_length) characters.
+// and the count: 300 ones are forty ones and "... (300 characters)".
+// `first` holds at least the first min(length, shown_length) characters.
 inline constexpr std::size_t shown_length = 40;
 std::string shown_number(std::string_view first, std::uint64_t length);
 
