@@ -199,19 +199,6 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     return exit_no_such_command;
   }
 
-  // Words after those the command uses are never read: a script that gave
-  // one meant something by it, so it is told.
-  const auto& command = commands::command_table[static_cast<std::size_t>(state.command())];
-  const std::size_t used =
-      last_slot + static_cast<std::size_t>(commands::words_used(command.builder));
-  if (n > used) {
-    const std::vector<std::string_view> unused(words.begin() + static_cast<std::ptrdiff_t>(used),
-                                               words.end());
-    if (!warnings.warn(unused_words_warning(state.command(), used - last_slot, unused))) {
-      return refused(terminal, strict_refusal);
-    }
-  }
-
   CommandLineOrPrompts parameters(words, prompts, warnings);
   switch (commands::build_command(state.command(), state, parameters)) {
     case commands::BuildResult::built:
@@ -234,6 +221,20 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
           "frequency " + state.frequency_entry +
           " kHz does not fit the radio's eleven-digit field; nothing sent to the radio");
       return exit_failed;
+  }
+
+  // Words after those the command uses are never read: a script that gave
+  // one meant something by it, so it is told. When there are any, the
+  // command line gave every word the command uses, so nothing was asked.
+  const auto& command = commands::command_table[static_cast<std::size_t>(state.command())];
+  const std::size_t used =
+      last_slot + static_cast<std::size_t>(commands::words_used(command.builder));
+  if (n > used) {
+    const std::vector<std::string_view> unused(words.begin() + static_cast<std::ptrdiff_t>(used),
+                                               words.end());
+    if (!warnings.warn(unused_words_warning(state.command(), used - last_slot, unused))) {
+      return refused(terminal, strict_refusal);
+    }
   }
 
   bool sent = false;

@@ -50,6 +50,12 @@ TEST(Run, CommandLineOnly) {
        "warning: command 2 uses no words after its number; \"3\" \"4\" \"5\" \"6\" \"7\" \"8\" "
        "\"9\" \"10\" \"11\" ignored\n"},
       {{"32767", "2"}, ";RX;", 32767},  // the highest port a 16-bit field holds
+      // The warnings in the order of the words.
+      {{"1", "8", "1x", "2"},
+       ";MD1;",
+       1,
+       "warning: \"1x\" read as 1; \"x\" ignored\n"
+       "warning: command 8 uses 1 word after its number; \"2\" ignored\n"},
       {{"1", "8", "-32768"}, ";MD-32768;", 1},
   };
   for (const auto& c : cases) {
