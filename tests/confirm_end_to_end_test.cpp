@@ -284,3 +284,35 @@ TEST(ConfirmAgainstVirtualRadio, HamlibReadsBackWhatZorvikConfirmed) {
 
 }  // namespace
 }  // namespace zorvik::test_support
+
+namespace zorvik::test_support {
+namespace {
+
+// Before, "yes" ran unconfirmed with status 0: the words for on confirm (a
+// refused command shows it), and a value that is neither on nor off sends
+// nothing at all.
+TEST(ConfirmAgainstVirtualRadio, TheVariableTakesOnAndOffWordsAndRefusesAnyOther) {
+  const struct {
+    const char* value;
+    int status;
+    bool sent;
+  } cases[] = {
+      {"yes", 3, true}, {"true", 3, true}, {"on", 3, true},     {"no", 0, true},
+      {"off", 0, true}, {"2", 1, false},   {"maybe", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    RadioProcess radio;
+    ASSERT_TRUE(radio.started());
+    ChildOptions options;
+    options.args = {"1", "8", "9"};  // mode 9: the radio refuses it
+    options.environment = {{"ZORVIK_COM1", radio.link()}, {"ZORVIK_CONFIRM", c.value}};
+    const ChildResult r = run_child(zorvik_binary(), options);
+    EXPECT_EQ(r.exit_status, c.status) << how_it_ended(r) << "\n" << r.err;
+    EXPECT_EQ(r.out, c.sent ? "Command sent to radio = ;MD9;" : "");
+    radio.stop(SIGTERM);
+  }
+}
+
+}  // namespace
+}  // namespace zorvik::test_support

@@ -8,11 +8,26 @@
 
 namespace zorvik::commands {
 
+BuildResult take_mode(CommandValues& values, Parameters& parameters, int position) {
+  switch (parameters.mode(values, position)) {
+    case Reply::ended:
+      return BuildResult::input_ended;
+    case Reply::refused:
+      return BuildResult::value_refused;
+    case Reply::unreadable:
+    case Reply::given:
+      break;
+  }
+  return BuildResult::built;
+}
+
 namespace {
 
 // Command 8: ";MD<mode>;". A mode from the command line is sent as given.
 BuildResult build_mode_setting(CommandValues& values, Parameters& parameters) {
-  if (parameters.mode(values, 3) == Reply::ended) return BuildResult::input_ended;
+  if (const BuildResult result = take_mode(values, parameters, 3); result != BuildResult::built) {
+    return result;
+  }
   values.text = ";MD" + std::to_string(values.mode) + ";";
   return BuildResult::built;
 }

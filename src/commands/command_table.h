@@ -31,6 +31,23 @@ inline constexpr int highest_command = 36;
 // Indexed by command number, 0 to 36.
 extern const std::array<Command, highest_command + 1> command_table;
 
+// How many command-line words after the command number a command of this
+// builder uses: its values, in the order the builder takes them.
+inline int words_used(Builder builder) {
+  switch (builder) {
+    case Builder::fixed:
+      return 0;
+    case Builder::memory_write:
+      return 3;  // channel, frequency, mode
+    case Builder::vfo_a_frequency:
+    case Builder::vfo_b_frequency:
+    case Builder::mode_setting:
+    case Builder::memory_select:
+      break;
+  }
+  return 1;
+}
+
 inline bool is_command_number(int number) {
   return number >= lowest_command && number <= highest_command;
 }

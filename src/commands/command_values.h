@@ -16,6 +16,7 @@ enum class BuildResult {
   frequency_unreadable,    // the frequency reply was not a number
   frequency_out_of_range,  // the frequency does not fit eleven digits of Hz
   channel_unreadable,      // the channel reply was not a number
+  value_refused,           // a channel or mode no 16-bit field holds (Parameters::refusal)
 };
 
 struct CommandValues {

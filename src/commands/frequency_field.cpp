@@ -49,6 +49,8 @@ BuildResult take_frequency(CommandValues& values, Parameters& parameters, int po
       return BuildResult::input_ended;
     case Reply::unreadable:
       return BuildResult::frequency_unreadable;
+    case Reply::refused:
+      return BuildResult::value_refused;
     case Reply::given:
       break;
   }

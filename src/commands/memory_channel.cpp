@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/build_command.h"
 #include "commands/frequency_field.h"
 
 namespace zorvik::commands {
@@ -18,6 +19,8 @@ BuildResult take_channel(CommandValues& values, Parameters& parameters) {
     case Reply::unreadable:
       // A channel the operator did not give is no channel to write to.
       return BuildResult::channel_unreadable;
+    case Reply::refused:
+      return BuildResult::value_refused;
     case Reply::given:
       break;
   }
@@ -43,7 +46,8 @@ BuildResult build_memory_write(CommandValues& values, Parameters& parameters) {
   if (result != BuildResult::built) return result;
   result = take_frequency(values, parameters, 4);
   if (result != BuildResult::built) return result;
-  if (parameters.mode(values, 5) == Reply::ended) return BuildResult::input_ended;
+  result = take_mode(values, parameters, 5);
+  if (result != BuildResult::built) return result;
 
   // The memory layout: channel, eleven-digit frequency, mode, a fixed "0" and
   // four blanks; then the channel is recalled.

@@ -31,14 +31,7 @@ std::string seconds_text(int ms) {
 
 }  // namespace
 
-ConfirmChoice confirm_choice(const char* value) {
-  if (value == nullptr) return {};
-  const std::string_view text(value);
-  if (text.empty() || text == "0") return {};
-  if (text == "1") return {true, {}};
-  return {false, "ZORVIK_CONFIRM=" + std::string(text) +
-                     " is neither 1 (confirm) nor 0 (do not); the command is not confirmed"};
-}
+ConfirmChoice confirm_choice(const char* value) { return switch_choice("ZORVIK_CONFIRM", value); }
 
 Confirmer::Confirmer(serial::Port& port, commands::Check check, std::string_view text,
                      const serial::LineSettings& line, clock::Clock& clock)

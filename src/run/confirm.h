@@ -16,18 +16,16 @@
 #include "clock/clock.h"
 #include "commands/confirmation.h"
 #include "commands/radio_answer.h"
+#include "run/switch_settings.h"
 #include "serial/line_settings.h"
 #include "serial/port.h"
 
 namespace zorvik::run {
 
-// What ZORVIK_CONFIRM's value (null when it is not set) asks for. Only "1"
-// turns confirmation on. Unset, "" and "0" leave it off; any other value
-// leaves it off too, with `warning`, one line for the report.
-struct ConfirmChoice {
-  bool on = false;
-  std::string warning;
-};
+// What ZORVIK_CONFIRM's value (null when it is not set) asks for, read as
+// switch_choice reads an on-or-off setting: a value that is neither is
+// refused.
+using ConfirmChoice = SwitchChoice;
 ConfirmChoice confirm_choice(const char* value);
 
 struct Confirmation {

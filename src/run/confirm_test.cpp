@@ -1,7 +1,6 @@
 #include "run/confirm.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "console/fake_terminal.h"
 #include "run/run.h"
+#include "run/scoped_variable.h"
 #include "serial/bounds.h"
 #include "serial/fake_serial_service.h"
 
@@ -24,33 +24,9 @@ constexpr const char* split_off = "IF00014000000     +000000     0002000;";
 constexpr const char* split_on = "IF00014000000     +000000     0002001;";
 
 // ZORVIK_CONFIRM set (or unset, with null) for one test, and put back.
-class ConfirmVariable {
+class ConfirmVariable : public ScopedVariable {
  public:
-  explicit ConfirmVariable(const char* value) {
-    if (const char* old = getenv(name)) old_ = old;
-    set(value);
-  }
-  ~ConfirmVariable() { set(old_ ? old_->c_str() : nullptr); }
-  ConfirmVariable(const ConfirmVariable&) = delete;
-  ConfirmVariable& operator=(const ConfirmVariable&) = delete;
-
- private:
-  static constexpr const char* name = "ZORVIK_CONFIRM";
-
-  // On Windows a variable set to "" is removed: the same as unset here.
-  static void set(const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value != nullptr ? value : "");
-#else
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-#endif
-  }
-
-  std::optional<std::string> old_;
+  explicit ConfirmVariable(const char* value) : ScopedVariable("ZORVIK_CONFIRM", value) {}
 };
 
 struct Case {
@@ -333,33 +309,54 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
     check({"off", {"1", "5", "14111.510"}, "", {{fa + "FA;", "FA00014000000;"}}, exit_sent, fa, ""},
           value);
   }
-  check({"a value that is not 1 or 0",
+  // The words for on confirm; any other value is refused, sending nothing.
+  for (const char* value : {"yes", "true", "on", "ON"}) {
+    check({"on",
+           {"1", "5", "14111.510"},
+           "",
+           {{fa + "FA;", "FA00014111510;"}},
+           exit_sent,
+           fa + "FA;",
+           ""},
+          value);
+  }
+  for (const char* value : {"no", "false", "off"}) {
+    check({"off", {"1", "5", "14111.510"}, "", {{fa + "FA;", "FA00014000000;"}}, exit_sent, fa, ""},
+          value);
+  }
+  check({"a value that is neither on nor off",
          {"1", "2"},
          "",
          {},
-         exit_sent,
-         ";RX;",
-         "ZORVIK_CONFIRM=yes is neither 1 (confirm) nor 0 (do not); the command is not "
-         "confirmed\n"},
-        "yes");
+         exit_failed,
+         "",
+         "ZORVIK_CONFIRM=maybe is neither on (1, yes, true, on) nor off (0, no, false, off); "
+         "nothing sent to the radio\n"},
+        "maybe");
 }
 
-TEST(Confirm, OnlyOneTurnsItOn) {
+TEST(Confirm, OnOffWordsTurnItOnOrOffAndAnythingElseIsRefused) {
   const struct {
     const char* value;
     bool on;
-    bool warned;
+    bool refused;
   } cases[] = {
-      {nullptr, false, false}, {"", false, false},   {"0", false, false},
-      {"1", true, false},      {"yes", false, true}, {"01", false, true},
-      {"1 ", false, true},     {"2", false, true},   {"true", false, true},
+      {nullptr, false, false},  {"", false, false},    {"0", false, false},   {"no", false, false},
+      {"false", false, false},  {"off", false, false}, {"OFF", false, false}, {"1", true, false},
+      {"yes", true, false},     {"true", true, false}, {"on", true, false},   {"Yes", true, false},
+      {"01", false, true},      {"1 ", false, true},   {"2", false, true},    {"y", false, true},
+      {"enabled", false, true},
   };
   for (const auto& c : cases) {
-    const ConfirmChoice choice = confirm_choice(c.value);
     const std::string value = c.value ? c.value : "(unset)";
-    EXPECT_EQ(choice.on, c.on) << value;
-    EXPECT_EQ(!choice.warning.empty(), c.warned) << value;
+    for (const SwitchChoice& choice : {confirm_choice(c.value), strict_choice(c.value)}) {
+      EXPECT_EQ(choice.on, c.on) << value;
+      EXPECT_EQ(!choice.refusal.empty(), c.refused) << value;
+    }
   }
+  EXPECT_EQ(strict_choice("2").refusal,
+            "ZORVIK_STRICT=2 is neither on (1, yes, true, on) nor off (0, no, false, off); "
+            "nothing sent to the radio");
 }
 
 TEST(Confirm, TheMessageNamesTheLineInUse) {

@@ -15,6 +15,7 @@ TEST(UnknownSettings, KnownNamesAndOthersLeftAlone) {
       "ZORVIK_COM1_LINE",
       "ZORVIK_COM12_LINE",
       "ZORVIK_CONFIRM",
+      "ZORVIK_STRICT",
       "PATH",
       "HOME",
       "zorvik_com",
@@ -48,6 +49,9 @@ TEST(UnknownSettings, EachUnknownNameGetsTheNearestKnownOne) {
       {"ZORVIK_CONFRIM", "ZORVIK_CONFIRM"},
       {"ZORVIK_CONFIRMED", "ZORVIK_CONFIRM"},
       {"ZORVIK_CONFIRMATION", "ZORVIK_CONFIRM"},
+      {"ZORVIK_STRCT", "ZORVIK_STRICT"},
+      {"ZORVIK_STRICT_MODE", "ZORVIK_STRICT"},
+      {"ZORVIK_STRIKT", "ZORVIK_STRICT"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(

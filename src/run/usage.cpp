@@ -32,8 +32,9 @@ constexpr std::string_view usage_after_device =
     "a radio that Hamlib's rigctld holds is rigctld://HOST:PORT.\n"
     "Prints \"Command sent to radio = \" and the text, with no line break.\n"
     "With ZORVIK_CONFIRM=1 it then asks the radio whether it did what was sent.\n"
+    "With ZORVIK_STRICT=1 every warning is a refusal: use it in scripts.\n"
     "Exit status: 0 sent; 1 failed (a character not sent, the port unusable,\n"
-    "input ended, or the frequency unusable); 2 no command of that number;\n"
+    "input ended, a value unusable or refused); 2 no command of that number;\n"
     "3 not confirmed (ZORVIK_CONFIRM=1).\n"
     "The command numbers are listed in zorvik(1).\n";
 

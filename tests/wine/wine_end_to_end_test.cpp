@@ -389,15 +389,20 @@ TEST(WineEndToEnd, RunsMatchTheLinuxProgram) {
       {{"1", "7", "-7050"}, ""},
       {{"1", "13", "9", "14111.510", "1"}, ""},
       {{"1", "26", "45"}, ""},
-      {{"1", "37"}, ""},                 // no such command: nothing printed or sent
-      {{"1", "5", "1e9"}, ""},           // a frequency too large for the radio
-      {{}, "1\n2\n"},                    // the port prompt, then the menu
-      {{}, "x\n7\n1\n99\n1\n8\n3\n"},    // a port out of range, the help page, a mode
-      {{"1"}, "13\n9\n14111.510\n1\n"},  // the memory-channel prompts
-      {{"1", "5"}, "abc\n"},             // a reply that is not a frequency
-      {{}, ""},                          // input ended at the port prompt
-      {{"1", "13"}, "9\n"},              // input ended at the frequency prompt
-      {{"--help"}, ""},                  // no port touched
+      {{"1", "37"}, ""},                       // no such command: nothing printed or sent
+      {{"1", "5", "1e9"}, ""},                 // a frequency too large for the radio
+      {{}, "1\n2\n"},                          // the port prompt, then the menu
+      {{}, "x\n7\n1\n99\n1\n8\n3\n"},          // a port out of range, the help page, a mode
+      {{"1"}, "13\n9\n14111.510\n1\n"},        // the memory-channel prompts
+      {{"1", "5"}, "abc\n"},                   // a reply that is not a frequency
+      {{}, ""},                                // input ended at the port prompt
+      {{"1", "13"}, "9\n"},                    // input ended at the frequency prompt
+      {{"1", "65539"}, ""},                    // beyond 16 bits: refused, not command 3
+      {{"1", "26", "70000"}, ""},              // a channel beyond 16 bits
+      {{}, std::string(256, '0') + "1\n2\n"},  // a long port reply read whole: COM1
+      {{"1", "5", std::string(300, '0') + "7050"}, ""},  // a long frequency word
+      {{"1", "5", "14111", "510"}, ""},                  // a word the command does not use
+      {{"--help"}, ""},                                  // no port touched
       {{"--version"}, ""},
   };
   WineRadio& radio = com1();
