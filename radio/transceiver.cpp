@@ -407,14 +407,14 @@ std::string status_answer(const RadioState& state) {
   answer += padded(static_cast<Hz>(std::abs(state.offset_hz)), 4);
   answer += flag(state.rit);
   answer += flag(state.xit);
-  answer += "     ";
+  answer += '0';  // the memory bank: the TS-440 has one
   answer += two_digits(state.channel);
   answer += flag(state.transmitting);
   answer += digit(state.mode);
   answer += digit(static_cast<int>(state.function));
   answer += flag(state.scanning);
   answer += flag(state.split);
-  answer += ';';
+  answer += "    ;";  // the tone fields of later radios: blank on a TS-440
   return answer;
 }
 

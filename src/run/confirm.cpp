@@ -1,5 +1,6 @@
 #include "run/confirm.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "serial/bounds.h"
@@ -17,16 +18,6 @@ int left_ms(Clock::time_point deadline) {
   const auto left =
       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
   return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// The commands in `text`: its pieces ended by ";" that are not empty.
-int commands_in(std::string_view text) {
-  int count = 0;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find(';', start)) != std::string_view::npos; start = end + 1) {
-    if (end > start) ++count;
-  }
-  return count;
 }
 
 // 1000 ms as "1 s", 1500 as "1.5 s".
@@ -47,125 +38,143 @@ ConfirmChoice confirm_choice(const char* value) {
                      " is neither 1 (confirm) nor 0 (do not); the command is not confirmed"};
 }
 
-Confirmer::Confirmer(serial::Port& port, commands::Check check, std::string_view text,
+Confirmer::Confirmer(serial::Port& port, commands::Check check, std::string_view /*text*/,
                      const serial::LineSettings& line)
     : port_(port),
       check_(std::move(check)),
-      several_commands_(commands_in(text) > 1),
       line_(line),
-      deadline_(Clock::now() + std::chrono::milliseconds(serial::confirm_bound_ms)) {}
+      confirm_bound_ms_(serial::confirm_bound_ms(line)),
+      deadline_(Clock::now() + std::chrono::milliseconds(confirm_bound_ms_)) {}
 
-int Confirmer::attempt_bound() const {
-  const int left = left_ms(deadline_);
-  return left < serial::answer_bound_ms ? left : serial::answer_bound_ms;
+int Confirmer::left() const { return left_ms(deadline_); }
+
+bool Confirmer::answers(const std::string& query, const std::string& frame) {
+  if (frame == "?;") return true;
+  return !query.empty() && frame.size() > query.size() && frame.compare(0, 2, query, 0, 2) == 0;
+}
+
+void Confirmer::discard(const std::function<void(const std::string&)>& seen, bool keep_partial) {
+  const int bound = std::min(left(), serial::answer_bound_ms(line_, last_query_.size()));
+  const serial::LineStatus status = serial::discard_until_quiet(
+      port_, serial::quiet_ms(line_), bound, [&](std::string_view piece) {
+        for (const std::string& frame : frames_.take(piece)) {
+          if (stale_ > 0 && answers(last_query_, frame)) {
+            --stale_;
+          } else if (seen) {
+            seen(frame);
+          }
+        }
+      });
+  if (status == serial::LineStatus::failed) failure_ = port_.error();
+  if (!keep_partial) frames_ = commands::FrameReader();
+}
+
+bool Confirmer::ask(const std::string& query,
+                    const std::function<Verdict(const std::string&)>& judge) {
+  int asked = 0;
+  bool answered = false;
+  // True once `frame` is this query's answer; the answers still owed to
+  // queries before it come first.
+  const auto settles = [&](const std::string& frame) {
+    if (frame == query || !answers(query, frame)) return false;
+    if (stale_ > 0) {
+      --stale_;
+      return false;
+    }
+    Verdict v = judge(frame);
+    if (v.outcome == Outcome::waiting) return false;
+    verdict_ = std::move(v);
+    return answered = true;
+  };
+  for (int attempt = 0; attempt < serial::query_attempts && failure_.empty(); ++attempt) {
+    if (attempt > 0) {
+      // Before asking again: an answer to the attempt before, late, is as
+      // good as one to this (it shows the same state); anything else is
+      // thrown away.
+      discard(
+          [&](const std::string& frame) {
+            if (!answered) settles(frame);
+          },
+          true);
+      if (answered || !failure_.empty()) break;
+    }
+    const int bound = std::min(left(), serial::answer_bound_ms(line_, query.size()));
+    if (bound == 0) break;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
+    serial::LineStatus status = serial::send_query(port_, query, bound);
+    last_query_ = query;
+    ++asked;
+    if (status == serial::LineStatus::done) {
+      status = serial::read_answer(port_, left_ms(deadline), [&](std::string_view piece) {
+        for (const std::string& frame : frames_.take(piece)) {
+          if (settles(frame)) return true;
+        }
+        return false;
+      });
+    }
+    if (status == serial::LineStatus::failed) failure_ = port_.error();
+    if (answered || !failure_.empty()) break;
+    unanswered_ms_ += bound;
+  }
+  // The attempts whose answers did not come yet may still send them, after
+  // what follows: they are owed, and thrown away when they come.
+  stale_ += answered ? asked - 1 : asked;
+  return answered;
 }
 
 void Confirmer::before_text() {
-  deadline_ = Clock::now() + std::chrono::milliseconds(serial::confirm_bound_ms);
-  if (check_.before_wanted) {
-    bool answered = false;
-    for (int attempt = 0; attempt < serial::query_attempts && !answered; ++attempt) {
-      // Whatever is waiting (a frame of the radio's own, an answer to an
-      // earlier run) is not the answer to this query.
-      serial::drop_waiting(port_);
-      frames_ = commands::FrameReader();
-      const int bound = attempt_bound();
-      const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
-      serial::LineStatus status = serial::send_query(port_, "IF;", bound);
-      if (status == serial::LineStatus::done) {
-        status = serial::read_answer(port_, left_ms(deadline), [&](std::string_view piece) {
-          for (const std::string& frame : frames_.take(piece)) {
-            // "?;": the radio does not tell; the check does without.
-            if (frame == "?;") return answered = true;
-            if (commands::is_status_answer(frame)) {
-              before_ = frame;
-              return answered = true;
-            }
-          }
-          return false;
-        });
-      }
-      if (status == serial::LineStatus::failed) {
-        failure_ = port_.error();
-        break;
-      }
-      if (!answered) unanswered_ms_ += bound;
-    }
-    // Its answer may yet come, after the text, and be taken for the answer
-    // to the query after it: so no query follows.
+  deadline_ = Clock::now() + std::chrono::milliseconds(confirm_bound_ms_);
+  // Whatever is waiting (a frame of the radio's own, an answer to an
+  // earlier run, a backlog of any size) is not the answer to a query.
+  discard();
+  if (check_.before_wanted && failure_.empty()) {
+    const bool answered = ask("IF;", [&](const std::string& frame) -> Verdict {
+      // "?;": the radio does not tell; the check does without.
+      if (frame != "?;") before_ = frame;
+      return {Outcome::answered, ""};
+    });
+    // Without the state before, the state after shows nothing.
     before_unanswered_ = !answered;
+    if (failure_.empty()) discard();
   }
-  serial::drop_waiting(port_);
-  frames_ = commands::FrameReader();
 }
 
 Confirmation Confirmer::after_text(std::string_view taken) {
   if (!failure_.empty()) return cannot_ask();
   if (before_unanswered_) return no_answer();
-  // Nothing is dropped from here on: all that comes now came after the
-  // text began, its "?;" when the radio refused a part of it, and frames of
-  // the radio's own (auto information), which show the state after a part.
-  // An answer late for the first query is as good as one to the second.
-  std::optional<Verdict> verdict;
-  std::optional<Verdict> held;
-  // True once a frame in `piece` settles it.
-  const auto settles = [&](std::string_view piece) {
-    for (const std::string& frame : frames_.take(piece)) {
-      Verdict v = commands::judge(check_, frame, before_);
-      switch (v.outcome) {
-        case Outcome::waiting:
-          continue;
-        case Outcome::answered:
-        case Outcome::differs:
-          // After a text of several commands, a radio in auto information
-          // sends a frame after each one: an earlier frame shows the state
-          // part-way. The last one before the bound runs out counts.
-          if (several_commands_) {
-            held = std::move(v);
-            continue;
-          }
-          [[fallthrough]];
-        case Outcome::confirmed:
-        case Outcome::refused:
-          verdict = std::move(v);
-          return true;
-      }
-    }
-    return false;
+  // A "?;" while the text went out or just after it is the radio refusing
+  // (a part of) it; anything else from then (an echo of the text, frames of
+  // the radio's own showing the state part-way) is thrown away.
+  bool refused = false;
+  const auto refusal = [&](const std::string& frame) {
+    if (frame == "?;") refused = true;
   };
-  // A part refused while the rest of the text was still going out: its
-  // "?;" came before any answer to the query could, and settles it. Other
-  // frames then showed the state part-way at best, and a text of one
-  // command had not yet been carried out at all.
-  if (several_commands_) {
-    for (const std::string& frame : frames_.take(taken)) {
-      Verdict v = commands::judge(check_, frame, before_);
-      if (v.outcome == Outcome::refused) return {false, std::move(v.message)};
+  for (const std::string& frame : frames_.take(taken)) {
+    if (stale_ > 0 && answers(last_query_, frame)) {
+      --stale_;
+    } else {
+      refusal(frame);
     }
   }
-  for (int attempt = 0; attempt < serial::query_attempts && !verdict; ++attempt) {
-    const int bound = attempt_bound();
-    if (bound == 0) break;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
-    serial::LineStatus status = serial::send_query(port_, check_.query, bound);
-    if (status == serial::LineStatus::done) {
-      status = serial::read_answer(port_, left_ms(deadline), settles);
-    }
-    if (status == serial::LineStatus::failed) {
-      failure_ = port_.error();
-      return cannot_ask();
-    }
-    if (!verdict && held) verdict = held;
-    if (!verdict) unanswered_ms_ += bound;
-  }
-  if (!verdict) return no_answer();
-  switch (verdict->outcome) {
+  discard(refusal);
+  if (!failure_.empty()) return cannot_ask();
+  if (refused) return {false, "the radio refused the command"};
+  const bool answered = ask(check_.query, [&](const std::string& frame) {
+    return commands::judge(check_, frame, before_);
+  });
+  if (!failure_.empty()) return cannot_ask();
+  if (!answered) return no_answer();
+  switch (verdict_.outcome) {
     case Outcome::confirmed:
     case Outcome::answered:
       return {true, {}};
-    default:
-      return {false, verdict->message};
+    case Outcome::waiting:
+    case Outcome::refused:
+    case Outcome::differs:
+    case Outcome::unreadable:
+      break;
   }
+  return {false, verdict_.message};
 }
 
 Confirmation Confirmer::no_answer() const {

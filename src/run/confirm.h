@@ -10,6 +10,7 @@
 //   const Confirmation result = confirmer.after_text(taken);
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,38 +39,57 @@ struct Confirmation {
 class Confirmer {
  public:
   // `text` is the command's text as it is sent; `line` the port's settings,
-  // which a message for a radio that does not answer names.
+  // from which the bounds are measured and which a message for a radio
+  // that does not answer names.
   Confirmer(serial::Port& port, commands::Check check, std::string_view text,
             const serial::LineSettings& line);
 
-  // Starts the confirmation's one deadline (confirm_bound_ms). For a check
-  // that measures a step from the state before the text, asks "IF;" first
-  // (at most query_attempts times, answer_bound_ms each). Then drops all the
-  // radio has sent so far, so that nothing from before the text is taken
-  // for an answer after it.
+  // Starts the confirmation's one deadline (serial::confirm_bound_ms). For
+  // a check that measures a step from the state before the text, asks
+  // "IF;" first. Then throws away all the line holds until it is quiet, so
+  // that nothing from before the text is taken for an answer after it.
   void before_text();
 
-  // Once the whole text has left: asks the check's query (at most
-  // query_attempts times, answer_bound_ms each) and judges every frame that
-  // came since the text began to go out (`taken`: the bytes taken off the
-  // line while it was sent), the answer and any frame of the radio's own,
-  // until one settles it.
+  // Once the whole text has left: waits for the line to be quiet (a "?;"
+  // meanwhile, or in `taken`, the bytes taken off the line while the text
+  // went out, is the radio refusing it; anything else, an echo of the text
+  // included, is thrown away), then asks the check's query and judges its
+  // answer, ending as soon as one is judged.
+  //
+  // Every query is asked at most query_attempts times, within its
+  // answer_bound_ms and the whole bound. Answers are matched to queries in
+  // order: an answer owed to an earlier query that timed out is thrown away
+  // when it comes, never judged; the echo of a query is never its answer.
   Confirmation after_text(std::string_view taken = {});
 
  private:
-  // One attempt's bound: answer_bound_ms, or what is left of the whole one.
-  int attempt_bound() const;
+  // Asks `query` until a frame answers it (true; `verdict_` holds what
+  // `judge` made of it) or the attempts or the bound run out.
+  bool ask(const std::string& query, const std::function<commands::Verdict(const std::string&)>& judge);
+  // Throws away what the line holds until it is quiet; a frame that answers
+  // the query asked last pays off an answer still owed (`stale_`), and
+  // `seen` gets the others.
+  // A frame begun and not yet ended is kept for what follows when
+  // `keep_partial`, else dropped.
+  void discard(const std::function<void(const std::string&)>& seen = {},
+               bool keep_partial = false);
+  // Whether `frame` answers a query for `query` ("?;" answers any).
+  static bool answers(const std::string& query, const std::string& frame);
+  int left() const;
   Confirmation no_answer() const;
   Confirmation cannot_ask() const;
 
   serial::Port& port_;
   commands::Check check_;
-  bool several_commands_;
   serial::LineSettings line_;
+  int confirm_bound_ms_;
   std::chrono::steady_clock::time_point deadline_;
   commands::FrameReader frames_;
   std::optional<std::string> before_;
   bool before_unanswered_ = false;
+  std::string last_query_;
+  int stale_ = 0;  // answers owed to queries asked before the one being asked
+  commands::Verdict verdict_;
   int unanswered_ms_ = 0;  // the bounds of the queries that got no answer
   std::string failure_;    // the port's reason when a query could not be made
 };

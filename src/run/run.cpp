@@ -172,7 +172,7 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     // before the port is closed, whether it did what the text asked.
     std::optional<Confirmer> confirmer;
     if (confirm.on && link.port() != nullptr) {
-      confirmer.emplace(*link.port(), commands::check_for(state.command(), state.text), state.text,
+      confirmer.emplace(*link.port(), commands::check_for(state.report), state.text,
                         link.line());
       confirmer->before_text();
     }
