@@ -120,10 +120,13 @@ TEST(ConfirmAgainstVirtualRadio, EveryCommandIsConfirmedAndPrintsAsWithout) {
       const std::string log = radio.stop(SIGTERM);
       // The confirmed run asked (once after the text, and once before for
       // the steps); the plain one asked nothing.
-      const bool step =
-          run.args[1] == "9" || run.args[1] == "10" || run.args[1] == "17" || run.args[1] == "18";
+      // A text of several commands (13, 20, 21, 26) has "ID;" after its
+      // "IF;" to mark the answer's end.
+      const std::set<std::string> two_queries = {"9", "10", "13", "17", "18", "20", "21", "26"};
       // The setup's own "ID;" aside.
-      EXPECT_EQ(queries_in(log) - (run.setup.empty() ? 0 : 1), step ? 2 : 1) << log;
+      EXPECT_EQ(queries_in(log) - (run.setup.empty() ? 0 : 1),
+                two_queries.count(run.args[1]) != 0 ? 2 : 1)
+          << log;
     }
     EXPECT_EQ(covered.size(), 37u) << "every command number 0 to 36 has a run";
   }

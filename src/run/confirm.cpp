@@ -20,6 +20,20 @@ int left_ms(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
+// Asked after a query whose answer cannot be told from frames the radio
+// sends by itself: every radio answers it, after the query's answer.
+const std::string marker = "ID;";
+
+// The commands in `text`: its pieces ended by ";" that are not empty.
+int commands_in(std::string_view text) {
+  int count = 0;
+  std::size_t start = 0;
+  for (std::size_t end; (end = text.find(';', start)) != std::string_view::npos; start = end + 1) {
+    if (end > start) ++count;
+  }
+  return count;
+}
+
 // 1000 ms as "1 s", 1500 as "1.5 s".
 std::string seconds_text(int ms) {
   std::string text = std::to_string(ms / 1000);
@@ -38,10 +52,11 @@ ConfirmChoice confirm_choice(const char* value) {
                      " is neither 1 (confirm) nor 0 (do not); the command is not confirmed"};
 }
 
-Confirmer::Confirmer(serial::Port& port, commands::Check check, std::string_view /*text*/,
+Confirmer::Confirmer(serial::Port& port, commands::Check check, std::string_view text,
                      const serial::LineSettings& line)
     : port_(port),
       check_(std::move(check)),
+      several_commands_(commands_in(text) > 1),
       line_(line),
       confirm_bound_ms_(serial::confirm_bound_ms(line)),
       deadline_(Clock::now() + std::chrono::milliseconds(confirm_bound_ms_)) {}
@@ -70,21 +85,34 @@ void Confirmer::discard(const std::function<void(const std::string&)>& seen, boo
 }
 
 bool Confirmer::ask(const std::string& query,
-                    const std::function<Verdict(const std::string&)>& judge) {
+                    const std::function<Verdict(const std::string&)>& judge, bool marked) {
   int asked = 0;
   bool answered = false;
+  std::optional<std::string> held;  // the last answer before the marker's
+  const auto settle = [&](const std::string& frame) {
+    Verdict v = judge(frame);
+    if (v.outcome == Outcome::waiting) return false;
+    verdict_ = std::move(v);
+    return answered = true;
+  };
   // True once `frame` is this query's answer; the answers still owed to
   // queries before it come first.
   const auto settles = [&](const std::string& frame) {
+    if (marked && frame != "?;" && answers(marker, frame)) {
+      // The radio answers in order: the last answer before this one was
+      // the answer to the query.
+      return held && settle(*held);
+    }
     if (frame == query || !answers(query, frame)) return false;
     if (stale_ > 0) {
       --stale_;
       return false;
     }
-    Verdict v = judge(frame);
-    if (v.outcome == Outcome::waiting) return false;
-    verdict_ = std::move(v);
-    return answered = true;
+    if (marked && frame != "?;") {
+      held = frame;
+      return false;
+    }
+    return settle(frame);
   };
   for (int attempt = 0; attempt < serial::query_attempts && failure_.empty(); ++attempt) {
     if (attempt > 0) {
@@ -101,7 +129,7 @@ bool Confirmer::ask(const std::string& query,
     const int bound = std::min(left(), serial::answer_bound_ms(line_, query.size()));
     if (bound == 0) break;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(bound);
-    serial::LineStatus status = serial::send_query(port_, query, bound);
+    serial::LineStatus status = serial::send_query(port_, marked ? query + marker : query, bound);
     last_query_ = query;
     ++asked;
     if (status == serial::LineStatus::done) {
@@ -159,9 +187,13 @@ Confirmation Confirmer::after_text(std::string_view taken) {
   discard(refusal);
   if (!failure_.empty()) return cannot_ask();
   if (refused) return {false, "the radio refused the command"};
-  const bool answered = ask(check_.query, [&](const std::string& frame) {
-    return commands::judge(check_, frame, before_);
-  });
+  // After a text of several commands a radio in auto information sends an
+  // IF frame of its own after each, which an IF answer cannot be told from:
+  // "ID;" after the query marks where its answer ends.
+  const bool marked = several_commands_ && check_.query == "IF;";
+  const bool answered = ask(
+      check_.query,
+      [&](const std::string& frame) { return commands::judge(check_, frame, before_); }, marked);
   if (!failure_.empty()) return cannot_ask();
   if (!answered) return no_answer();
   switch (verdict_.outcome) {

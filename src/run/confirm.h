@@ -56,6 +56,10 @@ class Confirmer {
   // included, is thrown away), then asks the check's query and judges its
   // answer, ending as soon as one is judged.
   //
+  // After a text of several commands "ID;" follows an "IF;" query: a radio
+  // in auto information sends IF frames of its own after each part, and
+  // the last IF frame before the ID answer is the answer.
+  //
   // Every query is asked at most query_attempts times, within its
   // answer_bound_ms and the whole bound. Answers are matched to queries in
   // order: an answer owed to an earlier query that timed out is thrown away
@@ -65,7 +69,10 @@ class Confirmer {
  private:
   // Asks `query` until a frame answers it (true; `verdict_` holds what
   // `judge` made of it) or the attempts or the bound run out.
-  bool ask(const std::string& query, const std::function<commands::Verdict(const std::string&)>& judge);
+  // When `marked`, "ID;" follows the query, and the last answer before
+  // its answer is the one judged.
+  bool ask(const std::string& query,
+           const std::function<commands::Verdict(const std::string&)>& judge, bool marked = false);
   // Throws away what the line holds until it is quiet; a frame that answers
   // the query asked last pays off an answer still owed (`stale_`), and
   // `seen` gets the others.
@@ -81,6 +88,7 @@ class Confirmer {
 
   serial::Port& port_;
   commands::Check check_;
+  bool several_commands_;
   serial::LineSettings line_;
   int confirm_bound_ms_;
   std::chrono::steady_clock::time_point deadline_;

@@ -260,22 +260,37 @@ TEST(Confirm, WhatTheRadioSentBeforeIsNeverTakenForAnAnswer) {
 }
 
 TEST(Confirm, AfterATextOfSeveralCommandsOnlyTheAnswerToTheQueryCounts) {
-  // A radio in auto information sends a frame after each command.
+  // A radio in auto information sends a frame after each command; "ID;"
+  // after the query marks where the answer ends.
   const std::string text = ";FN0;SP1;";
   const Case cases[] = {
       {"the frame part-way, then the state after",
        {"1", "20"},
        "",
-       {{text, split_off}, {"IF;", std::string(split_on) + split_on}},
+       {{text, split_off}, {"IF;ID;", std::string(split_on) + "ID004;"}},
        exit_sent,
-       text + "IF;",
+       text + "IF;ID;",
        ""},
+      {"a frame part-way that comes late, then the answer",
+       {"1", "20"},
+       "",
+       {{"IF;ID;", std::string(split_off) + split_on + "ID004;"}},
+       exit_sent,
+       text + "IF;ID;",
+       ""},
+      {"the answer shows split off, the frame before it on",
+       {"1", "20"},
+       "",
+       {{"IF;ID;", std::string(split_on) + split_off + "ID004;"}},
+       exit_not_confirmed,
+       text + "IF;ID;",
+       not_confirmed + "split is off, not on\n"},
       {"every frame shows split off",
        {"1", "20"},
        "",
-       {{text, split_off}, {"IF;", split_off}},
+       {{text, split_off}, {"IF;ID;", std::string(split_off) + "ID004;"}},
        exit_not_confirmed,
-       text + "IF;",
+       text + "IF;ID;",
        not_confirmed + "split is off, not on\n"},
       {"a part refused while the rest went out: nothing more to ask",
        {"1", "13", "9", "14111.510", "7"},
