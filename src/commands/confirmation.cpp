@@ -112,10 +112,7 @@ void add_step(Step step, const Status& before, Expected& expected) {
   }
 }
 
-Verdict unreadable(std::string_view frame) {
-  return {Outcome::unreadable,
-          "the radio's answer \"" + escaped(frame) + "\" is not a status zorvik can read"};
-}
+Verdict unreadable(std::string_view frame) { return {Outcome::unreadable, unreadable_message(frame)}; }
 
 Verdict vfo_verdict(const Check& check, std::string_view frame) {
   // Our own query echoed back, or an IF frame the radio sends by itself in
@@ -132,6 +129,10 @@ Verdict vfo_verdict(const Check& check, std::string_view frame) {
 }
 
 }  // namespace
+
+std::string unreadable_message(std::string_view frame) {
+  return "the radio's answer \"" + escaped(frame) + "\" is not a status zorvik can read";
+}
 
 Check check_for(const ExpectedReport& report) {
   static const char* const queries[] = {"ID;", "IF;", "FA;", "FB;"};

@@ -58,4 +58,7 @@ struct Verdict {
 Verdict judge(const Check& check, std::string_view frame,
               const std::optional<std::string>& before = std::nullopt);
 
+// The message for an answer `frame` that cannot be read, quoting it escaped.
+std::string unreadable_message(std::string_view frame);
+
 }  // namespace zorvik::commands

@@ -152,6 +152,27 @@ bool is_status_answer(std::string_view frame) {
   return frame.size() > 3 && frame.substr(0, 2) == "IF" && frame.back() == ';';
 }
 
+std::string status_lines(const Status& status) {
+  static const char* const functions[] = {"vfo_a", "vfo_b", "memory"};
+  const auto flag = [](bool on) { return on ? "1" : "0"; };
+  std::string lines;
+  const auto line = [&lines](const char* name, const std::string& value) {
+    lines += std::string(name) + "=" + value + "\n";
+  };
+  line("frequency_hz", std::to_string(status.hz));
+  line("mode", mode_text(status.mode));
+  line("function", status.function >= 0 && status.function <= 2 ? functions[status.function]
+                                                                 : std::to_string(status.function));
+  line("channel", std::to_string(status.channel));
+  line("transmitting", flag(status.transmitting));
+  line("rit", flag(status.rit));
+  line("xit", flag(status.xit));
+  line("offset_hz", std::to_string(status.offset_hz));
+  line("split", flag(status.split));
+  line("scan", flag(status.scanning));
+  return lines;
+}
+
 std::string khz_text(std::uint64_t hz) {
   return std::to_string(hz / 1000) + "." + padded(hz % 1000, 3) + " kHz";
 }

@@ -67,6 +67,12 @@ std::string escaped(std::string_view text);
 // "IF" and says more than the query itself.
 bool is_status_answer(std::string_view frame);
 
+// The status as a script reads it, one "name=value" line each:
+// frequency_hz, mode (LSB, USB, CW, FM, AM, FSK, or the radio's digit),
+// function (vfo_a, vfo_b, memory, or the digit), channel, transmitting, rit,
+// xit (0/1), offset_hz (signed), split, scan (0/1).
+std::string status_lines(const Status& status);
+
 // 14111510 Hz as "14111.510 kHz".
 std::string khz_text(std::uint64_t hz);
 

@@ -209,6 +209,24 @@ Confirmation Confirmer::after_text(std::string_view taken) {
   return {false, verdict_.message};
 }
 
+Confirmation Confirmer::read_status(std::string& frame) {
+  deadline_ = Clock::now() + std::chrono::milliseconds(confirm_bound_ms_);
+  discard();
+  if (!failure_.empty()) return cannot_ask();
+  const bool answered = ask("IF;", [&](const std::string& answer) -> Verdict {
+    if (answer == "?;") return {Outcome::refused, "the radio refused the query"};
+    if (!commands::read_status(answer)) {
+      return {Outcome::unreadable, commands::unreadable_message(answer)};
+    }
+    frame = answer;
+    return {Outcome::answered, ""};
+  });
+  if (!failure_.empty()) return cannot_ask();
+  if (!answered) return no_answer();
+  if (verdict_.outcome != Outcome::answered) return {false, verdict_.message};
+  return {true, {}};
+}
+
 Confirmation Confirmer::no_answer() const {
   // "4800,8N1" as "4800 baud, 8N1".
   std::string settings = serial::describe(line_);

@@ -66,6 +66,11 @@ class Confirmer {
   // when it comes, never judged; the echo of a query is never its answer.
   Confirmation after_text(std::string_view taken = {});
 
+  // Instead of a text: asks "IF;" on a quiet line, as for a confirmation,
+  // and keeps the answer in `frame` when it is a status that can be read;
+  // otherwise says why not.
+  Confirmation read_status(std::string& frame);
+
  private:
   // Asks `query` until a frame answers it (true; `verdict_` holds what
   // `judge` made of it) or the attempts or the bound run out.

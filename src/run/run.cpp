@@ -8,6 +8,7 @@
 #include "commands/command_table.h"
 #include "commands/confirmation.h"
 #include "commands/parameters.h"
+#include "commands/radio_answer.h"
 #include "console/menu.h"
 #include "console/prompts.h"
 #include "console/token_reader.h"
@@ -17,6 +18,7 @@
 #include "run/leftover_warning.h"
 #include "run/run_state.h"
 #include "run/signal_hold.h"
+#include "run/trace.h"
 #include "run/usage.h"
 #include "serial/device_path.h"
 #include "serial/serial_link.h"
@@ -102,6 +104,45 @@ std::string open_with_configured_line(serial::SerialLink& link, int port) {
   return link.open_port(port, configured.line);
 }
 
+// ZORVIK_TRACE: whether every byte on the line goes to standard error.
+bool trace_asked() { return trace_choice(std::getenv("ZORVIK_TRACE")); }
+
+// A port number for --status: digits only, 1 to 32767.
+int status_port(std::string_view word) {
+  if (word.empty() || word.size() > 5 || word.find_first_not_of("0123456789") != word.npos) {
+    return 0;
+  }
+  const long value = std::stol(std::string(word));
+  return value <= 32767 ? static_cast<int>(value) : 0;
+}
+
+// `zorvik --status N`: the radio's IF answer on COM N, one "name=value"
+// line each.
+int report_status(std::string_view word, console::Terminal& terminal,
+                  serial::SerialService& serial) {
+  const int port = status_port(word);
+  if (port < 1) {
+    terminal.report("--status takes a port number from 1 up, not \"" + std::string(word) + "\"");
+    return exit_failed;
+  }
+  serial::SerialLink link(serial);
+  const std::string problem = open_with_configured_line(link, port);
+  if (!problem.empty()) {
+    terminal.report(problem);
+    return exit_failed;
+  }
+  Confirmer confirmer(*link.port(), commands::Check{}, "", link.line());
+  std::string frame;
+  const Confirmation result = confirmer.read_status(frame);
+  link.close();
+  if (!result.confirmed) {
+    terminal.report(link.where() + ": cannot read the status: " + result.problem);
+    return exit_not_confirmed;
+  }
+  terminal.write(commands::status_lines(*commands::read_status(frame)));
+  return exit_sent;
+}
+
 int input_ended(console::Terminal& terminal) {
   terminal.report("input ended; nothing sent to the radio");
   return exit_failed;
@@ -110,9 +151,14 @@ int input_ended(console::Terminal& terminal) {
 }  // namespace
 
 int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
-        serial::SerialService& serial) {
+        serial::SerialService& host_serial) {
   // Answered before anything else: no port is touched and nothing is read.
   if (answer_question(words, terminal)) return exit_sent;
+
+  std::optional<TracingSerialService> traced;
+  if (trace_asked()) traced.emplace(host_serial, terminal);
+  serial::SerialService& serial = traced ? static_cast<serial::SerialService&>(*traced) : host_serial;
+  if (words.size() == 2 && words[0] == "--status") return report_status(words[1], terminal, serial);
 
   const ConfirmChoice confirm = confirm_choice(std::getenv("ZORVIK_CONFIRM"));
   if (!confirm.warning.empty()) terminal.report(confirm.warning);
