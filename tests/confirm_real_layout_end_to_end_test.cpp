@@ -54,11 +54,11 @@ struct Rig {
 enum class Frames { ts440, later };
 
 struct Behaviour {
-  bool obeys = true;        // carries the settings out; else only answers
+  bool obeys = true;  // carries the settings out; else only answers
   Frames frames = Frames::ts440;
-  bool echoes = false;      // every byte comes back, and nothing else
-  std::string if_answer;    // when set: the answer to "IF;", whatever the state
-  std::string fa_answer;    // when set: the answer to "FA;"
+  bool echoes = false;    // every byte comes back, and nothing else
+  std::string if_answer;  // when set: the answer to "IF;", whatever the state
+  std::string fa_answer;  // when set: the answer to "FA;"
 };
 
 std::string status_frame(const Rig& rig, Frames frames) {
@@ -298,9 +298,13 @@ TEST(ConfirmAgainstRealLayout, AnAnswerThatCannotBeReadIsNotAConfirmation) {
     std::string quoted;  // as the message quotes it
   } cases[] = {
       {{"1", "3"}, "IFgarbage;", "", "IFgarbage;"},
-      {{"1", "3"}, "IF00014000000     +00000000012000   ;", "",
+      {{"1", "3"},
+       "IF00014000000     +00000000012000   ;",
+       "",
        "IF00014000000     +00000000012000   ;"},
-      {{"1", "8", "3"}, "IF00014000000     +0000000000X000    ;", "",
+      {{"1", "8", "3"},
+       "IF00014000000     +0000000000X000    ;",
+       "",
        "IF00014000000     +0000000000X000    ;"},
       {{"1", "4"}, unreadable_real_frames[0].frame, "", unreadable_real_frames[0].frame},
       {{"1", "6"}, unreadable_real_frames[1].frame, "", unreadable_real_frames[1].frame},
@@ -449,7 +453,7 @@ TEST(Trace, EveryByteWithItsTimeAndDirection) {
     lines.push_back(line.substr(ms + 4));
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"sent \";FA00014111510;\"", "sent \"FA;\"",
-                                            "received \"FA00014111510;\""}));
+                                             "received \"FA00014111510;\""}));
   // Without it, nothing on standard error.
   options.environment = {{"ZORVIK_COM1", radio.path()}, {"ZORVIK_CONFIRM", "1"}};
   EXPECT_EQ(run_child(zorvik_binary(), options).err, "");

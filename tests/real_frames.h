@@ -34,8 +34,7 @@ inline constexpr RealFrame real_frames[] = {
      "Hamlib rigs/kenwood/ic10.c, layout IFggmmmkkkhhhxxxxxrrrrrssxcctmfcp, "
      "P13 to P15 blank; USB, receive, VFO A, channel 00",
      "IF00014111510     +00000000002000    ;", 14'111'510, 0, 0, false, 2, 0},
-    {"QRP Labs QDX, set up as a TS-440",
-     "Hamlib issue 1196, read_string(): RX 38 characters",
+    {"QRP Labs QDX, set up as a TS-440", "Hamlib issue 1196, read_string(): RX 38 characters",
      "IF00014074000     +00000000003000000 ;", 14'074'000, 0, 0, false, 3, 0},
     {"Elecraft K3S", "Hamlib issue 623, read_string(len=38)",
      "IF00050260000     -000000 0006000001 ;", 50'260'000, 0, 0, false, 6, 0},

@@ -3,8 +3,7 @@
 namespace zorvik::commands {
 
 namespace {
-constexpr Command fixed(std::string_view label, std::string_view text,
-                        ExpectedReport report = {}) {
+constexpr Command fixed(std::string_view label, std::string_view text, ExpectedReport report = {}) {
   return {label, text, Builder::fixed, report};
 }
 constexpr Command built(std::string_view label, Builder builder) {

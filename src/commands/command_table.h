@@ -26,7 +26,7 @@ struct Command {
   std::string_view label;  // empty for the reserved numbers 27 to 35
   std::string_view text;   // the text sent, for Builder::fixed
   Builder builder;
-  ExpectedReport report;   // for Builder::fixed; a builder sets its own
+  ExpectedReport report;  // for Builder::fixed; a builder sets its own
 };
 
 inline constexpr int lowest_command = 0;

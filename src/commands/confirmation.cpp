@@ -112,7 +112,9 @@ void add_step(Step step, const Status& before, Expected& expected) {
   }
 }
 
-Verdict unreadable(std::string_view frame) { return {Outcome::unreadable, unreadable_message(frame)}; }
+Verdict unreadable(std::string_view frame) {
+  return {Outcome::unreadable, unreadable_message(frame)};
+}
 
 Verdict vfo_verdict(const Check& check, std::string_view frame) {
   // Our own query echoed back, or an IF frame the radio sends by itself in

@@ -37,13 +37,13 @@ struct Check {
 Check check_for(const ExpectedReport& report);
 
 enum class Outcome {
-  waiting,    // the frame is not the answer (an IF frame of the radio's own
-              // while waiting for FA/FB, an echo of the query): read on
-  confirmed,  // the answer shows what the text should have done
-  answered,   // the radio answered, but there was nothing in the answer to
-              // compare (an ID answer, a step while scanning, no before)
-  refused,    // the radio answered "?;"
-  differs,    // the answer shows something else; `message` says what
+  waiting,     // the frame is not the answer (an IF frame of the radio's own
+               // while waiting for FA/FB, an echo of the query): read on
+  confirmed,   // the answer shows what the text should have done
+  answered,    // the radio answered, but there was nothing in the answer to
+               // compare (an ID answer, a step while scanning, no before)
+  refused,     // the radio answered "?;"
+  differs,     // the answer shows something else; `message` says what
   unreadable,  // the answer to the query is in no form that can be read
 };
 

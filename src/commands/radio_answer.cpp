@@ -162,7 +162,7 @@ std::string status_lines(const Status& status) {
   line("frequency_hz", std::to_string(status.hz));
   line("mode", mode_text(status.mode));
   line("function", status.function >= 0 && status.function <= 2 ? functions[status.function]
-                                                                 : std::to_string(status.function));
+                                                                : std::to_string(status.function));
   line("channel", std::to_string(status.channel));
   line("transmitting", flag(status.transmitting));
   line("rit", flag(status.rit));

@@ -83,8 +83,7 @@ class Confirmer {
   // `seen` gets the others.
   // A frame begun and not yet ended is kept for what follows when
   // `keep_partial`, else dropped.
-  void discard(const std::function<void(const std::string&)>& seen = {},
-               bool keep_partial = false);
+  void discard(const std::function<void(const std::string&)>& seen = {}, bool keep_partial = false);
   // Whether `frame` answers a query for `query` ("?;" answers any).
   static bool answers(const std::string& query, const std::string& frame);
   int left() const;

@@ -145,16 +145,14 @@ TEST(Confirm, TheAnswerAfterTheTextSettlesIt) {
        {{";RX;IF;", "IFgarbage;"}},
        exit_not_confirmed,
        ";RX;IF;",
-       not_confirmed +
-           "the radio's answer \"IFgarbage;\" is not a status zorvik can read\n"},
+       not_confirmed + "the radio's answer \"IFgarbage;\" is not a status zorvik can read\n"},
       {"an unreadable frequency",
        {"1", "5", "14111.510"},
        "",
        {{fa + "FA;", "FA0014111510;"}},
        exit_not_confirmed,
        fa + "FA;",
-       not_confirmed +
-           "the radio's answer \"FA0014111510;\" is not a status zorvik can read\n"},
+       not_confirmed + "the radio's answer \"FA0014111510;\" is not a status zorvik can read\n"},
       {"frames of the radio's own and the echoed query are read past",
        {"1", "5", "14111.510"},
        "",

@@ -157,7 +157,8 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
 
   std::optional<TracingSerialService> traced;
   if (trace_asked()) traced.emplace(host_serial, terminal);
-  serial::SerialService& serial = traced ? static_cast<serial::SerialService&>(*traced) : host_serial;
+  serial::SerialService& serial =
+      traced ? static_cast<serial::SerialService&>(*traced) : host_serial;
   if (words.size() == 2 && words[0] == "--status") return report_status(words[1], terminal, serial);
 
   const ConfirmChoice confirm = confirm_choice(std::getenv("ZORVIK_CONFIRM"));
@@ -218,8 +219,7 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     // before the port is closed, whether it did what the text asked.
     std::optional<Confirmer> confirmer;
     if (confirm.on && link.port() != nullptr) {
-      confirmer.emplace(*link.port(), commands::check_for(state.report), state.text,
-                        link.line());
+      confirmer.emplace(*link.port(), commands::check_for(state.report), state.text, link.line());
       confirmer->before_text();
     }
     Echo echo(terminal);

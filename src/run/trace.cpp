@@ -60,8 +60,8 @@ class TracingPort final : public serial::Port {
     if (!pending_.empty() && direction != direction_) flush();
     if (pending_.empty()) {
       direction_ = direction;
-      stamp_ms_ = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_)
-                      .count();
+      stamp_ms_ =
+          std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start_).count();
     }
     pending_ += byte;
   }

@@ -11,16 +11,15 @@ namespace zorvik::serial {
 namespace {
 
 TEST(Query, DiscardsEverythingWaitingHoweverMuchUntilTheLineIsQuiet) {
-  for (const std::size_t waiting : {std::size_t{0}, std::size_t{1}, std::size_t{38},
-                                    std::size_t{10240}, std::size_t{100000}}) {
+  for (const std::size_t waiting :
+       {std::size_t{0}, std::size_t{1}, std::size_t{38}, std::size_t{10240}, std::size_t{100000}}) {
     FakeLine line;
     line.waiting.assign(waiting, 'x');
     FakePort port(line);
     std::size_t seen = 0;
-    EXPECT_EQ(discard_until_quiet(port, 60, 5000, [&](std::string_view piece) {
-                seen += piece.size();
-              }),
-              LineStatus::done);
+    EXPECT_EQ(
+        discard_until_quiet(port, 60, 5000, [&](std::string_view piece) { seen += piece.size(); }),
+        LineStatus::done);
     EXPECT_EQ(seen, waiting);
     EXPECT_EQ(line.waiting, "") << "nothing left, however much there was";
     ASSERT_FALSE(line.read_bounds.empty());
