@@ -366,7 +366,7 @@ TEST(WineEndToEnd, TheConfirmationReadsTheRealLayoutAndNothingElse) {
       {"no state: an identity", {"1", "11"}, {{"ID;", "ID004;"}}, {}, {}, 0, ""},
       {"several parts: the last IF frame before the identity",
        {"1", "20"},
-       {{"IF;ID;", receiving + split_on + "ID004;"}},
+       {{"IF;", receiving + split_on}, {"ID;", "ID004;"}},
        {},
        {},
        0,
