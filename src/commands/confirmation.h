@@ -2,20 +2,22 @@
 // Whether the radio did what a command's text asked. After the text is sent
 // the radio is asked one query ("FA;", "FB;", "IF;", or "ID;" for a command
 // that leaves no state to read), and each frame that comes back is judged
-// against what the text should have done. For the
-// commands that change something relative to where the radio was (the dial
-// and RIT/XIT offset steps) the radio's IF answer from before the text was
-// sent is compared too. This is the pure part: no line is read or written.
+// against what the text should have done. For the commands that change
+// something relative to where the radio was (the dial and RIT/XIT offset
+// steps) the radio's IF answer from before the text was sent is compared
+// too. An answer to the query that cannot be read is never a confirmation.
+// This is the pure part: no line is read or written.
 //
 // How a caller uses it:
 //   1. check = check_for(report), the report carried beside the text
 //   2. if check.before_wanted: send "IF;" and keep the first frame for which
 //      is_status_answer() is true as `before` (none if "?;" or nothing came).
-//   3. send the text, then check.query; feed every frame from a FrameReader
-//      to judge() until its outcome is no longer Outcome::waiting.
-// Any IF frame after the text counts as the answer to "IF;": a radio in auto
-// information sends its own, and they show the state after the text too. So
-// frames that arrived before the text was sent must not be fed to judge().
+//   3. send the text, then check.query; feed the frames from a FrameReader
+//      that answer it to judge() until its outcome is no longer
+//      Outcome::waiting.
+// judge() cannot tell an IF answer from an IF frame a radio in auto
+// information sends by itself: which frame answers the query is for the
+// caller to know (run/confirm.h).
 
 #include <optional>
 #include <string>

@@ -4,7 +4,7 @@
 // The line side is serial/query.h, the judging commands/confirmation.h; this
 // is the sequence between them, within the bounds in serial/bounds.h.
 //
-//   Confirmer confirmer(port, commands::check_for(command, text), text, line);
+//   Confirmer confirmer(port, commands::check_for(values.report), text, line);
 //   confirmer.before_text();  // just before the text is sent
 //   ... the text is sent, whole, keeping what was taken off the line meanwhile ...
 //   const Confirmation result = confirmer.after_text(taken);
