@@ -382,6 +382,33 @@ TEST(ConfirmAgainstVirtualRadioLate, AnAnswerOwedToAnEarlierQueryIsNeverJudged) 
   }
 }
 
+TEST(VirtualRadioLayout, ItsIfAnswerIsTheRealLayoutAndHamlibReadsIt) {
+  RadioProcess radio;
+  ASSERT_TRUE(radio.started());
+  // The state it starts in, as a TS-440 would report it.
+  const std::string at_start = ts440_frame(14'000'000);
+  EXPECT_EQ(radio.ask("IF;", at_start), at_start);
+  for (const auto& args : std::vector<std::vector<std::string>>{{"1", "6"}, {"1", "8", "3"}}) {
+    const ChildResult run = confirm_run(args, radio.link());
+    EXPECT_EQ(run.exit_status, 0) << run.err;
+  }
+  const std::string on_vfo_b_cw = ts440_frame(7'000'000, "+0000", '0', '0', "00", '0', '3', '1');
+  EXPECT_EQ(radio.ask("IF;", on_vfo_b_cw), on_vfo_b_cw);
+  const std::string rigctl = find_on_path("rigctl");
+  if (rigctl.empty()) {
+    radio.stop(SIGTERM);
+    GTEST_SKIP() << "rigctl (Debian package libhamlib-utils) is not installed";
+  }
+  ChildOptions options;
+  options.args = {"-m", "2002", "-r", radio.link(), "-s", "4800", "f", "m", "v"};
+  const ChildResult rig = run_child(rigctl, options);
+  EXPECT_EQ(rig.exit_status, 0) << rig.err;
+  // Frequency, mode and its passband, VFO.
+  EXPECT_EQ(rig.out.rfind("7000000\nCW\n", 0), 0u) << rig.out;
+  EXPECT_NE(rig.out.find("\nVFOB\n"), std::string::npos) << rig.out;
+  radio.stop(SIGTERM);
+}
+
 TEST(StatusReport, PrintsWhatTheRadioReports) {
   Rig rig;
   rig.vfo_b = 7'050'000;
