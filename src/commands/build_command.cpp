@@ -29,6 +29,8 @@ BuildResult build_mode_setting(CommandValues& values, Parameters& parameters) {
     return result;
   }
   values.text = ";MD" + std::to_string(values.mode) + ";";
+  values.report = {Query::status, {}, Step::none};
+  values.report.expected.mode = values.mode;
   return BuildResult::built;
 }
 
@@ -36,6 +38,7 @@ BuildResult dispatch(const Command& command, CommandValues& values, Parameters& 
   switch (command.builder) {
     case Builder::fixed:
       values.text = std::string(command.text);
+      values.report = command.report;
       return BuildResult::built;
     case Builder::vfo_a_frequency:
       return build_frequency_command(values, parameters, 'A');
@@ -56,7 +59,10 @@ BuildResult dispatch(const Command& command, CommandValues& values, Parameters& 
 BuildResult build_command(int command, CommandValues& values, Parameters& parameters) {
   const BuildResult result =
       dispatch(command_table[static_cast<std::size_t>(command)], values, parameters);
-  if (result != BuildResult::built) values.text.clear();
+  if (result != BuildResult::built) {
+    values.text.clear();
+    values.report = {};
+  }
   return result;
 }
 

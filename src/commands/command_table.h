@@ -1,10 +1,13 @@
 #pragma once
-// The radio's commands by number: the menu label and the control text sent
-// for each. One table drives both the menu and the texts.
+// The radio's commands by number: the menu label, the control text sent for
+// each and what the radio reports after it. One table drives the menu, the
+// texts and their confirmation.
 
 #include <array>
 #include <cstddef>
 #include <string_view>
+
+#include "commands/expected_report.h"
 
 namespace zorvik::commands {
 
@@ -23,6 +26,7 @@ struct Command {
   std::string_view label;  // empty for the reserved numbers 27 to 35
   std::string_view text;   // the text sent, for Builder::fixed
   Builder builder;
+  ExpectedReport report;  // for Builder::fixed; a builder sets its own
 };
 
 inline constexpr int lowest_command = 0;

@@ -1,11 +1,14 @@
 #pragma once
 // What a command is built from and what it builds: the values the command
-// line or the prompts give, the fields made from them and the control text,
-// and how a builder ended. Start values are the ones a run begins with.
+// line or the prompts give, the fields made from them, the control text and
+// what the radio should report once it has carried the text out.
+// Start values are the ones a run begins with.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "commands/expected_report.h"
 
 namespace zorvik::commands {
 
@@ -29,6 +32,7 @@ struct CommandValues {
   std::string channel_prefix;   // "0" once a channel below 10 was obtained
   std::int16_t mode = -1;       // operating mode 1 to 6
   std::string text;             // the command text for the radio
+  ExpectedReport report;        // what the radio should report after `text`
 };
 
 }  // namespace zorvik::commands

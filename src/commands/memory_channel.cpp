@@ -38,6 +38,9 @@ BuildResult build_memory_select(CommandValues& values, Parameters& parameters) {
   const BuildResult result = take_channel(values, parameters);
   if (result != BuildResult::built) return result;
   values.text = ";FN2;MC0" + channel_digits(values) + ";";
+  values.report = {Query::status, {}, Step::none};
+  values.report.expected.function = 2;
+  values.report.expected.channel = values.channel;
   return BuildResult::built;
 }
 
@@ -55,6 +58,14 @@ BuildResult build_memory_write(CommandValues& values, Parameters& parameters) {
   values.text = ";FN0;MW0 " + channel + hz_field(values) + std::to_string(values.mode) +
                 "0    ;FN2;MC0" + channel + ";";
   if (values.tuner) values.text += "AT1;";
+  // After the recall the radio is on the channel just written. Zero hertz
+  // empties the channel, and an empty channel leaves the mode as it was.
+  values.report = {Query::status, {}, Step::none};
+  Expected& expected = values.report.expected;
+  expected.function = 2;
+  expected.channel = values.channel;
+  expected.hz = field_hz(values);
+  if (*expected.hz != 0) expected.mode = values.mode;
   return BuildResult::built;
 }
 

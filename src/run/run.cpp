@@ -8,6 +8,7 @@
 #include "commands/command_table.h"
 #include "commands/confirmation.h"
 #include "commands/parameters.h"
+#include "commands/radio_answer.h"
 #include "console/menu.h"
 #include "console/prompts.h"
 #include "console/token_reader.h"
@@ -18,6 +19,7 @@
 #include "run/run_state.h"
 #include "run/signal_hold.h"
 #include "run/switch_settings.h"
+#include "run/trace.h"
 #include "run/usage.h"
 #include "run/warnings.h"
 #include "serial/device_path.h"
@@ -124,6 +126,45 @@ std::string command_refusal(std::string_view number) {
   return commands::not_a_number_line("command", number, "0 to 36");
 }
 
+// ZORVIK_TRACE: whether every byte on the line goes to standard error.
+bool trace_asked() { return trace_choice(std::getenv("ZORVIK_TRACE")); }
+
+// A port number for --status: digits only, 1 to 32767.
+int status_port(std::string_view word) {
+  if (word.empty() || word.size() > 5 || word.find_first_not_of("0123456789") != word.npos) {
+    return 0;
+  }
+  const long value = std::stol(std::string(word));
+  return value <= 32767 ? static_cast<int>(value) : 0;
+}
+
+// `zorvik --status N`: the radio's IF answer on COM N, one "name=value"
+// line each.
+int report_status(std::string_view word, console::Terminal& terminal,
+                  serial::SerialService& serial) {
+  const int port = status_port(word);
+  if (port < 1) {
+    terminal.report("--status takes a port number from 1 up, not \"" + std::string(word) + "\"");
+    return exit_failed;
+  }
+  serial::SerialLink link(serial);
+  const std::string problem = open_with_configured_line(link, port);
+  if (!problem.empty()) {
+    terminal.report(problem);
+    return exit_failed;
+  }
+  Confirmer confirmer(*link.port(), commands::Check{}, "", link.line(), serial.clock());
+  std::string frame;
+  const Confirmation result = confirmer.read_status(frame);
+  link.close();
+  if (!result.confirmed) {
+    terminal.report(link.where() + ": cannot read the status: " + result.problem);
+    return exit_not_confirmed;
+  }
+  terminal.write(commands::status_lines(*commands::read_status(frame)));
+  return exit_sent;
+}
+
 int input_ended(console::Terminal& terminal) {
   terminal.report("input ended; nothing sent to the radio");
   return exit_failed;
@@ -137,7 +178,7 @@ int refused(console::Terminal& terminal, std::string_view line) {
 }  // namespace
 
 int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
-        serial::SerialService& serial, const std::vector<std::string>& setting_warnings) {
+        serial::SerialService& host_serial, const std::vector<std::string>& setting_warnings) {
   for (const std::string& warning : setting_warnings) terminal.report(warning);
   // Answered before anything else: no port is touched and nothing is read.
   if (answer_question(words, terminal)) return exit_sent;
@@ -145,6 +186,13 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   const SwitchChoice strict = strict_choice(std::getenv("ZORVIK_STRICT"));
   if (!strict.refusal.empty()) return refused(terminal, strict.refusal);
   if (strict.on && !setting_warnings.empty()) return refused(terminal, strict_refusal);
+
+  std::optional<TracingSerialService> traced;
+  if (trace_asked()) traced.emplace(host_serial, terminal);
+  serial::SerialService& serial =
+      traced ? static_cast<serial::SerialService&>(*traced) : host_serial;
+  if (words.size() == 2 && words[0] == "--status") return report_status(words[1], terminal, serial);
+
   const ConfirmChoice confirm = confirm_choice(std::getenv("ZORVIK_CONFIRM"));
   if (!confirm.refusal.empty()) return refused(terminal, confirm.refusal);
   Warnings warnings(terminal, strict.on);
@@ -247,8 +295,8 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     // before the port is closed, whether it did what the text asked.
     std::optional<Confirmer> confirmer;
     if (confirm.on && link.port() != nullptr) {
-      confirmer.emplace(*link.port(), commands::check_for(state.command(), state.text), state.text,
-                        link.line(), serial.clock());
+      confirmer.emplace(*link.port(), commands::check_for(state.report), state.text, link.line(),
+                        serial.clock());
       confirmer->before_text();
     }
     Echo echo(terminal);

@@ -13,7 +13,7 @@ namespace zorvik::run {
 
 // The names zorvik reads: ZORVIK_COM<n> and ZORVIK_COM<n>_LINE for a port
 // number n (0 to 32767, written without leading zeros), ZORVIK_CONFIRM and
-// ZORVIK_STRICT.
+// ZORVIK_STRICT and ZORVIK_TRACE.
 // `ignore_case`: the host's variable names are the same in any case
 // (Windows), so "zorvik_com1" is ZORVIK_COM1 there.
 bool is_known_setting(std::string_view name, bool ignore_case);

@@ -16,6 +16,7 @@ TEST(UnknownSettings, KnownNamesAndOthersLeftAlone) {
       "ZORVIK_COM12_LINE",
       "ZORVIK_CONFIRM",
       "ZORVIK_STRICT",
+      "ZORVIK_TRACE",
       "PATH",
       "HOME",
       "zorvik_com",
@@ -52,6 +53,8 @@ TEST(UnknownSettings, EachUnknownNameGetsTheNearestKnownOne) {
       {"ZORVIK_STRCT", "ZORVIK_STRICT"},
       {"ZORVIK_STRICT_MODE", "ZORVIK_STRICT"},
       {"ZORVIK_STRIKT", "ZORVIK_STRICT"},
+      {"ZORVIK_TRCAE", "ZORVIK_TRACE"},
+      {"ZORVIK_TRACING", "ZORVIK_TRACE"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(
