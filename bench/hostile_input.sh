@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Benchmark: the memory a run holds when its input is hostile: 100 MB of
-# digits at the frequency prompt, an endless digit stream at the channel
-# prompt (cut at 200 MB), a 131000-digit word on the command line, beside an
+# digits at the frequency prompt, 200 MB of digits without a line break at
+# the channel prompt, a 131000-digit word on the command line, beside an
 # ordinary run. The port is /dev/null. Prints the peak resident set size of
 # each run (GNU time's figure); never fails on them.
 #
@@ -32,6 +32,6 @@ printf '%-52s %8s\n' "run" "peak kB"
 printf '%-52s %8s\n' "1 5 14111.510 (ordinary)" "$(peak_kb ':' 1 5 14111.510)"
 printf '%-52s %8s\n' "1 5, 100 MB of digits at the frequency prompt" \
   "$(peak_kb "head -c 100000000 /dev/zero | tr '\\0' 7" 1 5)"
-printf '%-52s %8s\n' "1 26, endless digits at the channel prompt" \
+printf '%-52s %8s\n' "1 26, 200 MB of digits at the channel prompt" \
   "$(peak_kb "yes 1111111111 | tr -d '\\n' | head -c 200000000" 1 26)"
 printf '%-52s %8s\n' "1 5 <131000-digit word>" "$(peak_kb ':' 1 5 "$word")"

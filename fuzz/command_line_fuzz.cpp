@@ -1,7 +1,8 @@
 // Fuzzes the command-line conversions with arbitrary words. Besides running
 // clean under the sanitizers, each conversion must agree with the C library
 // on the words the C library reads the same way: integer_value with strtoll
-// (base 10, low 16 bits) wherever strtoll does not overflow, and
+// (base 10, low 16 bits, and read_integer the whole value) wherever strtoll
+// does not overflow, and
 // decimal_value with strtof once D is read as E, on words without the
 // letters that make strtof read hexadecimal, infinity or NaN.
 
@@ -29,6 +30,12 @@ void check_integer(const std::string& word) {
   const long long expected = std::strtoll(word.c_str(), nullptr, 10);
   if (errno == ERANGE) return;
   if (got != zorvik::numbers::low_16_bits(expected)) std::abort();
+  // The whole value, far beyond 16 bits, up to where it saturates.
+  const zorvik::numbers::IntegerReading reading = zorvik::numbers::read_integer(word);
+  const std::int64_t saturation = zorvik::numbers::IntegerScanner::saturation;
+  if (expected > -saturation && expected < saturation && reading.value != expected) std::abort();
+  if (expected >= saturation && reading.value != saturation) std::abort();
+  if (expected <= -saturation && reading.value != -saturation) std::abort();
 }
 
 void check_decimal(const std::string& word) {
@@ -44,25 +51,7 @@ void check_decimal(const std::string& word) {
   errno = 0;
   char* end = nullptr;
   const float expected = std::strtof(as_e.c_str(), &end);
-  std::size_t blanks = 0;
-  while (blanks < as_e.size() && std::strchr(" \t\n\v\f\r", as_e[blanks]) != nullptr) ++blanks;
   const auto length = static_cast<std::size_t>(end - as_e.c_str());
-  // What the scanner takes beyond the number in the hope of an exponent: an
-  // exponent letter and its sign, which strtof leaves; only a number that
-  // has no exponent yet can hope for one.
-  const bool has_exponent = as_e.find_first_of("eE", blanks) < length;
-  std::size_t hoped = 0;
-  if (length > 0 && !has_exponent && length < as_e.size() &&
-      (as_e[length] == 'e' || as_e[length] == 'E')) {
-    hoped = 1;
-    if (length + 1 < as_e.size() && (as_e[length + 1] == '+' || as_e[length + 1] == '-')) hoped = 2;
-  }
-  // A number whose characters, those hoped for included, go past the bound
-  // is no number; strtof reads on.
-  if (length > 0 && length + hoped > blanks + zorvik::numbers::longest_number) {
-    if (reading.number || bits_of(got) != bits_of(0.0f)) std::abort();
-    return;
-  }
   if (reading.number != (length > 0)) std::abort();
   if (reading.number && reading.used != length) std::abort();
   if (bits_of(got) != bits_of(expected)) std::abort();

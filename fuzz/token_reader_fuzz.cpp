@@ -33,15 +33,15 @@ std::uint32_t bits_of(float x) {
 
 // Returns whether the read met the end of the input.
 bool read_once(TokenReader& reader, std::uint8_t operation) {
-  constexpr std::int64_t saturation = std::int64_t{1} << 40;
+  constexpr std::int64_t saturation = zorvik::numbers::IntegerScanner::saturation;
   switch (operation % 4) {
     case 0: {
       const int width = (operation / 4) % 4;
       const TokenReader::Integer r = reader.read_integer(width);
       if (r.status == Status::value) {
         // Far beyond 16 bits the value only has to stay far beyond them: it
-        // stops growing once it reaches the saturation point.
-        check(r.value > -10 * saturation && r.value < 10 * saturation);
+        // stops growing at the saturation point.
+        check(r.value >= -saturation && r.value <= saturation);
         if (r.value > -saturation && r.value < saturation) {
           check(r.low_16_bits == zorvik::numbers::low_16_bits(r.value));
         }
@@ -49,8 +49,12 @@ bool read_once(TokenReader& reader, std::uint8_t operation) {
         if (width == 1) check(r.value >= 0 && r.value <= 9);
         if (width == 2) check(r.value >= -9 && r.value <= 99);
         if (width == 3) check(r.value >= -99 && r.value <= 999);
+        check(!r.text.empty() && r.text.size() <= zorvik::numbers::shown_length + 40);
+        if (r.text.size() <= zorvik::numbers::shown_length) {
+          check(zorvik::numbers::read_integer(r.text).value == r.value);
+        }
       } else {
-        check(r.value == 0 && r.low_16_bits == 0);
+        check(r.value == 0 && r.low_16_bits == 0 && r.text.empty());
       }
       return r.status == Status::end_of_input;
     }
@@ -58,10 +62,12 @@ bool read_once(TokenReader& reader, std::uint8_t operation) {
       const TokenReader::Decimal r = reader.read_decimal();
       if (r.status == Status::value) {
         check(!r.text.empty() && !is_blank(r.text.front()));
-        // No number grows past the bound, whatever the input.
-        check(r.text.size() <= zorvik::numbers::longest_number);
-        // The text as typed reads back as the same number.
-        check(bits_of(zorvik::numbers::decimal_value(r.text)) == bits_of(r.value));
+        // However long the number, its text for messages is shortened.
+        check(r.text.size() <= zorvik::numbers::shown_length + 40);
+        // The text as typed, when it is whole, reads back as the same number.
+        if (r.text.size() <= zorvik::numbers::shown_length) {
+          check(bits_of(zorvik::numbers::decimal_value(r.text)) == bits_of(r.value));
+        }
       } else {
         check(r.text.empty());
       }

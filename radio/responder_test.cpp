@@ -27,7 +27,7 @@ RadioState run_steps(RadioState state, const std::vector<Step>& steps, bool off)
 
 // The IF frame of a radio on VFO A, in `mode`, at `hz`.
 std::string frame(const std::string& hz_digits, char mode) {
-  return "IF" + hz_digits + "     +000000     000" + mode + "000;";
+  return "IF" + hz_digits + "     +0000000000" + mode + "000    ;";
 }
 
 TEST(Responder, SwitchedOnAnswersAsTheInterpreterDoes) {

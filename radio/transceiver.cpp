@@ -11,6 +11,9 @@ namespace {
 
 using Hz = std::uint64_t;
 
+// Every frequency the radio takes and sends: eleven digits of hertz.
+constexpr int frequency_digits = 11;
+
 Outcome done(std::string effect) { return {Verdict::done, "", std::move(effect)}; }
 
 Outcome answered(std::string reply, const std::string& effect) {
@@ -98,8 +101,8 @@ Outcome vfo_frequency(RadioState& state, char vfo, std::string_view parameters) 
   const std::string name = std::string("VFO ") + vfo;
   const std::string command = std::string("F") + vfo;
   if (parameters.empty())
-    return answered(command + padded(hz, 11) + ";", name + " is " + khz_text(hz));
-  if (parameters.size() != 11 || !all_digits(parameters)) {
+    return answered(command + padded(hz, frequency_digits) + ";", name + " is " + khz_text(hz));
+  if (parameters.size() != static_cast<std::size_t>(frequency_digits) || !all_digits(parameters)) {
     return refused(command + " takes exactly eleven digits of Hz, not " +
                    std::to_string(parameters.size()) + " characters");
   }
@@ -290,7 +293,7 @@ Outcome write_channel(RadioState& state, std::string_view parameters) {
     return refused("MW starts with 0 (or 1 for a transmit frequency) and a blank");
   }
   const std::string_view channel_digits = parameters.substr(2, 2);
-  const std::string_view hz_digits = parameters.substr(4, 11);
+  const std::string_view hz_digits = parameters.substr(4, frequency_digits);
   if (!all_digits(channel_digits)) return refused("MW's channel is not two digits");
   if (!all_digits(hz_digits)) return refused("MW's frequency is not eleven digits");
   if (parameters[15] < '0' || parameters[15] > '9') return refused("MW's mode is not a digit");
@@ -342,7 +345,7 @@ Outcome read_channel(const RadioState& state, std::string_view parameters) {
   const Hz hz = transmit_half ? channel.transmit_hz : channel.hz;
   const int mode = transmit_half ? channel.transmit_mode : channel.mode;
   const std::string reply = std::string("MR") + parameters[0] + " " + two_digits(number) +
-                            padded(hz, 11) + digit(mode) + "0    ;";
+                            padded(hz, frequency_digits) + digit(mode) + "0    ;";
   return answered(reply, channel_words(state, number));
 }
 
@@ -402,19 +405,19 @@ Outcome apply_command(RadioState& state, std::string_view command) {
 Outcome overlong_command() { return refused("too long for a command; dropped up to its \";\""); }
 
 std::string status_answer(const RadioState& state) {
-  std::string answer = "IF" + padded(dial_hz(state), 11) + "     ";
+  std::string answer = "IF" + padded(dial_hz(state), frequency_digits) + "     ";
   answer += state.offset_hz < 0 ? '-' : '+';
   answer += padded(static_cast<Hz>(std::abs(state.offset_hz)), 4);
   answer += flag(state.rit);
   answer += flag(state.xit);
-  answer += "     ";
+  answer += '0';  // the memory bank: the TS-440 has one
   answer += two_digits(state.channel);
   answer += flag(state.transmitting);
   answer += digit(state.mode);
   answer += digit(static_cast<int>(state.function));
   answer += flag(state.scanning);
   answer += flag(state.split);
-  answer += ';';
+  answer += "    ;";  // the tone fields of later radios: blank on a TS-440
   return answer;
 }
 

@@ -35,10 +35,11 @@ Outcome apply_command(RadioState& state, std::string_view command);
 // A command too long for the radio to take in: refused without being read.
 Outcome overlong_command();
 
-// The IF answer: 37 characters and ";". After "IF": the dial frequency (11
-// digits), 5 blanks, the RIT/XIT offset as sign and 4 digits of Hz, RIT and
-// XIT (0/1), 5 blanks, the memory channel (2 digits), transmit (0/1), mode,
-// function, scan and split digits.
+// The IF answer as a TS-440 sends it, 37 characters and ";": "IF", the
+// dial frequency (11 digits of Hz), 5 blanks, the RIT/XIT offset as sign and
+// 4 digits of Hz, RIT and XIT (0/1), the memory bank "0", the memory
+// channel (2 digits), transmit (0/1), the mode, function (0 VFO A, 1 VFO B,
+// 2 memory), scan and split digits, 4 blanks.
 std::string status_answer(const RadioState& state);
 
 // One log line (no line break): the command as received with its ";",

@@ -229,17 +229,17 @@ TEST(Transceiver, AnswersQueriesInTheRadiosLayout) {
        "MR1 950001420000030    ;"},
       // After IF: frequency, 5 blanks, offset, RIT, XIT, 5 blanks, channel,
       // transmit, mode, function, scan, split.
-      {{}, "IF", "IF00014000000     +000000     0002000;"},
+      {{}, "IF", "IF00014000000     +00000000002000    ;"},
       {{"FB00007050000", "FN1", "MD3", "RT1", "XT1", "MC045", "TX", "SC1"},
        "IF",
-       "IF00007050000     +000011     4513110;"},
+       "IF00007050000     +00001104513110    ;"},
       {[] {
          Commands c = repeated("RD", 12);
          c.insert(c.end(), {"SP1", "RT1"});
          return c;
        }(),
-       "IF", "IF00014000000     -012010     0002001;"},
-      {{"MW0 090001411151010    ", "FN2", "MC009"}, "IF", "IF00014111510     +000000     0901200;"},
+       "IF", "IF00014000000     -01201000002001    ;"},
+      {{"MW0 090001411151010    ", "FN2", "MC009"}, "IF", "IF00014111510     +00000000901200    ;"},
   };
   for (const auto& c : cases) {
     RadioState state = state_after(c.before);

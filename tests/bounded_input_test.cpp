@@ -1,5 +1,6 @@
-// End-to-end: input that is no number, or a number without end, sends
-// nothing and ends the run with one line, in a bounded amount of memory.
+// End-to-end: input that is no number, or a number of any length, is read
+// in a bounded amount of memory; what cannot be used sends nothing and ends
+// the run with one line.
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ ChildResult run_limited(const std::string& feed, const std::vector<std::string>&
   return run_child("/bin/sh", options);
 }
 
-TEST(BoundedInput, AHugeOrEndlessDigitStreamIsNoNumberAndSendsNothing) {
+TEST(BoundedInput, AHugeDigitStreamIsReadWholeAndSendsNothing) {
   if (!address_space_limits_work) GTEST_SKIP() << "a sanitized build cannot run under ulimit -v";
   const struct {
     std::string feed;
@@ -44,19 +45,20 @@ TEST(BoundedInput, AHugeOrEndlessDigitStreamIsNoNumberAndSendsNothing) {
     std::string out;
     std::string err;
   } cases[] = {
-      // 100 MB of digits at the frequency prompt, then an endless stream.
+      // 100 MB of digits at the frequency prompt, then 200 MB without a line
+      // break: read whole, far too many kHz for the radio's field.
       {"head -c 100000000 /dev/zero | tr '\\0' 7",
        {"1", "5"},
        frequency_prompt,
-       "zorvik: that is not a frequency; nothing sent to the radio\n"},
-      {"yes 1111111111 | tr -d '\\n'",
+       "zorvik: frequency " + std::string(40, '7') +
+           "... (100000000 characters) kHz does not fit the radio's eleven-digit field; nothing "
+           "sent to the radio\n"},
+      {"yes 1111111111 | tr -d '\\n' | head -c 200000000",
        {"1", "5"},
        frequency_prompt,
-       "zorvik: that is not a frequency; nothing sent to the radio\n"},
-      {"yes 1111111111 | tr -d '\\n'",
-       {"1", "26"},
-       channel_prompt,
-       "zorvik: that is not a channel number; nothing sent to the radio\n"},
+       "zorvik: frequency " + std::string(40, '1') +
+           "... (200000000 characters) kHz does not fit the radio's eleven-digit field; nothing "
+           "sent to the radio\n"},
   };
   for (const auto& c : cases) {
     PseudoTerminal radio;
@@ -69,15 +71,46 @@ TEST(BoundedInput, AHugeOrEndlessDigitStreamIsNoNumberAndSendsNothing) {
   }
 }
 
-TEST(BoundedInput, AnEndlessLineAtThePortPromptIsThrownAwayAndTheRunGoesOn) {
+TEST(BoundedInput, ZerosWithoutEndBeforeANumberAddNothing) {
   if (!address_space_limits_work) GTEST_SKIP() << "a sanitized build cannot run under ulimit -v";
-  // A number without end is no number: thrown away to the end of its line,
-  // as a reply that is not a number is; the next line answers.
+  // 50 MB of zeros, then 7050 at the frequency prompt; 50 MB of zeros and a
+  // 1 at the port prompt is COM1, with nothing of it left for the menu.
+  PseudoTerminal radio;
+  const ChildResult frequency =
+      run_limited("head -c 50000000 /dev/zero | tr '\\0' 0; echo 7050", {"1", "5"}, radio);
+  EXPECT_EQ(frequency.exit_status, 0) << how_it_ended(frequency) << "\n" << frequency.err;
+  EXPECT_EQ(radio.received(), ";FA00007050000;");
+  PseudoTerminal radio_2;
+  const ChildResult port =
+      run_limited("head -c 50000000 /dev/zero | tr '\\0' 0; printf '1\\n2\\n'", {}, radio_2);
+  EXPECT_EQ(port.exit_status, 0) << how_it_ended(port) << "\n" << port.err;
+  EXPECT_EQ(radio_2.received(), ";RX;");
+}
+
+TEST(BoundedInput, AHugeNumberAtThePortPromptIsReadWholeAndRefused) {
+  if (!address_space_limits_work) GTEST_SKIP() << "a sanitized build cannot run under ulimit -v";
+  // No 16-bit field holds it; it would have wrapped to some port.
   PseudoTerminal radio;
   const ChildResult result =
       run_limited("{ head -c 50000000 /dev/zero | tr '\\0' 1; printf '\\n1\\n2\\n'; }", {}, radio);
-  EXPECT_EQ(result.exit_status, 0) << how_it_ended(result) << "\n" << result.err;
-  EXPECT_EQ(radio.received(), ";RX;");
+  EXPECT_EQ(result.exit_status, 1) << how_it_ended(result) << "\n" << result.err;
+  EXPECT_EQ(result.err, "zorvik: port " + std::string(40, '1') +
+                            "... (50000000 characters) is not a port number (1 to 4); nothing "
+                            "sent to the radio\n");
+  EXPECT_EQ(radio.received(), "");
+}
+
+TEST(BoundedInput, AHugeChannelReplyIsReadWholeAndRefused) {
+  if (!address_space_limits_work) GTEST_SKIP() << "a sanitized build cannot run under ulimit -v";
+  PseudoTerminal radio;
+  const ChildResult result =
+      run_limited("yes 1111111111 | tr -d '\\n' | head -c 200000000", {"1", "26"}, radio);
+  EXPECT_EQ(result.exit_status, 1) << how_it_ended(result) << "\n" << result.err;
+  EXPECT_EQ(result.out, channel_prompt);
+  EXPECT_EQ(result.err, "zorvik: channel " + std::string(40, '1') +
+                            "... (200000000 characters) is not a channel number (0 to 99); "
+                            "nothing sent to the radio\n");
+  EXPECT_EQ(radio.received(), "");
 }
 
 TEST(BoundedInput, AWordInWhichNoNumberStartsIsNoFrequency) {

@@ -38,12 +38,12 @@ std::string words_of(const std::vector<std::string>& args, std::string words = "
   return words;
 }
 
-// The queries the radio logged: its log lines for "IF;", "FA;" and "FB;".
+// The queries the radio logged: its log lines for "IF;", "FA;", "FB;" and "ID;".
 int queries_in(const std::string& log) {
   int count = 0;
   std::istringstream in(log);
   for (std::string line; std::getline(in, line);) {
-    for (const char* query : {"IF;  ", "FA;  ", "FB;  "}) {
+    for (const char* query : {"IF;  ", "FA;  ", "FB;  ", "ID;  "}) {
       if (line.rfind(query, 0) == 0) ++count;
     }
   }
@@ -120,9 +120,13 @@ TEST(ConfirmAgainstVirtualRadio, EveryCommandIsConfirmedAndPrintsAsWithout) {
       const std::string log = radio.stop(SIGTERM);
       // The confirmed run asked (once after the text, and once before for
       // the steps); the plain one asked nothing.
-      const bool step =
-          run.args[1] == "9" || run.args[1] == "10" || run.args[1] == "17" || run.args[1] == "18";
-      EXPECT_EQ(queries_in(log), step ? 2 : 1) << log;
+      // A text of several commands (13, 20, 21, 26) has "ID;" after its
+      // "IF;" to mark the answer's end.
+      const std::set<std::string> two_queries = {"9", "10", "13", "17", "18", "20", "21", "26"};
+      // The setup's own "ID;" aside.
+      EXPECT_EQ(queries_in(log) - (run.setup.empty() ? 0 : 1),
+                two_queries.count(run.args[1]) != 0 ? 2 : 1)
+          << log;
     }
     EXPECT_EQ(covered.size(), 37u) << "every command number 0 to 36 has a run";
   }
@@ -178,7 +182,7 @@ TEST(ConfirmAgainstVirtualRadio, ARadioThatDoesNotAnswerInTimeEndsWithStatusThre
     if (c.answer_delay_ms > 0 && took >= c.answer_delay_ms && confirmed.exit_status == 0) continue;
     EXPECT_EQ(confirmed.exit_status, 3) << how_it_ended(confirmed);
     EXPECT_EQ(confirmed.err, "zorvik: COM1 (" + radio.link() +
-                                 "): not confirmed: the radio did not answer within 1 s: is it "
+                                 "): not confirmed: the radio did not answer within 1.3 s: is it "
                                  "switched on and set to 4800 baud, 8N1?\n");
     EXPECT_LT(took, 10000) << "a generous bound: the confirmation's own is 2 s";
     radio.stop(SIGTERM);
@@ -243,7 +247,7 @@ TEST(ConfirmAgainstVirtualRadio, ALineThatNeverAnswersIsNotConfirmed) {
   EXPECT_EQ(confirmed.exit_status, 3) << how_it_ended(confirmed);
   EXPECT_EQ(confirmed.out, "Command sent to radio = ;FA00014111510;");
   EXPECT_EQ(confirmed.err, "zorvik: COM1 (" + std::string(name) +
-                               "): not confirmed: the radio did not answer within 1 s: is it "
+                               "): not confirmed: the radio did not answer within 1.3 s: is it "
                                "switched on and set to 4800 baud, 8N1?\n");
   std::ifstream in(name);
   std::ostringstream written;
@@ -278,6 +282,38 @@ TEST(ConfirmAgainstVirtualRadio, HamlibReadsBackWhatZorvikConfirmed) {
       EXPECT_EQ(rig.exit_status, 0) << rig.err;
       EXPECT_EQ(rig.out, c.hz);
     }
+    radio.stop(SIGTERM);
+  }
+}
+
+}  // namespace
+}  // namespace zorvik::test_support
+
+namespace zorvik::test_support {
+namespace {
+
+// Before, "yes" ran unconfirmed with status 0: the words for on confirm (a
+// refused command shows it), and a value that is neither on nor off sends
+// nothing at all.
+TEST(ConfirmAgainstVirtualRadio, TheVariableTakesOnAndOffWordsAndRefusesAnyOther) {
+  const struct {
+    const char* value;
+    int status;
+    bool sent;
+  } cases[] = {
+      {"yes", 3, true}, {"true", 3, true}, {"on", 3, true},     {"no", 0, true},
+      {"off", 0, true}, {"2", 1, false},   {"maybe", 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    RadioProcess radio;
+    ASSERT_TRUE(radio.started());
+    ChildOptions options;
+    options.args = {"1", "8", "9"};  // mode 9: the radio refuses it
+    options.environment = {{"ZORVIK_COM1", radio.link()}, {"ZORVIK_CONFIRM", c.value}};
+    const ChildResult r = run_child(zorvik_binary(), options);
+    EXPECT_EQ(r.exit_status, c.status) << how_it_ended(r) << "\n" << r.err;
+    EXPECT_EQ(r.out, c.sent ? "Command sent to radio = ;MD9;" : "");
     radio.stop(SIGTERM);
   }
 }

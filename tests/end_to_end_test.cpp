@@ -90,15 +90,59 @@ TEST(EndToEnd, CommandsWithParametersFromTheCommandLine) {
   }
 }
 
-TEST(EndToEnd, ACommandNumberOutsideTheTablePrintsAndSendsNothing) {
+TEST(EndToEnd, ACommandNumberOutsideTheTableSaysWhichAndSendsNothing) {
   PseudoTerminal radio;
-  for (const char* number : {"99", "-3", "37"}) {
+  // 65539 and -65533 would be 3 (transmit) in a 16-bit field.
+  for (const char* number : {"99", "-3", "37", "65539", "-65533"}) {
     const ChildResult r = zorvik(radio, {"1", number});
     EXPECT_EQ(r.exit_status, 2) << number;
     EXPECT_EQ(r.out, "") << number;
-    EXPECT_EQ(r.err, "") << number;
+    EXPECT_EQ(r.err, std::string("zorvik: command ") + number +
+                         " is not a command number (0 to 36); nothing sent to the radio\n");
     EXPECT_EQ(radio.received(), "") << number;
   }
+}
+
+TEST(EndToEnd, NumbersBeyondSixteenBitsAreRefusedOnTheCommandLineAndAtThePrompts) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string err;
+  } cases[] = {
+      {{"65537", "2"}, "", "port 65537 is not a port number (1 to 32767)"},
+      {{"1", "26", "70000"}, "", "channel 70000 is not a channel number (0 to 99)"},
+      {{"1", "8", "65538"}, "", "mode 65538 is not a mode number (1 to 6)"},
+      {{}, "65537\n1\n2\n", "port 65537 is not a port number (1 to 4)"},
+      {{"1", "26"}, "70000\n", "channel 70000 is not a channel number (0 to 99)"},
+      {{"1", "13", "9", "7050"}, "65538\n", "mode 65538 is not a mode number (1 to 6)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    PseudoTerminal radio;
+    ChildOptions options;
+    options.args = c.args;
+    options.input = c.input;
+    options.environment = {{"ZORVIK_COM1", radio.path()}};
+    const ChildResult r = run_child(zorvik_binary(), options);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, "zorvik: " + c.err + "; nothing sent to the radio\n");
+    EXPECT_EQ(r.out.find("Command sent"), std::string::npos);
+    EXPECT_EQ(radio.received(), "");
+  }
+}
+
+TEST(EndToEnd, ALongPortReplyIsReadWholeAndNothingOfItAnswersTheMenu) {
+  // 257 characters: 256 zeros and a 1 is COM1; the 2 on the next line is
+  // the menu's selection.
+  PseudoTerminal com1;
+  PseudoTerminal com2;
+  ChildOptions options;
+  options.input = std::string(256, '0') + "1\n2\n";
+  options.environment = {{"ZORVIK_COM1", com1.path()}, {"ZORVIK_COM2", com2.path()}};
+  const ChildResult r = run_child(zorvik_binary(), options);
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(com1.received(), ";RX;");
+  EXPECT_EQ(com2.received(), "");
 }
 
 TEST(EndToEnd, ACharacterWaitingFromTheRadioIsTakenOffAndNotShown) {

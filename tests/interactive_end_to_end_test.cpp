@@ -273,12 +273,14 @@ TEST(RealTerminal, TheReasonAPortIsUnusableIsTheLastThingOnTheScreen) {
   Session session(missing);
   ASSERT_FALSE(session.wait_for(port_prompt).empty());
   session.type("1");
-  // Reported as soon as the port is known, then cleared away by the menu.
+  // Reported as soon as the port is known, and again right after the clear
+  // of the menu's screen, above the menu.
   const std::string reason =
       "zorvik: COM1 (" + missing + "): cannot open: No such file or directory\r\n";
   const std::string before_menu = session.wait_for("Make your selection: ");
   ASSERT_FALSE(before_menu.empty()) << "no menu";
-  EXPECT_EQ(before_menu.rfind("1\r\n" + reason + clear_screen, 0), 0u) << before_menu;
+  EXPECT_EQ(before_menu.rfind("1\r\n" + reason + clear_screen + reason + "    ", 0), 0u)
+      << before_menu;
   session.type("2");
   const std::string rest = session.wait_for(";Error sending: ;\r\n" + reason);
   EXPECT_EQ(rest,

@@ -44,7 +44,7 @@ std::string fa_answer(unsigned long long hz) {
 // as the radio starts.
 std::string if_frame(unsigned long long hz, int mode) {
   char text[64];
-  std::snprintf(text, sizeof text, "IF%011llu     +000000     000%d000;", hz, mode);
+  std::snprintf(text, sizeof text, "IF%011llu     +0000000000%d000    ;", hz, mode);
   return text;
 }
 

@@ -139,14 +139,20 @@ TEST(RigctldEndToEnd, AChannelWrittenThroughRigctldIsTheOneRigctlReadsBack) {
   const ChildResult zorvik = run_zorvik({"1", "13", "9", "14111.510", "1"}, station.rigctld.url());
   EXPECT_EQ(zorvik.exit_status, 0) << zorvik.err;
   EXPECT_EQ(zorvik.out, "Command sent to radio = ;FN0;MW0 090001411151010    ;FN2;MC009;");
-  // Hamlib's network client, through the same rigctld: the memory channel
-  // in use, its frequency and its mode.
+  // Hamlib's network client, through the same rigctld: the frequency and
+  // the mode. (Hamlib 4.5.4's TS-440 driver reads the memory channel from
+  // the wrong place of the IF answer, so the channel is read back with
+  // zorvik's own status, through the same rigctld.)
   ChildOptions options;
-  options.args = {"-m", "2", "-r", "127.0.0.1:" + std::to_string(station.rigctld.port()),
-                  "e",  "f", "m"};
+  options.args = {"-m", "2", "-r", "127.0.0.1:" + std::to_string(station.rigctld.port()), "f",
+                  "m"};
   const ChildResult read = run_child(rigctl, options);
   EXPECT_EQ(read.exit_status, 0) << read.err;
-  EXPECT_EQ(read.out.rfind("9\n14111510\nLSB\n", 0), 0u) << read.out;
+  EXPECT_EQ(read.out.rfind("14111510\nLSB\n", 0), 0u) << read.out;
+  const ChildResult status = run_zorvik({"--status", "1"}, station.rigctld.url());
+  EXPECT_EQ(status.exit_status, 0) << status.err;
+  EXPECT_NE(status.out.find("function=memory\n"), std::string::npos) << status.out;
+  EXPECT_NE(status.out.find("channel=9\n"), std::string::npos) << status.out;
   station.rigctld.stop(SIGTERM);
   const RadioReport report = report_of(station.radio.stop(SIGTERM));
   EXPECT_TRUE(contains(report.state, "channel 09: 14111.510 kHz LSB")) << report.output;

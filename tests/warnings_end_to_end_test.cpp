@@ -43,10 +43,14 @@ TEST(WarningsEndToEnd, AnUnknownZorvikVariableIsNamedWithTheNearestKnownOne) {
       {{{"ZORVIK_CONFRIM", "1"}},
        "zorvik: warning: ZORVIK_CONFRIM is not a setting zorvik knows; did you mean "
        "ZORVIK_CONFIRM?\n"},
+      {{{"ZORVIK_STRCT", "1"}},
+       "zorvik: warning: ZORVIK_STRCT is not a setting zorvik knows; did you mean "
+       "ZORVIK_STRICT?\n"},
       // The ones zorvik reads are quiet; so is anything else.
       {{{"ZORVIK_COM12", "/dev/null"},
         {"ZORVIK_COM1_LINE", "4800"},
         {"ZORVIK_CONFIRM", "0"},
+        {"ZORVIK_STRICT", "0"},
         {"NOT_ZORVIK_COM", "x"}},
        ""},
   };
@@ -87,9 +91,20 @@ TEST(WarningsEndToEnd, AWordWithMoreThanItsNumberIsUsedAsReadAndSaysWhatWasIgnor
        "zorvik: warning: \"9.\" read as 9; \".\" ignored\n"
        "zorvik: warning: \"7050kHz\" read as 7050; \"kHz\" ignored\n"
        "zorvik: warning: \"1,\" read as 1; \",\" ignored\n"},
-      // Words that are all number, and words the command does not use.
+      // Words that are all number.
       {{"1", "5", "14111.510"}, ";FA00014111510;", ""},
-      {{"1", "2", "junk", "more junk"}, ";RX;", ""},
+      {{"1", "13", "9", "14111.510", "1"}, ";FN0;MW0 090001411151010    ;FN2;MC009;", ""},
+      // Words the command does not use, once dropped without a word.
+      {{"1", "2", "junk", "more junk"},
+       ";RX;",
+       "zorvik: warning: command 2 uses no words after its number; \"junk\" \"more junk\" "
+       "ignored\n"},
+      {{"1", "5", "14111", "510"},
+       ";FA00014111000;",
+       "zorvik: warning: command 5 uses 1 word after its number; \"510\" ignored\n"},
+      {{"1", "13", "9", "7050", "1", "2"},
+       ";FN0;MW0 090000705000010    ;FN2;MC009;",
+       "zorvik: warning: command 13 uses 3 words after its number; \"2\" ignored\n"},
   };
   for (const auto& c : cases) {
     std::string words;
@@ -102,6 +117,56 @@ TEST(WarningsEndToEnd, AWordWithMoreThanItsNumberIsUsedAsReadAndSaysWhatWasIgnor
     EXPECT_EQ(r.out, std::string("Command sent to radio = ") + c.sent);
     EXPECT_EQ(radio.received(), c.sent);
   }
+}
+
+TEST(WarningsEndToEnd, StrictMakesEveryWarningARefusal) {
+  const std::string refusal =
+      "zorvik: ZORVIK_STRICT=1 makes a warning a refusal; nothing sent to the radio\n";
+  const struct {
+    std::vector<std::string> args;
+    Environment environment;
+    std::string err;
+  } cases[] = {
+      {{"1", "5", "14111,510"},
+       {},
+       "zorvik: warning: \"14111,510\" read as 14111; \",510\" ignored\n"},
+      {{"1", "5", "14111", "510"},
+       {},
+       "zorvik: warning: command 5 uses 1 word after its number; \"510\" ignored\n"},
+      {{"1", "2"},
+       {{"ZORVIK_COM", "/dev/null"}},
+       "zorvik: warning: ZORVIK_COM is not a setting zorvik knows; did you mean ZORVIK_COM1?\n"},
+      {{"1", "2"},
+       {{"ZORVIK_CONFIRM", "maybe"}},
+       "zorvik: ZORVIK_CONFIRM=maybe is neither on (1, yes, true, on) nor off (0, no, false, "
+       "off); nothing sent to the radio\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.err);
+    PseudoTerminal radio;
+    Environment environment = c.environment;
+    environment.emplace_back("ZORVIK_STRICT", "1");
+    const ChildResult r = zorvik(radio, c.args, environment);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err, c.err.find("ZORVIK_CONFIRM=") == std::string::npos ? c.err + refusal : c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(radio.received(), "");
+  }
+  // Clean words go out as always; a value for it that is neither on nor off
+  // is refused; --help is still answered.
+  PseudoTerminal radio;
+  const ChildResult clean = zorvik(radio, {"1", "2"}, {{"ZORVIK_STRICT", "1"}});
+  EXPECT_EQ(clean.exit_status, 0);
+  EXPECT_EQ(clean.err, "");
+  EXPECT_EQ(radio.received(), ";RX;");
+  const ChildResult odd = zorvik(radio, {"1", "2"}, {{"ZORVIK_STRICT", "2"}});
+  EXPECT_EQ(odd.exit_status, 1);
+  EXPECT_EQ(odd.err,
+            "zorvik: ZORVIK_STRICT=2 is neither on (1, yes, true, on) nor off (0, no, false, off); "
+            "nothing sent to the radio\n");
+  const ChildResult help = zorvik(radio, {"--help"}, {{"ZORVIK_STRICT", "1"}, {"ZORVIK_COM", "x"}});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_EQ(radio.received(), "");  // nothing since the clean run
 }
 
 TEST(WarningsEndToEnd, RepliesAtThePromptsAreNotWarnedAbout) {

@@ -8,12 +8,29 @@
 
 namespace zorvik::commands {
 
+BuildResult take_mode(CommandValues& values, Parameters& parameters, int position) {
+  switch (parameters.mode(values, position)) {
+    case Reply::ended:
+      return BuildResult::input_ended;
+    case Reply::refused:
+      return BuildResult::value_refused;
+    case Reply::unreadable:
+    case Reply::given:
+      break;
+  }
+  return BuildResult::built;
+}
+
 namespace {
 
 // Command 8: ";MD<mode>;". A mode from the command line is sent as given.
 BuildResult build_mode_setting(CommandValues& values, Parameters& parameters) {
-  if (parameters.mode(values, 3) == Reply::ended) return BuildResult::input_ended;
+  if (const BuildResult result = take_mode(values, parameters, 3); result != BuildResult::built) {
+    return result;
+  }
   values.text = ";MD" + std::to_string(values.mode) + ";";
+  values.report = {Query::status, {}, Step::none};
+  values.report.expected.mode = values.mode;
   return BuildResult::built;
 }
 
@@ -21,6 +38,7 @@ BuildResult dispatch(const Command& command, CommandValues& values, Parameters& 
   switch (command.builder) {
     case Builder::fixed:
       values.text = std::string(command.text);
+      values.report = command.report;
       return BuildResult::built;
     case Builder::vfo_a_frequency:
       return build_frequency_command(values, parameters, 'A');
@@ -41,7 +59,10 @@ BuildResult dispatch(const Command& command, CommandValues& values, Parameters& 
 BuildResult build_command(int command, CommandValues& values, Parameters& parameters) {
   const BuildResult result =
       dispatch(command_table[static_cast<std::size_t>(command)], values, parameters);
-  if (result != BuildResult::built) values.text.clear();
+  if (result != BuildResult::built) {
+    values.text.clear();
+    values.report = {};
+  }
   return result;
 }
 

@@ -6,6 +6,10 @@
 
 namespace zorvik::commands {
 
+// Obtains the mode at `position` (commands 8 and 13): `built` once it is
+// stored, else why not.
+BuildResult take_mode(CommandValues& values, Parameters& parameters, int position);
+
 // Fills `values.text` for command number `command`, which must lie in 0 to
 // 36. Any result but `built` leaves `text` empty: nothing may be sent.
 BuildResult build_command(int command, CommandValues& values, Parameters& parameters);

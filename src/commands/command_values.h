@@ -1,11 +1,14 @@
 #pragma once
 // What a command is built from and what it builds: the values the command
-// line or the prompts give, the fields made from them and the control text,
-// and how a builder ended. Start values are the ones a run begins with.
+// line or the prompts give, the fields made from them, the control text and
+// what the radio should report once it has carried the text out.
+// Start values are the ones a run begins with.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "commands/expected_report.h"
 
 namespace zorvik::commands {
 
@@ -16,6 +19,7 @@ enum class BuildResult {
   frequency_unreadable,    // the frequency reply was not a number
   frequency_out_of_range,  // the frequency does not fit eleven digits of Hz
   channel_unreadable,      // the channel reply was not a number
+  value_refused,           // a channel or mode no 16-bit field holds (Parameters::refusal)
 };
 
 struct CommandValues {
@@ -28,6 +32,7 @@ struct CommandValues {
   std::string channel_prefix;   // "0" once a channel below 10 was obtained
   std::int16_t mode = -1;       // operating mode 1 to 6
   std::string text;             // the command text for the radio
+  ExpectedReport report;        // what the radio should report after `text`
 };
 
 }  // namespace zorvik::commands

@@ -6,60 +6,71 @@
 #include <string>
 #include <vector>
 
+#include "commands/build_command.h"
+#include "commands/fake_parameters.h"
 #include "commands/radio_answer.h"
+#include "real_frames.h"
 
 namespace zorvik::commands {
 namespace {
 
-// IF answers as the virtual radio (build/zorvik-radio) gave them, and a few
-// made from them by changing one field.
-constexpr const char* at_start = "IF00014000000     +000000     0002000;";  // VFO A, USB
-constexpr const char* transmitting = "IF00007050000     +000011     4513110;";
-constexpr const char* vfo_b = "IF00007000000     -001011     0903100;";  // RIT, XIT, -10 Hz
-constexpr const char* vfo_b_up = "IF00007000010     -001011     0903100;";
-constexpr const char* memory_09 = "IF00007050000     +000000     0903200;";  // CW
-constexpr const char* memory_00 = "IF00000000000     -001011     0003200;";  // empty
-constexpr const char* memory_99 = "IF00000000000     -001011     9903200;";
-constexpr const char* rit_scanning = "IF00014111510     +002010     0903010;";
-constexpr const char* split = "IF00014000000     -012010     0002001;";
-constexpr const char* split_on_b = "IF00007000000     +000000     0002101;";
-constexpr const char* vfo_a_down = "IF00013999990     +000000     0002000;";
-constexpr const char* offset_up = "IF00014000000     +001000     0002000;";
-constexpr const char* offset_minus_20 = "IF00007000000     -002011     0903100;";
-constexpr const char* emptied_09 = "IF00000000000     +000000     0902200;";
+// The TS-440's IF answer (tests/real_frames.h) with its fields set to the
+// states the checks need.
+constexpr const char* at_start = "IF00014000000     +00000000002000    ;";  // VFO A, USB
+constexpr const char* transmitting = "IF00007050000     +00001104513110    ;";
+constexpr const char* vfo_b = "IF00007000000     -00101100903100    ;";  // RIT, XIT, -10 Hz
+constexpr const char* vfo_b_up = "IF00007000010     -00101100903100    ;";
+constexpr const char* memory_09 = "IF00007050000     +00000000903200    ;";  // CW
+constexpr const char* memory_00 = "IF00000000000     -00101100003200    ;";  // empty
+constexpr const char* memory_99 = "IF00000000000     -00101109903200    ;";
+constexpr const char* rit_scanning = "IF00014111510     +00201000903010    ;";
+constexpr const char* split = "IF00014000000     -01201000002001    ;";
+constexpr const char* split_on_b = "IF00007000000     +00000000002101    ;";
+constexpr const char* vfo_a_down = "IF00013999990     +00000000002000    ;";
+constexpr const char* offset_up = "IF00014000000     +00100000002000    ;";
+constexpr const char* offset_minus_20 = "IF00007000000     -00201100903100    ;";
+constexpr const char* emptied_09 = "IF00000000000     +00000000902200    ;";
 
-constexpr const char* memory_write_09 = ";FN0;MW0 090000705000030    ;FN2;MC009;";
+// The check for command `command` built from `words` (positions 3, 4, 5
+// of the command line), as a run makes it: the builder's report, never the
+// text read back.
+Check check_of(int command, std::vector<std::string> words = {}) {
+  CommandValues values;
+  FakeParameters parameters(std::move(words));
+  EXPECT_EQ(build_command(command, values, parameters), BuildResult::built) << command;
+  return check_for(values.report);
+}
 
 TEST(ConfirmationCheck, EveryCommandGetsItsQuery) {
   const struct {
     int command;
-    const char* text;
+    std::vector<std::string> words;
     const char* query;
     bool before_wanted;
   } cases[] = {
-      {0, ";;", "IF;", false},           {1, ";VR;", "IF;", false},
-      {2, ";RX;", "IF;", false},         {3, ";TX;", "IF;", false},
-      {4, ";FN0;", "IF;", false},        {5, ";FA00014111510;", "FA;", false},
-      {6, ";FN1;", "IF;", false},        {7, ";FB00007050000;AT1;", "FB;", false},
-      {8, ";MD3;", "IF;", false},        {9, ";UP;", "IF;", true},
-      {10, ";DN;", "IF;", true},         {11, ";LK1;", "IF;", false},
-      {12, ";LK0;", "IF;", false},       {13, memory_write_09, "IF;", false},
-      {14, ";FN2;", "IF;", false},       {15, ";RT1;", "IF;", false},
-      {16, ";RT0;", "IF;", false},       {17, ";RU;", "IF;", true},
-      {18, ";RD;", "IF;", true},         {19, ";RC;", "IF;", false},
-      {20, ";FN0;SP1;", "IF;", false},   {21, ";FN0;SP0;", "IF;", false},
-      {22, ";SC1;", "IF;", false},       {23, ";SC0;", "IF;", false},
-      {24, ";XT1;", "IF;", false},       {25, ";XT0;", "IF;", false},
-      {26, ";FN2;MC009;", "IF;", false}, {27, ";;", "IF;", false},
-      {28, ";;", "IF;", false},          {29, ";;", "IF;", false},
-      {30, ";;", "IF;", false},          {31, ";;", "IF;", false},
-      {32, ";;", "IF;", false},          {33, ";;", "IF;", false},
-      {34, ";;", "IF;", false},          {35, ";;", "IF;", false},
-      {36, ";AT1;", "IF;", false},
+      {0, {}, "ID;", false},     {1, {}, "ID;", false},
+      {2, {}, "IF;", false},     {3, {}, "IF;", false},
+      {4, {}, "IF;", false},     {5, {"14111.510"}, "FA;", false},
+      {6, {}, "IF;", false},     {7, {"-7050"}, "FB;", false},
+      {8, {"3"}, "IF;", false},  {9, {}, "IF;", true},
+      {10, {}, "IF;", true},     {11, {}, "ID;", false},
+      {12, {}, "ID;", false},    {13, {"9", "7050", "3"}, "IF;", false},
+      {14, {}, "IF;", false},    {15, {}, "IF;", false},
+      {16, {}, "IF;", false},    {17, {}, "IF;", true},
+      {18, {}, "IF;", true},     {19, {}, "IF;", false},
+      {20, {}, "IF;", false},    {21, {}, "IF;", false},
+      {22, {}, "IF;", false},    {23, {}, "IF;", false},
+      {24, {}, "IF;", false},    {25, {}, "IF;", false},
+      {26, {"9"}, "IF;", false}, {27, {}, "ID;", false},
+      {28, {}, "ID;", false},    {29, {}, "ID;", false},
+      {30, {}, "ID;", false},    {31, {}, "ID;", false},
+      {32, {}, "ID;", false},    {33, {}, "ID;", false},
+      {34, {}, "ID;", false},    {35, {}, "ID;", false},
+      {36, {}, "ID;", false},
   };
   std::set<int> seen;
   for (const auto& c : cases) {
-    const Check check = check_for(c.command, c.text);
+    const Check check = check_of(c.command, c.words);
     EXPECT_EQ(check.query, c.query) << c.command;
     EXPECT_EQ(check.before_wanted, c.before_wanted) << c.command;
     seen.insert(c.command);
@@ -71,7 +82,7 @@ TEST(ConfirmationCheck, EveryCommandGetsItsQuery) {
 
 struct Case {
   int command;
-  std::string text;
+  std::vector<std::string> words;
   std::optional<std::string> before;
   std::string frame;
   Outcome outcome;
@@ -80,9 +91,11 @@ struct Case {
 
 void expect_verdicts(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
-    const Verdict verdict = judge(check_for(c.command, c.text), c.frame, c.before);
-    EXPECT_EQ(verdict.outcome, c.outcome) << c.command << " " << c.text << " -> " << c.frame;
-    EXPECT_EQ(verdict.message, c.message) << c.command << " " << c.text << " -> " << c.frame;
+    const Verdict verdict = judge(check_of(c.command, c.words), c.frame, c.before);
+    const std::string what = std::to_string(c.command) + " " +
+                             (c.words.empty() ? std::string() : c.words[0]) + " -> " + c.frame;
+    EXPECT_EQ(verdict.outcome, c.outcome) << what;
+    EXPECT_EQ(verdict.message, c.message) << what;
   }
 }
 
@@ -90,231 +103,353 @@ const auto confirmed = Outcome::confirmed;
 const auto differs = Outcome::differs;
 const auto answered = Outcome::answered;
 const auto waiting = Outcome::waiting;
+const auto unreadable = Outcome::unreadable;
 const std::nullopt_t no_before = std::nullopt;
 
 TEST(ConfirmationVerdict, VfoFrequencies) {
   expect_verdicts({
-      {5, ";FA00014111510;", no_before, "FA00014111510;", confirmed, ""},
-      {5, ";FA00014111510;AT1;", no_before, "FA00014111510;", confirmed, ""},
-      {7, ";FB00007050000;", no_before, "FB00007050000;", confirmed, ""},
-      {5, ";FA00014111510;", no_before, "FA00007050000;", differs,
+      {5, {"14111.510"}, no_before, "FA00014111510;", confirmed, ""},
+      {5, {"-14111.510"}, no_before, "FA00014111510;", confirmed, ""},
+      {7, {"7050"}, no_before, "FB00007050000;", confirmed, ""},
+      {5,
+       {"14111.510"},
+       no_before,
+       "FA00007050000;",
+       differs,
        "VFO A is on 7050.000 kHz, not 14111.510 kHz"},
-      {7, ";FB00007050000;AT1;", no_before, "FB00007000000;", differs,
+      {7,
+       {"-7050"},
+       no_before,
+       "FB00007000000;",
+       differs,
        "VFO B is on 7000.000 kHz, not 7050.000 kHz"},
-      // Eleven digits, compared as digits: the same hertz written otherwise
-      // is not what was sent.
-      {5, ";FA00014111510;", no_before, "FA14111510;", answered, ""},
-      {5, ";FA00014111510;", no_before, "FA000141115100;", answered, ""},
-      {5, ";FA00014111510;", no_before, "FA0001411151O;", answered, ""},
+      // Exactly eleven digits, or the answer cannot be read.
+      {5,
+       {"14111.510"},
+       no_before,
+       "FA14111510;",
+       unreadable,
+       "the radio's answer \"FA14111510;\" is not a status zorvik can read"},
+      {5,
+       {"14111.510"},
+       no_before,
+       "FA0014111510;",
+       unreadable,
+       "the radio's answer \"FA0014111510;\" is not a status zorvik can read"},
+      {5,
+       {"14111.510"},
+       no_before,
+       "FA000141115100;",
+       unreadable,
+       "the radio's answer \"FA000141115100;\" is not a status zorvik can read"},
+      {5,
+       {"14111.510"},
+       no_before,
+       "FA0001411151O;",
+       unreadable,
+       "the radio's answer \"FA0001411151O;\" is not a status zorvik can read"},
+      {5,
+       {"14111.510"},
+       no_before,
+       "FAxyz;",
+       unreadable,
+       "the radio's answer \"FAxyz;\" is not a status zorvik can read"},
+      {7,
+       {"7050"},
+       no_before,
+       "FB 0007050000;",
+       unreadable,
+       "the radio's answer \"FB 0007050000;\" is not a status zorvik can read"},
       // Not the answer: the radio's own IF frames, our query echoed, the
       // other VFO.
-      {5, ";FA00014111510;", no_before, at_start, waiting, ""},
-      {5, ";FA00014111510;", no_before, "IF;", waiting, ""},
-      {5, ";FA00014111510;", no_before, "FA;", waiting, ""},
-      {5, ";FA00014111510;", no_before, "FB00014111510;", waiting, ""},
-      {7, ";FB00007050000;", no_before, "FA00007050000;", waiting, ""},
-      {5, ";FA00014111510;", no_before, "ID004;", waiting, ""},
+      {5, {"14111.510"}, no_before, at_start, waiting, ""},
+      {5, {"14111.510"}, no_before, "IF;", waiting, ""},
+      {5, {"14111.510"}, no_before, "FA;", waiting, ""},
+      {5, {"14111.510"}, no_before, "FB00014111510;", waiting, ""},
+      {7, {"7050"}, no_before, "FA00007050000;", waiting, ""},
+      {5, {"14111.510"}, no_before, "ID004;", waiting, ""},
   });
 }
 
 TEST(ConfirmationVerdict, StatesInTheIfAnswer) {
   expect_verdicts({
-      {2, ";RX;", no_before, at_start, confirmed, ""},
-      {2, ";RX;", no_before, transmitting, differs, "the radio is in transmit, not receive"},
-      {3, ";TX;", no_before, transmitting, confirmed, ""},
-      {3, ";TX;", no_before, at_start, differs, "the radio is in receive, not transmit"},
-      {4, ";FN0;", no_before, at_start, confirmed, ""},
-      {4, ";FN0;", no_before, vfo_b, differs, "the radio is on VFO B, not VFO A"},
-      {4, ";FN0;", no_before, memory_09, differs, "the radio is on memory channel 09, not VFO A"},
-      {6, ";FN1;", no_before, vfo_b, confirmed, ""},
-      {6, ";FN1;", no_before, at_start, differs, "the radio is on VFO A, not VFO B"},
-      {14, ";FN2;", no_before, memory_09, confirmed, ""},
-      {14, ";FN2;", no_before, at_start, differs, "the radio is on VFO A, not the memory channels"},
-      {8, ";MD2;", no_before, at_start, confirmed, ""},
-      {8, ";MD3;", no_before, memory_09, confirmed, ""},
-      {8, ";MD2;", no_before, memory_09, differs, "the radio reports mode CW, not USB"},
-      {8, ";MD6;", no_before, at_start, differs, "the radio reports mode USB, not FSK"},
-      {8, ";MD7;", no_before, at_start, differs, "the radio reports mode USB, not 7"},
-      {15, ";RT1;", no_before, rit_scanning, confirmed, ""},
-      {15, ";RT1;", no_before, at_start, differs, "RIT is off, not on"},
-      {16, ";RT0;", no_before, at_start, confirmed, ""},
-      {16, ";RT0;", no_before, rit_scanning, differs, "RIT is on, not off"},
-      {24, ";XT1;", no_before, vfo_b, confirmed, ""},
-      {24, ";XT1;", no_before, rit_scanning, differs, "XIT is off, not on"},
-      {25, ";XT0;", no_before, rit_scanning, confirmed, ""},
-      {25, ";XT0;", no_before, vfo_b, differs, "XIT is on, not off"},
-      {20, ";FN0;SP1;", no_before, split, confirmed, ""},
-      {20, ";FN0;SP1;", no_before, at_start, differs, "split is off, not on"},
-      {20, ";FN0;SP1;", no_before, split_on_b, differs, "the radio is on VFO B, not VFO A"},
-      {21, ";FN0;SP0;", no_before, at_start, confirmed, ""},
-      {21, ";FN0;SP0;", no_before, split, differs, "split is on, not off"},
-      {22, ";SC1;", no_before, rit_scanning, confirmed, ""},
-      {22, ";SC1;", no_before, at_start, differs, "scan is off, not on"},
-      {23, ";SC0;", no_before, at_start, confirmed, ""},
-      {23, ";SC0;", no_before, rit_scanning, differs, "scan is on, not off"},
-      {19, ";RC;", no_before, at_start, confirmed, ""},
-      {19, ";RC;", no_before, rit_scanning, differs,
+      {2, {}, no_before, at_start, confirmed, ""},
+      {2, {}, no_before, transmitting, differs, "the radio is in transmit, not receive"},
+      {3, {}, no_before, transmitting, confirmed, ""},
+      {3, {}, no_before, at_start, differs, "the radio is in receive, not transmit"},
+      {4, {}, no_before, at_start, confirmed, ""},
+      {4, {}, no_before, vfo_b, differs, "the radio is on VFO B, not VFO A"},
+      {4, {}, no_before, memory_09, differs, "the radio is on memory channel 09, not VFO A"},
+      {6, {}, no_before, vfo_b, confirmed, ""},
+      {6, {}, no_before, at_start, differs, "the radio is on VFO A, not VFO B"},
+      {14, {}, no_before, memory_09, confirmed, ""},
+      {14, {}, no_before, at_start, differs, "the radio is on VFO A, not the memory channels"},
+      {8, {"2"}, no_before, at_start, confirmed, ""},
+      {8, {"3"}, no_before, memory_09, confirmed, ""},
+      {8, {"2"}, no_before, memory_09, differs, "the radio reports mode CW, not USB"},
+      {8, {"6"}, no_before, at_start, differs, "the radio reports mode USB, not FSK"},
+      {8, {"7"}, no_before, at_start, differs, "the radio reports mode USB, not 7"},
+      {15, {}, no_before, rit_scanning, confirmed, ""},
+      {15, {}, no_before, at_start, differs, "RIT is off, not on"},
+      {16, {}, no_before, at_start, confirmed, ""},
+      {16, {}, no_before, rit_scanning, differs, "RIT is on, not off"},
+      {24, {}, no_before, vfo_b, confirmed, ""},
+      {24, {}, no_before, rit_scanning, differs, "XIT is off, not on"},
+      {25, {}, no_before, rit_scanning, confirmed, ""},
+      {25, {}, no_before, vfo_b, differs, "XIT is on, not off"},
+      {20, {}, no_before, split, confirmed, ""},
+      {20, {}, no_before, at_start, differs, "split is off, not on"},
+      {20, {}, no_before, split_on_b, differs, "the radio is on VFO B, not VFO A"},
+      {21, {}, no_before, at_start, confirmed, ""},
+      {21, {}, no_before, split, differs, "split is on, not off"},
+      {22, {}, no_before, rit_scanning, confirmed, ""},
+      {22, {}, no_before, at_start, differs, "scan is off, not on"},
+      {23, {}, no_before, at_start, confirmed, ""},
+      {23, {}, no_before, rit_scanning, differs, "scan is on, not off"},
+      {19, {}, no_before, at_start, confirmed, ""},
+      {19,
+       {},
+       no_before,
+       rit_scanning,
+       differs,
        "the RIT/XIT offset is +0.020 kHz, not +0.000 kHz"},
-      {19, ";RC;", no_before, split, differs, "the RIT/XIT offset is -0.120 kHz, not +0.000 kHz"},
+      {19, {}, no_before, split, differs, "the RIT/XIT offset is -0.120 kHz, not +0.000 kHz"},
   });
 }
 
 TEST(ConfirmationVerdict, MemoryChannels) {
   expect_verdicts({
-      {26, ";FN2;MC009;", no_before, memory_09, confirmed, ""},
-      {26, ";FN2;MC000;", no_before, memory_00, confirmed, ""},
-      {26, ";FN2;MC012;", no_before, memory_09, differs,
+      {26, {"9"}, no_before, memory_09, confirmed, ""},
+      {26, {"0"}, no_before, memory_00, confirmed, ""},
+      {26, {"12"}, no_before, memory_09, differs, "the radio is on memory channel 09, not 12"},
+      {26, {"9"}, no_before, vfo_b, differs, "the radio is on VFO B, not the memory channels"},
+      {13, {"9", "7050", "3"}, no_before, memory_09, confirmed, ""},
+      {13, {"9", "-7050", "3"}, no_before, memory_09, confirmed, ""},
+      {13,
+       {"12", "7050", "3"},
+       no_before,
+       memory_09,
+       differs,
        "the radio is on memory channel 09, not 12"},
-      {26, ";FN2;MC009;", no_before, vfo_b, differs,
-       "the radio is on VFO B, not the memory channels"},
-      {13, memory_write_09, no_before, memory_09, confirmed, ""},
-      {13, std::string(memory_write_09) + "AT1;", no_before, memory_09, confirmed, ""},
-      {13, ";FN0;MW0 120000705000030    ;FN2;MC012;", no_before, memory_09, differs,
-       "the radio is on memory channel 09, not 12"},
-      {13, ";FN0;MW0 090001411151030    ;FN2;MC009;", no_before, memory_09, differs,
+      {13,
+       {"9", "14111.510", "3"},
+       no_before,
+       memory_09,
+       differs,
        "memory channel 09 is on 7050.000 kHz, not 14111.510 kHz"},
-      {13, ";FN0;MW0 090000705000020    ;FN2;MC009;", no_before, memory_09, differs,
-       "the radio reports mode CW, not USB"},
-      {13, memory_write_09, no_before, at_start, differs,
+      {13, {"9", "7050", "2"}, no_before, memory_09, differs, "the radio reports mode CW, not USB"},
+      {13,
+       {"9", "7050", "3"},
+       no_before,
+       at_start,
+       differs,
        "the radio is on VFO A, not the memory channels"},
       // Zero hertz with mode 0 empties the channel; the mode stays as it was.
-      {13, ";FN0;MW0 090000000000000    ;FN2;MC009;", no_before, emptied_09, confirmed, ""},
-      {13, ";FN0;MW0 090000000000000    ;FN2;MC009;", no_before, memory_09, differs,
+      {13, {"9", "0", "0"}, no_before, emptied_09, confirmed, ""},
+      {13,
+       {"9", "0", "0"},
+       no_before,
+       memory_09,
+       differs,
        "memory channel 09 is on 7050.000 kHz, not 0.000 kHz"},
   });
 }
 
 TEST(ConfirmationVerdict, StepsFromTheStateBefore) {
   expect_verdicts({
-      {9, ";UP;", vfo_b, vfo_b_up, confirmed, ""},
-      {9, ";UP;", vfo_b, vfo_b, differs, "VFO B is on 7000.000 kHz, not 7000.010 kHz"},
-      {9, ";UP;", at_start, vfo_b_up, differs, "the radio is on VFO B, not VFO A"},
-      {10, ";DN;", at_start, vfo_a_down, confirmed, ""},
-      {10, ";DN;", at_start, at_start, differs, "VFO A is on 14000.000 kHz, not 13999.990 kHz"},
+      {9, {}, vfo_b, vfo_b_up, confirmed, ""},
+      {9, {}, vfo_b, vfo_b, differs, "VFO B is on 7000.000 kHz, not 7000.010 kHz"},
+      {9, {}, at_start, vfo_b_up, differs, "the radio is on VFO B, not VFO A"},
+      {10, {}, at_start, vfo_a_down, confirmed, ""},
+      {10, {}, at_start, at_start, differs, "VFO A is on 14000.000 kHz, not 13999.990 kHz"},
       // In memory function the dial steps through the channels, round from
       // 99 to 00.
-      {9, ";UP;", memory_99, memory_00, confirmed, ""},
-      {9, ";UP;", memory_99, memory_99, differs, "the radio is on memory channel 99, not 00"},
-      {10, ";DN;", memory_00, memory_99, confirmed, ""},
-      {10, ";DN;", memory_09, memory_09, differs, "the radio is on memory channel 09, not 08"},
-      {17, ";RU;", at_start, offset_up, confirmed, ""},
-      {17, ";RU;", at_start, "IF00014000000     +010000     0002000;", differs,
+      {9, {}, memory_99, memory_00, confirmed, ""},
+      {9, {}, memory_99, memory_99, differs, "the radio is on memory channel 99, not 00"},
+      {10, {}, memory_00, memory_99, confirmed, ""},
+      {10, {}, memory_09, memory_09, differs, "the radio is on memory channel 09, not 08"},
+      {17, {}, at_start, offset_up, confirmed, ""},
+      {17,
+       {},
+       at_start,
+       "IF00014000000     +01000000002000    ;",
+       differs,
        "the RIT/XIT offset is +0.100 kHz, not +0.010 kHz"},
-      {17, ";RU;", vfo_b, "IF00007000000     +000011     0903100;", confirmed, ""},
-      {17, ";RU;", at_start, at_start, differs, "the RIT/XIT offset is +0.000 kHz, not +0.010 kHz"},
-      {18, ";RD;", vfo_b, offset_minus_20, confirmed, ""},
-      {18, ";RD;", at_start, "IF00014000000     -001000     0002000;", confirmed, ""},
-      {18, ";RD;", vfo_b, vfo_b, differs, "the RIT/XIT offset is -0.010 kHz, not -0.020 kHz"},
-      // Without a state before that can be read, or while the radio scans
+      {17, {}, vfo_b, "IF00007000000     +00001100903100    ;", confirmed, ""},
+      {17, {}, at_start, at_start, differs, "the RIT/XIT offset is +0.000 kHz, not +0.010 kHz"},
+      {18, {}, vfo_b, offset_minus_20, confirmed, ""},
+      {18, {}, at_start, "IF00014000000     -00100000002000    ;", confirmed, ""},
+      {18, {}, vfo_b, vfo_b, differs, "the RIT/XIT offset is -0.010 kHz, not -0.020 kHz"},
+      // A state before that cannot be read is not a status; without one, or
+      // while the radio scans
       // (its dial moves by itself), an answer is all there is to check.
-      {9, ";UP;", no_before, vfo_b, answered, ""},
-      {17, ";RU;", no_before, at_start, answered, ""},
-      {9, ";UP;", std::string("IF;"), vfo_b, answered, ""},
-      {9, ";UP;", std::string("IF00007000000;"), vfo_b, answered, ""},
-      {9, ";UP;", std::string("?;"), vfo_b, answered, ""},
-      {9, ";UP;", rit_scanning, at_start, answered, ""},
-      {18, ";RD;", rit_scanning, at_start, answered, ""},
+      {9, {}, no_before, vfo_b, answered, ""},
+      {17, {}, no_before, at_start, answered, ""},
+      {9,
+       {},
+       std::string("IF00007000000;"),
+       vfo_b,
+       unreadable,
+       "the radio's answer \"IF00007000000;\" is not a status zorvik can read"},
+      {9, {}, std::string("?;"), vfo_b, answered, ""},
+      {9, {}, rit_scanning, at_start, answered, ""},
+      {18, {}, rit_scanning, at_start, answered, ""},
   });
 }
 
-TEST(ConfirmationVerdict, CommandsThatOnlyNeedAnAnswer) {
+TEST(ConfirmationVerdict, CommandsWithNoStateNeedAnIdentity) {
   for (const int command : {0, 1, 11, 12, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36}) {
-    const Check check = check_for(command, command == 36 ? ";AT1;" : ";;");
-    for (const char* frame : {at_start, transmitting, memory_09, "IF0;"}) {
+    const Check check = check_of(command);
+    for (const char* frame : {"ID004;", "ID019;", "ID0;"}) {
       EXPECT_EQ(judge(check, frame).outcome, Outcome::answered) << command << " " << frame;
     }
-    EXPECT_EQ(judge(check, "IF;").outcome, Outcome::waiting) << command;
-    EXPECT_EQ(judge(check, "FA00014000000;").outcome, Outcome::waiting) << command;
+    // Its own query echoed, and anything but an identity, are not the answer.
+    for (const char* frame : {"ID;", at_start, "IF0;", "FA00014000000;", "VR;"}) {
+      EXPECT_EQ(judge(check, frame).outcome, Outcome::waiting) << command << " " << frame;
+    }
   }
 }
 
 TEST(ConfirmationVerdict, ARefusalEndsEveryCheck) {
-  const char* const texts[] = {";;",         ";VR;",
-                               ";RX;",       ";TX;",
-                               ";FN0;",      ";FA00014111510;AT1;",
-                               ";FN1;",      ";FB00007050000;",
-                               ";MD3;",      ";UP;",
-                               ";DN;",       ";LK1;",
-                               ";LK0;",      memory_write_09,
-                               ";FN2;",      ";RT1;",
-                               ";RT0;",      ";RU;",
-                               ";RD;",       ";RC;",
-                               ";FN0;SP1;",  ";FN0;SP0;",
-                               ";SC1;",      ";SC0;",
-                               ";XT1;",      ";XT0;",
-                               ";FN2;MC009;"};
+  const std::vector<std::string> words[] = {{},    {},
+                                            {},    {},
+                                            {},    {"-14111.510"},
+                                            {},    {"7050"},
+                                            {"3"}, {},
+                                            {},    {},
+                                            {},    {"9", "7050", "3"},
+                                            {},    {},
+                                            {},    {},
+                                            {},    {},
+                                            {},    {},
+                                            {},    {},
+                                            {},    {},
+                                            {"9"}};
   for (int command = 0; command <= 36; ++command) {
-    const char* text = command < 27 ? texts[command] : command == 36 ? ";AT1;" : ";;";
+    const Check check =
+        check_of(command, command < 27 ? words[command] : std::vector<std::string>{});
     for (const std::optional<std::string>& before :
          {std::optional<std::string>(), std::optional<std::string>(at_start)}) {
-      const Verdict verdict = judge(check_for(command, text), "?;", before);
+      const Verdict verdict = judge(check, "?;", before);
       EXPECT_EQ(verdict.outcome, Outcome::refused) << command;
       EXPECT_EQ(verdict.message, "the radio refused the command") << command;
     }
   }
 }
 
-TEST(ConfirmationVerdict, ALayoutNotKnownIsOnlyAnAnswer) {
-  const char* const unknown[] = {
+TEST(ConfirmationVerdict, NothingUnreadableIsAConfirmation) {
+  const std::string unknown[] = {
       "IF0;",
-      "IF00014000000     +000000     000200;",
-      "IF00014000000     +000000     00020000;",
-      "IF00014000000 +000000 0002000;",
-      "IF0001400000A     +000000     0002000;",
-      "IF00014000000     +000000     00X2000;",
-      "IF00014000000     +000000     0002020;",  // scan "2"
+      "IFgarbage;",
+      "IF00014000000     +00000000002000   ;",    // 37 characters
+      "IF00014000000     +00000000002000     ;",  // 39
+      "IF00014000000     +000000     0002000;",   // the layout no radio sends
+      "IF0001400000A     +00000000002000    ;",
+      "IF00014000000     +0000000000X000    ;",  // mode X
+      "IF00014000000     +00000000002020    ;",  // scan "2"
+      "IF00014000000     +00000000002000  x ;",
+      "IF00014000000  -  +00000000002000    ;",
   };
   const struct {
     int command;
-    const char* text;
+    std::vector<std::string> words;
   } checks[] = {
-      {2, ";RX;"},  {4, ";FN0;"},      {8, ";MD2;"},  {13, memory_write_09}, {15, ";RT1;"},
-      {19, ";RC;"}, {20, ";FN0;SP1;"}, {22, ";SC1;"}, {24, ";XT1;"},         {26, ";FN2;MC009;"},
+      {2, {}},  {3, {}},  {4, {}},  {6, {}},  {8, {"2"}},  {13, {"9", "7050", "3"}},
+      {14, {}}, {15, {}}, {16, {}}, {19, {}}, {20, {}},    {21, {}},
+      {22, {}}, {23, {}}, {24, {}}, {25, {}}, {26, {"9"}},
   };
-  for (const char* frame : unknown) {
+  for (const std::string& frame : unknown) {
+    const std::string message =
+        "the radio's answer \"" + frame + "\" is not a status zorvik can read";
     for (const auto& c : checks) {
-      EXPECT_EQ(judge(check_for(c.command, c.text), frame).outcome, Outcome::answered)
-          << c.command << " " << frame;
+      const Verdict verdict = judge(check_of(c.command, c.words), frame);
+      EXPECT_EQ(verdict.outcome, Outcome::unreadable) << c.command << " " << frame;
+      EXPECT_EQ(verdict.message, message) << c.command << " " << frame;
     }
-    EXPECT_EQ(judge(check_for(9, ";UP;"), frame, std::string(at_start)).outcome, Outcome::answered)
-        << frame;
+    for (const int step : {9, 10, 17, 18}) {
+      EXPECT_EQ(judge(check_of(step), frame, std::string(at_start)).outcome, Outcome::unreadable)
+          << frame;
+      EXPECT_EQ(judge(check_of(step), at_start, frame).outcome, Outcome::unreadable) << frame;
+    }
   }
 }
 
-TEST(ConfirmationCheck, TextsInAnotherFormGetThePlainCheck) {
+TEST(ConfirmationVerdict, RealRadiosFramesAreRead) {
+  for (const test_support::RealFrame& real : test_support::real_frames) {
+    SCOPED_TRACE(std::string(real.radio) + ": " + real.source);
+    const auto status = read_status(real.frame);
+    ASSERT_TRUE(status.has_value()) << real.frame;
+    EXPECT_EQ(status->hz, real.hz);
+    EXPECT_EQ(status->offset_hz, real.offset_hz);
+    EXPECT_EQ(status->channel, real.channel);
+    EXPECT_EQ(status->transmitting, real.transmitting);
+    EXPECT_EQ(status->mode, real.mode);
+    EXPECT_EQ(status->function, real.function);
+    EXPECT_EQ(judge(check_of(4), real.frame).outcome, Outcome::confirmed);
+    EXPECT_EQ(judge(check_of(2), real.frame).outcome, Outcome::confirmed);
+    EXPECT_EQ(judge(check_of(3), real.frame).outcome, Outcome::differs);
+    EXPECT_EQ(judge(check_of(6), real.frame).outcome, Outcome::differs);
+  }
+}
+
+TEST(ConfirmationVerdict, RealFramesOutOfTheLayoutAreNotAStatus) {
+  for (const test_support::UnreadableFrame& real : test_support::unreadable_real_frames) {
+    SCOPED_TRACE(std::string(real.radio) + ": " + real.source);
+    EXPECT_FALSE(read_status(real.frame).has_value());
+    EXPECT_EQ(judge(check_of(4), real.frame).outcome, Outcome::unreadable);
+  }
+}
+
+TEST(ConfirmationVerdict, TheLaterRadiosFrameIsJudgedAsTheTs440s) {
+  using test_support::ts440_frame;
+  const auto later = [](std::string frame) {
+    return frame.replace(13, 5, "00005").replace(33, 4, "0000");
+  };
   const struct {
     int command;
-    const char* text;
+    std::vector<std::string> words;
+    std::string before;  // a TS-440 frame; the later radio's is made alike
+    std::string after;
   } cases[] = {
-      {5, ";FA123;"},
-      {5, ";FA0001411151O;"},
-      {5, ";FB00014111510;"},
-      {5, ";FA00014111510;AT1;AT1;"},
-      {7, ";FB000070500000;"},
-      {8, ";MD12;"},
-      {8, ";MD-3;"},
-      {8, ";MD3;AT1;"},
-      {13, ";FN0;MW0 3276700007050000-327680    ;FN2;MC032767;"},
-      {13, ";FN0;MW0 0-10000705000030    ;FN2;MC00-1;"},
-      {13, ";FN0;MW0 090000705000030    ;FN2;MC010;"},  // recalls another channel
-      {13, ";FN0;MW0 0900007050000120    ;FN2;MC009;"},
-      {26, ";FN2;MC0123;"},
-      {26, ";FN2;MC00-1;"},
-      {26, ";FN2;MC09;"},
-      {15, ";RT0;"},
-      {4, ";FN1;"},
-      {20, ";SP1;"},
-      {-1, ";FN0;"},
-      {37, ";FN0;"},
+      {3, {}, "", ts440_frame(14'000'000, "+0000", '0', '0', "00", '1')},
+      {8, {"3"}, "", ts440_frame(14'000'000, "+0000", '0', '0', "00", '0', '3')},
+      {26, {"45"}, "", ts440_frame(7'050'000, "+0000", '0', '0', "45", '0', '3', '2')},
+      {20, {}, "", ts440_frame(14'000'000, "+0000", '0', '0', "00", '0', '2', '0', '0', '1')},
+      {22, {}, "", ts440_frame(14'000'000, "+0000", '0', '0', "00", '0', '2', '0', '1')},
+      {15, {}, "", ts440_frame(14'000'000, "+0020", '1')},
+      {24, {}, "", ts440_frame(14'000'000, "-0020", '0', '1')},
+      {9, {}, ts440_frame(14'000'000), ts440_frame(14'000'010)},
+      {17, {}, ts440_frame(14'000'000, "-0010"), ts440_frame(14'000'000, "+0000")},
   };
   for (const auto& c : cases) {
-    const Check check = check_for(c.command, c.text);
-    EXPECT_EQ(check.query, "IF;") << c.text;
-    EXPECT_FALSE(check.before_wanted) << c.text;
-    for (const char* frame : {at_start, vfo_b, memory_09}) {
-      EXPECT_EQ(judge(check, frame).outcome, Outcome::answered) << c.text << " " << frame;
+    SCOPED_TRACE(std::to_string(c.command) + ": " + c.after);
+    const Check check = check_of(c.command, c.words);
+    for (const bool later_radio : {false, true}) {
+      std::optional<std::string> before;
+      if (!c.before.empty()) before = later_radio ? later(c.before) : c.before;
+      const std::string after = later_radio ? later(c.after) : c.after;
+      const std::string ignored = c.before.empty() ? ts440_frame(14'000'000) : c.before;
+      EXPECT_EQ(judge(check, after, before).outcome, Outcome::confirmed) << later_radio;
+      // Unchanged: the setting was ignored.
+      EXPECT_EQ(judge(check, later_radio ? later(ignored) : ignored, before).outcome,
+                Outcome::differs)
+          << later_radio;
     }
   }
+}
+
+TEST(ConfirmationCheck, TheCheckIsWhatTheBuilderMade) {
+  // What was built is what is expected, whatever the text looks like: a
+  // mode or channel no radio has cannot be confirmed.
+  EXPECT_EQ(judge(check_of(8, {"12"}), at_start).message, "the radio reports mode USB, not 12");
+  EXPECT_EQ(judge(check_of(26, {"123"}), memory_09).message,
+            "the radio is on memory channel 09, not 123");
+  EXPECT_EQ(judge(check_of(5, {"-14111.510"}), "FA00014111510;").outcome, Outcome::confirmed);
+  const Check write = check_of(13, {"45", "-7050", "3"});
+  EXPECT_EQ(write.query, "IF;");
+  EXPECT_EQ(write.expected.channel, 45);
+  EXPECT_EQ(write.expected.hz, 7'050'000u);
+  EXPECT_EQ(write.expected.mode, 3);
 }
 
 // What the caller does: frames from the reader, judged one by one until one
@@ -332,8 +467,8 @@ Verdict first_verdict(const Check& check, const std::vector<std::string>& pieces
 }
 
 TEST(ConfirmationVerdict, FramesAsTheyArriveFromTheLine) {
-  const Check fa = check_for(5, ";FA00014111510;");
-  const std::string unsolicited = "IF00014111510     +000000     0002000;";
+  const Check fa = check_of(5, {"14111.510"});
+  const std::string unsolicited = "IF00014111510     +00000000002000    ;";
   const struct {
     const Check check;
     std::vector<std::string> pieces;
@@ -344,7 +479,7 @@ TEST(ConfirmationVerdict, FramesAsTheyArriveFromTheLine) {
       {fa,
        {unsolicited.substr(0, 9), unsolicited.substr(9) + "FA000", "14111510;"},
        Outcome::confirmed},
-      {fa, {"IF00007050000     +000000     0002000;FA00007050000;"}, Outcome::differs},
+      {fa, {"IF00007050000     +00000000002000    ;FA00007050000;"}, Outcome::differs},
       {fa, {unsolicited, "?;FA00014111510;"}, Outcome::refused},
       {fa, {unsolicited, unsolicited}, Outcome::waiting},
       // Line noise and an over-long frame before the answer.
@@ -353,16 +488,14 @@ TEST(ConfirmationVerdict, FramesAsTheyArriveFromTheLine) {
        Outcome::confirmed},
       {fa, {"FA000" + std::string(80, '1') + ";"}, Outcome::waiting},
       {fa, {"FA0001\n4111510;"}, Outcome::waiting},  // broken by a line end
-      {check_for(14, ";FN2;"),
-       {"\r\nIF00007050", "000     +000000     0903", "200;"},
-       Outcome::confirmed},
-      {check_for(14, ";FN2;"), {"IF;", "IF00014000000     +000000     0002000;"}, Outcome::differs},
-      {check_for(3, ";TX;"), {"?;", "IF00014000000     +000000     0002000;"}, Outcome::refused},
+      {check_of(14), {"\r\nIF00007050", "000     +00000000903", "200    ;"}, Outcome::confirmed},
+      {check_of(14), {"IF;", "IF00014000000     +00000000002000    ;"}, Outcome::differs},
+      {check_of(3), {"?;", "IF00014000000     +00000000002000    ;"}, Outcome::refused},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(first_verdict(c.check, c.pieces).outcome, c.outcome) << c.pieces[0];
   }
-  EXPECT_EQ(first_verdict(check_for(9, ";UP;"), {"IF0001400", "0010     +000000     0002000;"},
+  EXPECT_EQ(first_verdict(check_of(9), {"IF0001400", "0010     +00000000002000    ;"},
                           std::string(at_start))
                 .outcome,
             Outcome::confirmed);

@@ -41,6 +41,7 @@ class FakeParameters final : public Parameters {
     }
     return next_reply();
   }
+  std::string refusal() const override { return "refused"; }
 
   std::deque<Reply> prompt_replies;  // what the prompts answer, in order
   std::vector<std::string> asked;

@@ -43,12 +43,18 @@ std::string hz_field(const CommandValues& values) {
   return field;
 }
 
+std::uint64_t field_hz(const CommandValues& values) {
+  return static_cast<std::uint64_t>(whole_hz(values.hz));
+}
+
 BuildResult take_frequency(CommandValues& values, Parameters& parameters, int position) {
   switch (parameters.frequency(values, position)) {
     case Reply::ended:
       return BuildResult::input_ended;
     case Reply::unreadable:
       return BuildResult::frequency_unreadable;
+    case Reply::refused:
+      return BuildResult::value_refused;
     case Reply::given:
       break;
   }
@@ -69,6 +75,9 @@ BuildResult build_frequency_command(CommandValues& values, Parameters& parameter
   values.text += hz_field(values);
   values.text += ';';
   if (values.tuner) values.text += "AT1;";
+  // The tuner leaves nothing to read back; the VFO shows the frequency.
+  values.report = {vfo == 'A' ? Query::vfo_a : Query::vfo_b, {}, Step::none};
+  values.report.expected.vfo_hz = field_hz(values);
   return BuildResult::built;
 }
 

@@ -2,6 +2,7 @@
 // The frequency in the form the radio takes: whole hertz, exactly eleven
 // digits with leading zeros, from kHz as the operator enters them.
 
+#include <cstdint>
 #include <string>
 
 #include "commands/command_values.h"
@@ -21,6 +22,9 @@ bool make_hz_field(CommandValues& values);
 // `pad` and the whole hertz of `hz`, rounded to nearest with halves away from
 // zero: the eleven-digit field.
 std::string hz_field(const CommandValues& values);
+
+// The whole hertz the eleven-digit field holds.
+std::uint64_t field_hz(const CommandValues& values);
 
 // Obtains the frequency for `position`, applies the negative-entry rule (a
 // negative frequency asks for the antenna tuner: `tuner` set and the value

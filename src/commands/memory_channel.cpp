@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "commands/build_command.h"
 #include "commands/frequency_field.h"
 
 namespace zorvik::commands {
@@ -18,6 +19,8 @@ BuildResult take_channel(CommandValues& values, Parameters& parameters) {
     case Reply::unreadable:
       // A channel the operator did not give is no channel to write to.
       return BuildResult::channel_unreadable;
+    case Reply::refused:
+      return BuildResult::value_refused;
     case Reply::given:
       break;
   }
@@ -35,6 +38,9 @@ BuildResult build_memory_select(CommandValues& values, Parameters& parameters) {
   const BuildResult result = take_channel(values, parameters);
   if (result != BuildResult::built) return result;
   values.text = ";FN2;MC0" + channel_digits(values) + ";";
+  values.report = {Query::status, {}, Step::none};
+  values.report.expected.function = 2;
+  values.report.expected.channel = values.channel;
   return BuildResult::built;
 }
 
@@ -43,7 +49,8 @@ BuildResult build_memory_write(CommandValues& values, Parameters& parameters) {
   if (result != BuildResult::built) return result;
   result = take_frequency(values, parameters, 4);
   if (result != BuildResult::built) return result;
-  if (parameters.mode(values, 5) == Reply::ended) return BuildResult::input_ended;
+  result = take_mode(values, parameters, 5);
+  if (result != BuildResult::built) return result;
 
   // The memory layout: channel, eleven-digit frequency, mode, a fixed "0" and
   // four blanks; then the channel is recalled.
@@ -51,6 +58,14 @@ BuildResult build_memory_write(CommandValues& values, Parameters& parameters) {
   values.text = ";FN0;MW0 " + channel + hz_field(values) + std::to_string(values.mode) +
                 "0    ;FN2;MC0" + channel + ";";
   if (values.tuner) values.text += "AT1;";
+  // After the recall the radio is on the channel just written. Zero hertz
+  // empties the channel, and an empty channel leaves the mode as it was.
+  values.report = {Query::status, {}, Step::none};
+  Expected& expected = values.report.expected;
+  expected.function = 2;
+  expected.channel = values.channel;
+  expected.hz = field_hz(values);
+  if (*expected.hz != 0) expected.mode = values.mode;
   return BuildResult::built;
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "commands/frequency_field.h"
+
 namespace zorvik::commands {
 
 namespace {
@@ -43,7 +45,10 @@ std::string padded(std::uint64_t value, std::size_t width) {
   return digits;
 }
 
-bool blanks(std::string_view text) { return text.find_first_not_of(' ') == std::string_view::npos; }
+// Each character a blank or a digit: a K3S sends "001 " in [33..36].
+bool blanks_or_digits(std::string_view text) {
+  return text.find_first_not_of(" 0123456789") == std::string_view::npos;
+}
 
 }  // namespace
 
@@ -80,21 +85,24 @@ std::optional<Status> read_status(std::string_view frame) {
   if (frame.size() != length || frame.substr(0, 2) != "IF" || frame.back() != ';') {
     return std::nullopt;
   }
-  const std::string_view hz = frame.substr(2, 11);
+  const std::string_view hz = frame.substr(2, hz_field_digits);
   const char sign = frame[18];
   const std::string_view offset = frame.substr(19, 4);
-  const std::string_view channel = frame.substr(30, 2);
-  if (!all_digits(hz) || !blanks(frame.substr(13, 5)) || (sign != '+' && sign != '-') ||
-      !all_digits(offset) || !blanks(frame.substr(25, 5)) || !all_digits(channel)) {
+  const std::string_view channel = frame.substr(26, 2);
+  // Fields not read here: blank on a TS-440, digits on later radios (a step
+  // size, a memory bank, tone settings).
+  if (!all_digits(hz) || !blanks_or_digits(frame.substr(13, 5)) || (sign != '+' && sign != '-') ||
+      !all_digits(offset) || !blanks_or_digits(frame.substr(25, 1)) || !all_digits(channel) ||
+      !blanks_or_digits(frame.substr(33, 4))) {
     return std::nullopt;
   }
   const auto rit = switch_at(frame, 23);
   const auto xit = switch_at(frame, 24);
-  const auto transmitting = switch_at(frame, 32);
-  const auto mode = digit_at(frame, 33);
-  const auto function = digit_at(frame, 34);
-  const auto scanning = switch_at(frame, 35);
-  const auto split = switch_at(frame, 36);
+  const auto transmitting = switch_at(frame, 28);
+  const auto mode = digit_at(frame, 29);
+  const auto function = digit_at(frame, 30);
+  const auto scanning = switch_at(frame, 31);
+  const auto split = switch_at(frame, 32);
   if (!rit || !xit || !transmitting || !mode || !function || !scanning || !split) {
     return std::nullopt;
   }
@@ -113,8 +121,56 @@ std::optional<Status> read_status(std::string_view frame) {
   return status;
 }
 
+std::optional<std::uint64_t> read_vfo_frequency(std::string_view frame, std::string_view name) {
+  if (frame.size() != 2 + hz_field_digits + 1 || frame.substr(0, 2) != name ||
+      frame.back() != ';' || !all_digits(frame.substr(2, hz_field_digits))) {
+    return std::nullopt;
+  }
+  return digits_value(frame.substr(2, hz_field_digits));
+}
+
+std::string escaped(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      shown += '\\';
+      shown += c;
+    } else if (prints(c)) {
+      shown += c;
+    } else {
+      static const char hex[] = "0123456789ABCDEF";
+      shown += "\\x";
+      shown += hex[byte >> 4];
+      shown += hex[byte & 0xf];
+    }
+  }
+  return shown;
+}
+
 bool is_status_answer(std::string_view frame) {
   return frame.size() > 3 && frame.substr(0, 2) == "IF" && frame.back() == ';';
+}
+
+std::string status_lines(const Status& status) {
+  static const char* const functions[] = {"vfo_a", "vfo_b", "memory"};
+  const auto flag = [](bool on) { return on ? "1" : "0"; };
+  std::string lines;
+  const auto line = [&lines](const char* name, const std::string& value) {
+    lines += std::string(name) + "=" + value + "\n";
+  };
+  line("frequency_hz", std::to_string(status.hz));
+  line("mode", mode_text(status.mode));
+  line("function", status.function >= 0 && status.function <= 2 ? functions[status.function]
+                                                                : std::to_string(status.function));
+  line("channel", std::to_string(status.channel));
+  line("transmitting", flag(status.transmitting));
+  line("rit", flag(status.rit));
+  line("xit", flag(status.xit));
+  line("offset_hz", std::to_string(status.offset_hz));
+  line("split", flag(status.split));
+  line("scan", flag(status.scanning));
+  return lines;
 }
 
 std::string khz_text(std::uint64_t hz) {

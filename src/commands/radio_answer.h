@@ -45,16 +45,33 @@ struct Status {
   bool split = false;
 };
 
-// The IF answer's layout, 37 characters and ";": "IF", the frequency in 11
-// digits of Hz, 5 blanks, the offset as "+" or "-" and 4 digits of Hz, RIT
-// and XIT (0/1), 5 blanks, the channel (2 digits), transmit (0/1), mode and
-// function (a digit each), scan and split (0/1). Any other frame, even one
+// The IF answer's layout, 37 characters and ";", as real radios send it:
+// "IF" [0..1], the frequency in eleven digits of Hz [2..12], [13..17] not
+// read, the offset as "+" or "-" and 4 digits of Hz [18..22], RIT [23] and
+// XIT [24] (0/1), [25] not read, the channel [26..27], transmit [28] (0/1),
+// mode [29] and function [30] (a digit each), scan [31] and split [32]
+// (0/1), [33..36] not read. A field not read holds blanks on a TS-440 and
+// digits on later radios, and either is accepted. Any other frame, even one
 // character off, gives nothing: its fields are never guessed at.
 std::optional<Status> read_status(std::string_view frame);
+
+// The Hz of an FA or FB answer (`name` "FA" or "FB"): the name, exactly
+// eleven digits and ";". Anything else gives nothing.
+std::optional<std::uint64_t> read_vfo_frequency(std::string_view frame, std::string_view name);
+
+// `text` as a message quotes it: printable characters as they are, a
+// quote or backslash after a backslash, any other byte as \xNN.
+std::string escaped(std::string_view text);
 
 // Whether `frame` is the radio's answer to "IF;" (in any layout): it begins
 // "IF" and says more than the query itself.
 bool is_status_answer(std::string_view frame);
+
+// The status as a script reads it, one "name=value" line each:
+// frequency_hz, mode (LSB, USB, CW, FM, AM, FSK, or the radio's digit),
+// function (vfo_a, vfo_b, memory, or the digit), channel, transmitting, rit,
+// xit (0/1), offset_hz (signed), split, scan (0/1).
+std::string status_lines(const Status& status);
 
 // 14111510 Hz as "14111.510 kHz".
 std::string khz_text(std::uint64_t hz);

@@ -10,13 +10,13 @@ namespace {
 
 using Frames = std::vector<std::string>;
 
-// IF answers as the virtual radio (build/zorvik-radio) gave them.
-constexpr const char* at_start = "IF00014000000     +000000     0002000;";
-constexpr const char* rit_scan_cw = "IF00014111510     +002010     0903010;";
-constexpr const char* vfo_b_rit_xit = "IF00007000000     -001011     0903100;";
-constexpr const char* memory_split = "IF00014000000     -012010     0002001;";
-constexpr const char* memory_09 = "IF00007050000     +000000     0903200;";
-constexpr const char* transmitting = "IF00007050000     +000011     4513110;";
+// The TS-440's IF answer (tests/real_frames.h) in the states the tests need.
+constexpr const char* at_start = "IF00014000000     +00000000002000    ;";
+constexpr const char* rit_scan_cw = "IF00014111510     +00201000903010    ;";
+constexpr const char* vfo_b_rit_xit = "IF00007000000     -00101100903100    ;";
+constexpr const char* memory_split = "IF00014000000     -01201000002001    ;";
+constexpr const char* memory_09 = "IF00007050000     +00000000903200    ;";
+constexpr const char* transmitting = "IF00007050000     +00001104513110    ;";
 
 Frames read_in_pieces(const std::vector<std::string>& pieces) {
   FrameReader reader;
@@ -87,7 +87,7 @@ TEST(StatusAnswer, ReadsTheVirtualRadiosAnswers) {
       {memory_split, {14'000'000, -120, true, false, 0, false, 2, 0, false, true}},
       {memory_09, {7'050'000, 0, false, false, 9, false, 3, 2, false, false}},
       {transmitting, {7'050'000, 0, true, true, 45, true, 3, 1, true, false}},
-      {"IF29999990000     -127000     9915200;",
+      {"IF29999990000     -12700009915200    ;",
        {29'999'990'000, -1270, false, false, 99, true, 5, 2, false, false}},
   };
   for (const auto& c : cases) {
@@ -116,30 +116,38 @@ TEST(StatusAnswer, ALayoutNotKnownGivesNoFields) {
   const std::string good = at_start;
   const std::string unknown[] = {
       "IF;",
-      "IF00014000000     +000000     000200;",    // one short
-      "IF00014000000     +000000     00020000;",  // one long
-      "IF00014000000      +000000    0002000;",   // a field shifted
+      "IF00014000000     +00000000002000   ;",    // one short
+      "IF00014000000     +00000000002000     ;",  // one long
+      "IF00014000000      +0000000002000    ;",   // a field shifted
+      "IF00014000000     +000000     0002000;",   // the layout no radio sends
       good.substr(0, good.size() - 1) + ":",      // no ";"
-      "FA00014000000     +000000     0002000;",
+      "FA00014000000     +00000000002000    ;",
       changed(good, 1, 'X'),
       changed(good, 7, 'x'),   // frequency
-      changed(good, 15, '0'),  // the blanks after it
+      changed(good, 15, 'x'),  // the field after it
       changed(good, 18, ' '),  // offset sign
       changed(good, 21, '-'),  // offset digits
       changed(good, 23, '2'),  // RIT
       changed(good, 24, ' '),  // XIT
-      changed(good, 27, '0'),  // the blanks before the channel
-      changed(good, 30, ' '),  // channel
-      changed(good, 32, '2'),  // transmit
-      changed(good, 33, 'U'),  // mode
-      changed(good, 34, ' '),  // function
-      changed(good, 35, '9'),  // scan
-      changed(good, 36, '2'),  // split
+      changed(good, 25, '+'),  // the memory bank
+      changed(good, 27, ' '),  // channel
+      changed(good, 28, '2'),  // transmit
+      changed(good, 29, 'U'),  // mode
+      changed(good, 30, ' '),  // function
+      changed(good, 31, '9'),  // scan
+      changed(good, 32, '2'),  // split
+      changed(good, 35, '-'),  // the tone fields
       "IF000140000\xb0"
-      "0     +000000     0002000;",
+      "0     +00000000002000    ;",
   };
   for (const std::string& frame : unknown) {
     EXPECT_FALSE(read_status(frame)) << frame;
+  }
+  // Blanks or digits in the fields not read, as real radios send them.
+  for (const std::size_t position : {13u, 15u, 17u, 25u, 33u, 34u, 35u, 36u}) {
+    for (const char c : {'0', '5', ' '}) {
+      EXPECT_TRUE(read_status(changed(good, position, c))) << changed(good, position, c);
+    }
   }
 }
 

@@ -61,10 +61,11 @@ constexpr const char* help_page =
 
 }  // namespace
 
-bool Menu::show_menu(std::int16_t& command) {
+bool Menu::show_menu(std::int16_t& command, std::string_view notice) {
   const std::string screen = menu_screen();
   for (;;) {
     terminal_.clear();
+    if (!notice.empty()) terminal_.report(notice);
     terminal_.write(screen);
     if (!ask_selection(command)) return false;
     if (commands::is_command_number(command)) return true;

@@ -2,6 +2,7 @@
 // The menu of commands and the help page.
 
 #include <cstdint>
+#include <string_view>
 
 #include "console/terminal.h"
 #include "console/token_reader.h"
@@ -14,8 +15,10 @@ class Menu {
 
   // Shows the menu and reads a selection into `command`; a selection outside
   // 0 to 36 shows the help page and then the menu again. Returns true once
-  // `command` is from 0 to 36, false when the input ended first.
-  bool show_menu(std::int16_t& command);
+  // `command` is from 0 to 36, false when the input ended first. A `notice`
+  // (the reason the port cannot be used) is reported right after each clear
+  // of the menu's screen, so that it stays in view above the menu.
+  bool show_menu(std::int16_t& command, std::string_view notice = {});
 
   // A line break, "Make your selection: ", and a number of at most two
   // characters into `command`. A reply that is not a number leaves `command`

@@ -72,3 +72,20 @@ TEST(Menu, EndOfInputAtTheSelectionOrTheHelpReplyEndsTheWait) {
 
 }  // namespace
 }  // namespace zorvik::console
+
+namespace zorvik::console {
+namespace {
+
+TEST(Menu, ANoticeIsReportedAfterEachClearOfTheMenuAndNowhereOnStandardOutput) {
+  Console console("99\n1\n5\n");
+  ASSERT_TRUE(console.menu.show_menu(console.command, "COM1 (/dev/x): cannot open"));
+  EXPECT_EQ(console.command, 5);
+  EXPECT_EQ(console.terminal.output, menu_screen + help_screen + menu_screen);
+  EXPECT_EQ(console.terminal.errors, "COM1 (/dev/x): cannot open\nCOM1 (/dev/x): cannot open\n");
+  Console quiet("5\n");
+  ASSERT_TRUE(quiet.menu.show_menu(quiet.command));
+  EXPECT_EQ(quiet.terminal.errors, "");
+}
+
+}  // namespace
+}  // namespace zorvik::console

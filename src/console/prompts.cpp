@@ -1,44 +1,53 @@
 #include "console/prompts.h"
 
+#include "numbers/conversions.h"
+
 namespace zorvik::console {
 
 using Status = TokenReader::Status;
 
+using commands::Reply;
+
 namespace {
+
+constexpr std::string_view port_range = "1 to 4";
 
 // Reads a whole number for a prompt that repeats until `low` to `high` is
 // given. A reply that is not a number is thrown away up to the end of its
-// line, so the repeated prompt waits for new input. Returns the number read,
-// or 0 when it was unreadable or out of range; `ended` when input ended.
-std::int16_t read_in_range(TokenReader& reader, int low, int high, bool& ended) {
+// line, so the repeated prompt waits for new input. `value` gets the number
+// read, or 0 when it was unreadable or out of range; a number no 16-bit
+// field holds is `refused`, with the line that names it in `refusal`.
+Reply read_in_range(TokenReader& reader, int low, int high, std::int16_t& value,
+                    std::string_view field, std::string_view range, std::string& refusal) {
   const TokenReader::Integer reply = reader.read_integer();
-  ended = false;
+  value = 0;
   switch (reply.status) {
     case Status::end_of_input:
-      ended = true;
-      return 0;
+      return Reply::ended;
     case Status::not_a_number:
-      ended = !reader.discard_line();
-      return 0;
+      return reader.discard_line() ? Reply::unreadable : Reply::ended;
     case Status::value:
       break;
   }
-  if (reply.value < low || reply.value > high) return 0;
-  return static_cast<std::int16_t>(reply.value);
+  if (!numbers::fits_16_bits(reply.value)) {
+    refusal = commands::not_a_number_line(field, reply.text, range);
+    return Reply::refused;
+  }
+  if (reply.value >= low && reply.value <= high) value = static_cast<std::int16_t>(reply.value);
+  return Reply::given;
 }
 
 }  // namespace
 
-bool Prompts::ask_port(std::int16_t& port) {
+Reply Prompts::ask_port(std::int16_t& port) {
   port = 0;
   while (port < 1) {
     terminal_.clear();
     terminal_.write("Enter COM port # 1-4: ");
-    bool ended = false;
-    port = read_in_range(reader_, 1, 4, ended);
-    if (ended) return false;
+    const Reply reply = read_in_range(reader_, 1, 4, port, "port", port_range, refusal_);
+    if (reply == Reply::ended || reply == Reply::refused) return reply;
   }
-  return true;
+  return Reply::given;
 }
 
 commands::Reply Prompts::ask_frequency(commands::CommandValues& values) {
@@ -62,21 +71,25 @@ commands::Reply Prompts::ask_channel(commands::CommandValues& values) {
   terminal_.write("Enter desired channel number 0-99: ");
   const TokenReader::Integer reply = reader_.read_integer();
   if (reply.status == Status::end_of_input) return commands::Reply::ended;
+  if (reply.status == Status::value && !numbers::fits_16_bits(reply.value)) {
+    refusal_ = commands::not_a_number_line("channel", reply.text, commands::channel_range);
+    return commands::Reply::refused;
+  }
   if (reply.status == Status::value) values.channel = reply.low_16_bits;
   if (values.channel < 10) values.channel_prefix = "0";
   return reply.status == Status::value ? commands::Reply::given : commands::Reply::unreadable;
 }
 
-bool Prompts::ask_mode(commands::CommandValues& values) {
+Reply Prompts::ask_mode(commands::CommandValues& values) {
   terminal_.write("\n\n1- LSB\n2- USB\n3- CW\n4- FM\n5- AM\n6- FSK\n\n");
   values.mode = 0;
   while (values.mode < 1) {
     terminal_.write("Enter desired mode number 1-6: ");
-    bool ended = false;
-    values.mode = read_in_range(reader_, 1, 6, ended);
-    if (ended) return false;
+    const Reply reply =
+        read_in_range(reader_, 1, 6, values.mode, "mode", commands::mode_range, refusal_);
+    if (reply == Reply::ended || reply == Reply::refused) return reply;
   }
-  return true;
+  return Reply::given;
 }
 
 }  // namespace zorvik::console

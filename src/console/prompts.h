@@ -1,9 +1,12 @@
 #pragma once
 // The prompts for values the command line did not give. Each prints its
 // prompt (no line break: the reply goes on the same line), reads one value
-// with the token reader and stores it in the field it is given.
+// with the token reader and stores it in the field it is given. A number no
+// 16-bit field holds (a channel of 70000) is refused, not wrapped: `refused`,
+// and `refusal` says which number it was.
 
 #include <cstdint>
+#include <string>
 
 #include "commands/command_values.h"
 #include "commands/parameters.h"
@@ -17,8 +20,8 @@ class Prompts {
   Prompts(Terminal& terminal, TokenReader& reader) : terminal_(terminal), reader_(reader) {}
 
   // "Enter COM port # 1-4: " on a cleared screen, again until 1 to 4 is
-  // given, into `port`. Returns false when the input ended.
-  bool ask_port(std::int16_t& port);
+  // given, into `port`: `given`, `ended` or `refused`.
+  commands::Reply ask_port(std::int16_t& port);
 
   // The frequency in kHz, once, any value; `frequency_entry` gets the text.
   commands::Reply ask_frequency(commands::CommandValues& values);
@@ -28,12 +31,16 @@ class Prompts {
   commands::Reply ask_channel(commands::CommandValues& values);
 
   // The mode list, then "Enter desired mode number 1-6: " until 1 to 6 is
-  // given. Returns false when the input ended.
-  bool ask_mode(commands::CommandValues& values);
+  // given: `given`, `ended` or `refused`.
+  commands::Reply ask_mode(commands::CommandValues& values);
+
+  // After a `refused` reply: the line that says which number.
+  const std::string& refusal() const { return refusal_; }
 
  private:
   Terminal& terminal_;
   TokenReader& reader_;
+  std::string refusal_;
 };
 
 }  // namespace zorvik::console

@@ -34,12 +34,12 @@ TEST(AskPort, RepeatsOnAClearedScreenUntilOneToFour) {
     int port;
     int prompts;
   } cases[] = {
-      {"2\n", 2, 1},      {"5\n0\n2\n", 2, 3},    {"-1\n4\n", 4, 2}, {"65537\n1\n", 1, 2},
+      {"2\n", 2, 1},      {"5\n0\n2\n", 2, 3},    {"-1\n4\n", 4, 2}, {"32767\n-32768\n1\n", 1, 3},
       {"abc\n3\n", 3, 2}, {"x y z\n\n1\n", 1, 2}, {"1 5\n", 1, 1},
   };
   for (const auto& c : cases) {
     Console console(c.input);
-    ASSERT_TRUE(console.prompts.ask_port(console.port)) << c.input;
+    ASSERT_EQ(console.prompts.ask_port(console.port), Reply::given) << c.input;
     EXPECT_EQ(console.port, c.port) << c.input;
     EXPECT_EQ(console.terminal.output, repeated(port_prompt, c.prompts)) << c.input;
   }
@@ -47,15 +47,49 @@ TEST(AskPort, RepeatsOnAClearedScreenUntilOneToFour) {
 
 TEST(AskPort, LeavesTheRestOfTheLineForTheNextRead) {
   Console console("1 5\n");
-  ASSERT_TRUE(console.prompts.ask_port(console.port));
+  ASSERT_EQ(console.prompts.ask_port(console.port), Reply::given);
   EXPECT_EQ(console.reader.read_integer(2).value, 5);
 }
 
 TEST(AskPort, EndOfInputEndsTheWait) {
   for (const char* input : {"", "7\n", "abc", "9\n\n  "}) {
     Console console(input);
-    EXPECT_FALSE(console.prompts.ask_port(console.port)) << input;
+    EXPECT_EQ(console.prompts.ask_port(console.port), Reply::ended) << input;
   }
+}
+
+// A number no 16-bit field holds would have wrapped (65537 to 1): it is
+// refused at once, naming the number, whatever follows it.
+TEST(Prompts, ANumberBeyondSixteenBitsIsRefusedWithItsNumber) {
+  const std::string zeros(300, '0');
+  const struct {
+    std::string input;
+    const char* prompt;
+    std::string refusal;
+  } cases[] = {
+      {"65537\n1\n", "port", "port 65537 is not a port number (1 to 4)"},
+      {"5\n-32769\n", "port", "port -32769 is not a port number (1 to 4)"},
+      {"1" + zeros + "\n", "port",
+       "port 1" + zeros.substr(0, 39) + "... (301 characters) is not a port number (1 to 4)"},
+      {"70000\n", "channel", "channel 70000 is not a channel number (0 to 99)"},
+      {"-40000\n", "channel", "channel -40000 is not a channel number (0 to 99)"},
+      {"65539\n3\n", "mode", "mode 65539 is not a mode number (1 to 6)"},
+      {"7\n32768\n", "mode", "mode 32768 is not a mode number (1 to 6)"},
+  };
+  for (const auto& c : cases) {
+    Console console(c.input);
+    const std::string prompt = c.prompt;
+    const Reply reply = prompt == "port"      ? console.prompts.ask_port(console.port)
+                        : prompt == "channel" ? console.prompts.ask_channel(console.values)
+                                              : console.prompts.ask_mode(console.values);
+    EXPECT_EQ(reply, Reply::refused) << c.input;
+    EXPECT_EQ(console.prompts.refusal(), c.refusal + "; nothing sent to the radio") << c.input;
+  }
+  // Within 16 bits, as before: leading zeros add nothing.
+  Console zeros_first(zeros + "1\n2\n");
+  EXPECT_EQ(zeros_first.prompts.ask_port(zeros_first.port), Reply::given);
+  EXPECT_EQ(zeros_first.port, 1);
+  EXPECT_EQ(zeros_first.reader.read_integer().value, 2);
 }
 
 TEST(AskMode, ListsOnceAndRepeatsThePromptUntilOneToSix) {
@@ -66,12 +100,12 @@ TEST(AskMode, ListsOnceAndRepeatsThePromptUntilOneToSix) {
   } cases[] = {{"3\n", 3, 1}, {"7\n3\n", 3, 2}, {"-2\n0\n6\n", 6, 3}, {"FM\n4\n", 4, 2}};
   for (const auto& c : cases) {
     Console console(c.input);
-    ASSERT_TRUE(console.prompts.ask_mode(console.values)) << c.input;
+    ASSERT_EQ(console.prompts.ask_mode(console.values), Reply::given) << c.input;
     EXPECT_EQ(console.values.mode, c.mode) << c.input;
     EXPECT_EQ(console.terminal.output, mode_list + repeated(mode_prompt, c.prompts)) << c.input;
   }
   Console ended("7\n");
-  EXPECT_FALSE(ended.prompts.ask_mode(ended.values));
+  EXPECT_EQ(ended.prompts.ask_mode(ended.values), Reply::ended);
 }
 
 TEST(AskFrequency, TakesAnyNumberOnce) {

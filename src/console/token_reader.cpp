@@ -6,13 +6,6 @@
 namespace zorvik::console {
 
 using numbers::is_blank;
-using numbers::is_digit;
-
-namespace {
-
-constexpr std::int64_t saturation = std::int64_t{1} << 40;
-
-}  // namespace
 
 int TokenReader::peek() {
   if (ahead_.empty()) {
@@ -39,58 +32,40 @@ bool TokenReader::skip_blanks() {
 }
 
 TokenReader::Integer TokenReader::read_integer(int width) {
-  if (!skip_blanks()) return {Status::end_of_input, 0, 0};
-  std::string taken;
-  const auto room = [&] { return width <= 0 || static_cast<int>(taken.size()) < width; };
-  bool negative = false;
-  int c = peek();
-  if (c == '+' || c == '-') {
-    negative = c == '-';
-    taken.push_back(static_cast<char>(c));
+  if (!skip_blanks()) return {Status::end_of_input, 0, 0, {}};
+  numbers::IntegerScanner scanner;
+  const auto room = [&] { return width <= 0 || scanner.length() < static_cast<unsigned>(width); };
+  for (int c = peek(); c != Terminal::end_of_input && room() && scanner.feed(static_cast<char>(c));
+       c = peek()) {
     take();
   }
-  std::int64_t magnitude = 0;
-  std::uint32_t low = 0;
-  bool any_digit = false;
-  while (room() && is_digit(c = peek())) {
-    if (taken.size() == numbers::longest_number) {
-      // Longer than any number a reply needs: no number at all.
-      give_back(taken);
-      return {Status::not_a_number, 0, 0};
-    }
-    const int digit = c - '0';
-    magnitude = magnitude >= saturation ? saturation : magnitude * 10 + digit;
-    low = (low * 10u + static_cast<std::uint32_t>(digit)) & 0xFFFFu;
-    any_digit = true;
-    taken.push_back(static_cast<char>(c));
-    take();
+  if (!scanner.complete()) {
+    // At most a sign was taken: it stays unread with what follows it.
+    if (scanner.length() != 0) give_back(scanner.text());
+    return {Status::not_a_number, 0, 0, {}};
   }
-  if (!any_digit) {
-    give_back(taken);
-    return {Status::not_a_number, 0, 0};
-  }
-  const std::int64_t low_signed = negative ? -static_cast<std::int64_t>(low) : low;
-  return {Status::value, negative ? -magnitude : magnitude, numbers::low_16_bits(low_signed)};
+  return {Status::value, scanner.value(), scanner.low_16_bits(), scanner.text()};
 }
 
 TokenReader::Decimal TokenReader::read_decimal() {
   if (!skip_blanks()) return {Status::end_of_input, 0.0f, {}};
   numbers::DecimalScanner scanner(/*d_exponent=*/false);
+  // Until a digit comes, what was taken may have to be given back: a sign
+  // and a point at most.
   std::string taken;
   for (int c = peek(); c != Terminal::end_of_input && scanner.feed(static_cast<char>(c));
        c = peek()) {
-    taken.push_back(static_cast<char>(c));
+    if (scanner.complete_length() == 0) taken.push_back(static_cast<char>(c));
     take();
   }
-  const std::size_t used = scanner.complete_length();
-  if (used == 0 || scanner.too_long()) {
+  if (scanner.complete_length() == 0) {
     give_back(taken);
     return {Status::not_a_number, 0.0f, {}};
   }
   // What followed the number and was taken in the hope of an exponent (the
   // "e" of "1e 2", or "e+") is read as part of it, as the C library's %f
   // reads it: the next read starts after it.
-  return {Status::value, scanner.value(), taken.substr(0, used)};
+  return {Status::value, scanner.value(), scanner.text()};
 }
 
 TokenReader::Status TokenReader::read_word(std::string& word) {

@@ -5,7 +5,8 @@
 // width is used up), and leaves that character and the rest of the line for
 // the next read. A reply that is not a number stores nothing and stays
 // unread. Characters are taken one at a time, never a line at a time, so
-// "1 5" answers two prompts.
+// "1 5" answers two prompts. A number of any length is read whole, in
+// bounded memory: nothing of it is left for the next read.
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,7 @@ class TokenReader {
     Status status;
     std::int64_t value;  // saturates far beyond 16 bits
     std::int16_t low_16_bits;
+    std::string text;  // the number as typed, shortened (numbers::shown_number)
   };
   // A whole number: optional sign, digits. `width` > 0 limits the characters
   // taken, the sign counting as one ("%2d" reads "-12" as -1 and leaves "2").
@@ -32,13 +34,11 @@ class TokenReader {
   struct Decimal {
     Status status;
     float value;       // rounded straight to single precision
-    std::string text;  // the number as typed
+    std::string text;  // the number as typed, shortened (numbers::shown_number)
   };
   // A decimal number: optional sign, digits and fraction, optional exponent
   // introduced by E or e. An exponent mark (and sign) with no digits after
-  // it is read with the number ("1e 2" leaves " 2"). A number longer than
-  // `numbers::longest_number` characters is not a number and stays unread,
-  // as a reply that is no number at all does; so does an integer's.
+  // it is read with the number ("1e 2" leaves " 2").
   Decimal read_decimal();
 
   // One word: everything up to the next blank or line break, which stays

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "console/fake_terminal.h"
+#include "numbers/conversions.h"
 
 namespace zorvik::console {
 namespace {
@@ -91,23 +92,50 @@ TEST(TokenReader, DecimalsAndWhatTheyLeave) {
   }
 }
 
-TEST(TokenReader, ANumberLongerThanAnyReplyNeedsIsNoNumberAndIsLeftWhole) {
-  const std::string digits(300, '7');
-  const std::string fraction = "1." + std::string(300, '5');
-  for (const std::string& input : {digits + "\n", fraction + "\n"}) {
-    FakeTerminal terminal(input);
+TEST(TokenReader, ANumberOfAnyLengthIsReadWholeAndNothingOfItIsLeft) {
+  const std::string zeros(300, '0');
+  // Integers: the value as the digits give it (saturating far beyond 16
+  // bits), the text shortened for messages.
+  const struct {
+    std::string input;
+    std::int64_t value;
+    std::string text;
+  } integers[] = {
+      {zeros + "1\n2\n", 1, zeros.substr(0, 40) + "... (301 characters)"},
+      {"-" + zeros + "70000 5", -70000, "-" + zeros.substr(0, 39) + "... (306 characters)"},
+      {std::string(300, '7') + "\n", numbers::IntegerScanner::saturation,
+       std::string(40, '7') + "... (300 characters)"},
+  };
+  for (const auto& c : integers) {
+    FakeTerminal terminal(c.input);
     TokenReader reader(terminal);
-    EXPECT_EQ(reader.read_decimal().status, Status::not_a_number);
-    EXPECT_EQ(rest(reader), input);
+    const TokenReader::Integer got = reader.read_integer();
+    EXPECT_EQ(got.status, Status::value) << c.input;
+    EXPECT_EQ(got.value, c.value) << c.input;
+    EXPECT_EQ(got.text, c.text) << c.input;
+    EXPECT_EQ(rest(reader), c.input.substr(c.input.find_first_of(" \n"))) << c.input;
   }
-  FakeTerminal terminal(digits + "\n");
-  TokenReader reader(terminal);
-  EXPECT_EQ(reader.read_integer().status, Status::not_a_number);
-  EXPECT_EQ(rest(reader), digits + "\n");
-  // The longest that is still a number.
-  FakeTerminal longest(std::string(256, '1') + " 2");
-  TokenReader longest_reader(longest);
-  EXPECT_EQ(longest_reader.read_integer().status, Status::value);
+  // Decimals: every digit counts towards the rounding, however far out.
+  const struct {
+    std::string input;
+    float value;
+  } decimals[] = {
+      {zeros + "14111.510\n", 14111.51f},
+      {"1." + std::string(300, '5') + "\n", 1.5555556f},
+      {"0." + zeros + "1e305\n", 10000.0f},
+      {"1.000000059604644775390625" + zeros + "1\n", std::nextafter(1.0f, 2.0f)},
+      {"1.000000059604644775390625" + zeros + "\n", 1.0f},
+      {"-" + std::string(30, '9') + "\n", -1e30f},
+  };
+  for (const auto& c : decimals) {
+    FakeTerminal terminal(c.input);
+    TokenReader reader(terminal);
+    const TokenReader::Decimal got = reader.read_decimal();
+    EXPECT_EQ(got.status, Status::value) << c.input;
+    EXPECT_EQ(got.value, c.value) << c.input;
+    EXPECT_EQ(got.text, numbers::shown_number(c.input, c.input.size() - 1)) << c.input;
+    EXPECT_EQ(rest(reader), "\n") << c.input;
+  }
 }
 
 TEST(TokenReader, DecimalsRoundStraightToSinglePrecision) {

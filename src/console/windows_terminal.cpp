@@ -42,6 +42,11 @@ std::size_t write_all(HANDLE handle, std::string_view text) {
 // without it. Once it has given up waiting, order no longer holds one
 // stream behind the other's stuck write. A write still held or queued when
 // the program ends goes with it.
+// How long a writer thread that is not held in a write is given to take
+// what was queued for it: it does so at once, so this only covers the
+// moment before the system runs it.
+constexpr int handover_ms = 100;
+
 class OrderedOutput {
  public:
   enum Stream { output = 0, errors = 1 };
@@ -80,20 +85,30 @@ class OrderedOutput {
     ::LeaveCriticalSection(&lock_);
   }
 
-  // Waits, at most until `deadline`, until everything queued is written;
-  // when it is not, the streams stop waiting for each other.
-  bool wait_idle(const clock::Deadline& deadline) {
+  // Waits, at most until `deadline`, until everything queued for `stream`
+  // is written; when it is not, the streams stop waiting for each other.
+  // A writer that is not held in a write takes what is queued for it at
+  // once, so it is given `handover` for that even once `deadline` has
+  // passed: a stream that is being read gets its text although the other
+  // spent the budget.
+  bool wait_written(Stream stream, const clock::Deadline& deadline,
+                    const clock::Deadline& handover) {
+    const Writer& w = streams_[stream];
     ::EnterCriticalSection(&lock_);
     bool idle;
     for (;;) {
-      idle = first_pending(streams_[output]) == none && first_pending(streams_[errors]) == none;
-      const int left = deadline.left_ms();
-      if (idle || left == 0) break;
+      idle = first_pending(w) == none;
+      if (idle) break;
+      int left = deadline.left_ms();
+      if (left == 0) {
+        if (in_order_) {
+          in_order_ = false;
+          ::WakeAllConditionVariable(&changed_);
+        }
+        if (w.writing != none || handover.passed()) break;
+        left = handover.left_ms();
+      }
       ::SleepConditionVariableCS(&changed_, &lock_, static_cast<DWORD>(left));
-    }
-    if (!idle && in_order_) {
-      in_order_ = false;
-      ::WakeAllConditionVariable(&changed_);
     }
     ::LeaveCriticalSection(&lock_);
     return idle;
@@ -182,7 +197,7 @@ class WindowsTerminal final : public Terminal {
   bool write(std::string_view text) override {
     if (output_threads_ == nullptr) return write_all(output_, text) == text.size();
     output_threads_->queue(OrderedOutput::output, text);
-    return written_within_budget();
+    return written_within_budget(OrderedOutput::output);
   }
 
   std::size_t write_now(std::string_view text) override {
@@ -216,7 +231,7 @@ class WindowsTerminal final : public Terminal {
       return;
     }
     output_threads_->queue(OrderedOutput::errors, report_line(line));
-    written_within_budget();
+    written_within_budget(OrderedOutput::errors);
   }
 
   int read_char() override {
@@ -237,11 +252,12 @@ class WindowsTerminal final : public Terminal {
   }
 
  private:
-  // Waits until everything queued is written, at most as long as is left of
-  // the run's output budget, and takes what it waited from it.
-  bool written_within_budget() {
+  // Waits until everything queued for `stream` is written, at most as long
+  // as is left of the run's output budget, and takes what it waited from it.
+  bool written_within_budget(OrderedOutput::Stream stream) {
     const long long start = clock_.now_ms();
-    const bool idle = output_threads_->wait_idle(clock::Deadline(clock_, budget_left_ms_));
+    const bool idle = output_threads_->wait_written(
+        stream, clock::Deadline(clock_, budget_left_ms_), clock::Deadline(clock_, handover_ms));
     const long long waited = clock_.now_ms() - start;
     budget_left_ms_ = waited < budget_left_ms_ ? budget_left_ms_ - static_cast<int>(waited) : 0;
     return idle;

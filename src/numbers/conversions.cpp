@@ -1,5 +1,6 @@
 #include "numbers/conversions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <iterator>
@@ -10,10 +11,22 @@ namespace zorvik::numbers {
 
 namespace {
 
+// Far beyond any exponent a float can use, and far below what an int64
+// holds when two of them are added.
+constexpr std::int64_t exponent_saturation = std::int64_t{1} << 50;
+
 std::string_view skip_blanks(std::string_view word) {
   std::size_t i = 0;
   while (i < word.size() && is_blank(word[i])) ++i;
   return word.substr(i);
+}
+
+void keep_first(std::string& first, char c) {
+  if (first.size() < shown_length) first.push_back(c);
+}
+
+std::int64_t saturating_step(std::int64_t value, int digit) {
+  return value >= exponent_saturation ? exponent_saturation : value * 10 + digit;
 }
 
 }  // namespace
@@ -25,22 +38,54 @@ std::int16_t low_16_bits(std::int64_t value) {
                                                    : static_cast<int>(bits));
 }
 
-std::int16_t integer_value(std::string_view word) {
-  word = skip_blanks(word);
-  bool negative = false;
-  std::size_t i = 0;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) {
-    negative = word[i] == '-';
-    ++i;
-  }
-  // Accumulate modulo 2^16: any number of digits, no overflow.
-  std::uint32_t value = 0;
-  for (; i < word.size() && is_digit(word[i]); ++i) {
-    value = (value * 10u + static_cast<std::uint32_t>(word[i] - '0')) & 0xFFFFu;
-  }
-  const std::int64_t signed_value = negative ? -static_cast<std::int64_t>(value) : value;
-  return low_16_bits(signed_value);
+std::string shown_number(std::string_view first, std::uint64_t length) {
+  if (length <= shown_length) return std::string(first.substr(0, length));
+  return std::string(first.substr(0, shown_length)) + "... (" + std::to_string(length) +
+         " characters)";
 }
+
+bool IntegerScanner::feed(char c) {
+  if (c == '+' || c == '-') {
+    if (length_ != 0) return false;
+    negative_ = c == '-';
+  } else if (is_digit(c)) {
+    const int digit = c - '0';
+    // At most saturation * 10 + 9 before it is clamped: no overflow.
+    magnitude_ = std::min(saturation, magnitude_ * 10 + digit);
+    // Modulo 2^16: any number of digits, no overflow.
+    low_ = (low_ * 10u + static_cast<std::uint32_t>(digit)) & 0xFFFFu;
+    any_digit_ = true;
+  } else {
+    return false;
+  }
+  keep_first(first_, c);
+  ++length_;
+  return true;
+}
+
+std::int16_t IntegerScanner::low_16_bits() const {
+  return numbers::low_16_bits(negative_ ? -static_cast<std::int64_t>(low_) : low_);
+}
+
+IntegerReading read_integer(std::string_view word) {
+  const std::size_t blanks = word.size() - skip_blanks(word).size();
+  IntegerScanner scanner;
+  std::size_t used = blanks;
+  for (; used < word.size() && scanner.feed(word[used]); ++used) {
+  }
+  if (!scanner.complete()) return {false, 0, {}, 0};
+  return {true, scanner.value(), scanner.text(), used};
+}
+
+std::int16_t integer_value(std::string_view word) {
+  IntegerScanner scanner;
+  for (const char c : skip_blanks(word)) {
+    if (!scanner.feed(c)) break;
+  }
+  return scanner.low_16_bits();
+}
+
+std::size_t integer_length(std::string_view word) { return read_integer(word).used; }
 
 DecimalReading read_decimal(std::string_view word) {
   const std::size_t blanks = word.size() - skip_blanks(word).size();
@@ -48,20 +93,11 @@ DecimalReading read_decimal(std::string_view word) {
   for (const char c : word.substr(blanks)) {
     if (!scanner.feed(c)) break;
   }
-  if (scanner.too_long() || scanner.complete_length() == 0) return {false, 0.0f, 0};
-  return {true, scanner.value(), blanks + scanner.complete_length()};
+  if (scanner.complete_length() == 0) return {false, 0.0f, 0};
+  return {true, scanner.value(), blanks + static_cast<std::size_t>(scanner.complete_length())};
 }
 
 float decimal_value(std::string_view word) { return read_decimal(word).value; }
-
-std::size_t integer_length(std::string_view word) {
-  const std::size_t blanks = word.size() - skip_blanks(word).size();
-  std::size_t i = blanks;
-  if (i < word.size() && (word[i] == '+' || word[i] == '-')) ++i;
-  const std::size_t digits_start = i;
-  while (i < word.size() && is_digit(word[i])) ++i;
-  return i == digits_start ? 0 : i;
-}
 
 std::size_t decimal_length(std::string_view word) { return read_decimal(word).used; }
 
@@ -101,27 +137,57 @@ bool DecimalScanner::feed(char c) {
   static_assert(std::size(next_stage) == static_cast<std::size_t>(Stage::none));
   const Stage next = next_stage[static_cast<int>(stage_)][kind];
   if (next == Stage::none) return false;
-  // A number that outgrows any frequency stops here and is no number.
-  if (text_.size() == longest_number) {
-    too_long_ = true;
-    return false;
-  }
 
+  if (kind == sign) {
+    (next == Stage::sign ? negative_ : exponent_negative_) = c == '-';
+  } else if (kind == digit) {
+    if (next == Stage::exponent) {
+      exponent_ = saturating_step(exponent_, c - '0');
+    } else {
+      take_digit(c - '0', next == Stage::fraction);
+    }
+  }
   stage_ = next;
-  text_.push_back(kind == exponent_letter ? 'e' : c);
+  keep_first(first_, c);
+  ++fed_;
   if (next == Stage::whole || next == Stage::fraction || next == Stage::exponent) {
-    complete_length_ = text_.size();
+    complete_length_ = fed_;
   }
   return true;
 }
 
+void DecimalScanner::take_digit(int digit, bool in_fraction) {
+  const bool significant = !digits_.empty() || digit != 0;
+  if (!significant) {
+    // A leading zero of the whole part adds nothing; one after the point
+    // moves the first significant digit down.
+    if (in_fraction && scale_ > -exponent_saturation) --scale_;
+    return;
+  }
+  if (!in_fraction && scale_ < exponent_saturation) ++scale_;
+  if (digits_.size() < kept_digits) {
+    digits_.push_back(static_cast<char>('0' + digit));
+  } else if (digit != 0) {
+    dropped_ = true;
+  }
+}
+
 float DecimalScanner::value() const {
   if (complete_length_ == 0) return 0.0f;
+  // Beyond this power of ten every kept number is infinite or zero in
+  // single precision; short of it strtof reads the exponent exactly.
+  constexpr std::int64_t far = 100000;
+  std::int64_t power = scale_ + (exponent_negative_ ? -exponent_ : exponent_);
+  power = power > far ? far : power < -far ? -far : power;
   // strtof rounds the decimal text directly to single precision. The text is
-  // plain ASCII in the form checked above, and the program never changes the
-  // C locale, so the point is always '.'. Out-of-range values give infinity
-  // or zero, which callers check for.
-  const std::string number = text_.substr(0, complete_length_);
+  // plain ASCII in the form built here, and the program never changes the C
+  // locale, so the point is always '.'. A digit dropped after the kept ones
+  // stands as a final 1: it lies on the same side of every halfway point.
+  // Out-of-range values give infinity or zero, which callers check for.
+  std::string number = negative_ ? "-0." : "0.";
+  number += digits_.empty() ? "0" : digits_;
+  if (dropped_) number += '1';
+  number += "e" + std::to_string(power);
   const int saved_errno = errno;
   const float result = std::strtof(number.c_str(), nullptr);
   errno = saved_errno;

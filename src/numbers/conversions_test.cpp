@@ -72,6 +72,60 @@ TEST(DecimalValue, RoundsTheDecimalTextStraightToSinglePrecision) {
   EXPECT_EQ(decimal_value("1D-99"), 0.0f);
 }
 
+TEST(DecimalValue, ReadsANumberOfAnyLengthWhole) {
+  const std::string zeros(5000, '0');
+  const struct {
+    std::string word;
+    float expected;
+  } cases[] = {
+      {zeros + "7050", 7050.0f},
+      {"0." + zeros + "7050e5004", 7050.0f},
+      {"7050" + zeros + "D-5000", 7050.0f},
+      {"1.000000059604644775390625" + zeros + "1", std::nextafter(1.0f, 2.0f)},
+      {"1.000000059604644775390625" + zeros, 1.0f},
+      {"-1" + zeros, -std::numeric_limits<float>::infinity()},
+      {"1e" + std::string(5000, '9'), std::numeric_limits<float>::infinity()},
+      {"1e-" + std::string(5000, '9'), 0.0f},
+      {"." + zeros, 0.0f},
+  };
+  for (const auto& c : cases) {
+    const DecimalReading reading = read_decimal(c.word);
+    EXPECT_TRUE(reading.number) << c.word.size();
+    EXPECT_EQ(reading.value, c.expected) << c.word.substr(0, 40);
+    EXPECT_EQ(reading.used, c.word.size()) << c.word.substr(0, 40);
+  }
+}
+
+TEST(IntegerReading, ReadsANumberOfAnyLengthWholeAndShowsItShortened) {
+  const std::string zeros(5000, '0');
+  const struct {
+    std::string word;
+    std::int64_t value;
+    std::string text;
+    std::size_t used;
+  } cases[] = {
+      {"65539", 65539, "65539", 5},
+      {" -32769x", -32769, "-32769", 7},
+      {zeros + "3", 3, zeros.substr(0, 40) + "... (5001 characters)", 5001},
+      {std::string(30, '9'), IntegerScanner::saturation, std::string(30, '9'), 30},
+      // Clamped as soon as it passes the saturation point, not a digit later.
+      {"2" + std::string(13, '0'), IntegerScanner::saturation, "2" + std::string(13, '0'), 14},
+      {"x1", 0, "", 0},
+      {"-", 0, "", 0},
+  };
+  for (const auto& c : cases) {
+    const IntegerReading reading = read_integer(c.word);
+    EXPECT_EQ(reading.number, c.used != 0) << c.word.substr(0, 40);
+    EXPECT_EQ(reading.value, c.value) << c.word.substr(0, 40);
+    EXPECT_EQ(reading.text, c.text) << c.word.substr(0, 40);
+    EXPECT_EQ(reading.used, c.used) << c.word.substr(0, 40);
+  }
+  EXPECT_TRUE(fits_16_bits(32767));
+  EXPECT_TRUE(fits_16_bits(-32768));
+  EXPECT_FALSE(fits_16_bits(32768));
+  EXPECT_FALSE(fits_16_bits(-32769));
+}
+
 TEST(DecimalScanner, TakesWhatContinuesTheNumberAndRemembersTheLongestWhole) {
   const struct {
     const char* text;

@@ -1,5 +1,6 @@
 #include "run/confirm.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "serial/bounds.h"
@@ -11,6 +12,10 @@ namespace {
 
 using commands::Outcome;
 using commands::Verdict;
+
+// Asked after a query whose answer cannot be told from frames the radio
+// sends by itself: every radio answers it, after the query's answer.
+const std::string marker = "ID;";
 
 // The commands in `text`: its pieces ended by ";" that are not empty.
 int commands_in(std::string_view text) {
@@ -31,14 +36,7 @@ std::string seconds_text(int ms) {
 
 }  // namespace
 
-ConfirmChoice confirm_choice(const char* value) {
-  if (value == nullptr) return {};
-  const std::string_view text(value);
-  if (text.empty() || text == "0") return {};
-  if (text == "1") return {true, {}};
-  return {false, "ZORVIK_CONFIRM=" + std::string(text) +
-                     " is neither 1 (confirm) nor 0 (do not); the command is not confirmed"};
-}
+ConfirmChoice confirm_choice(const char* value) { return switch_choice("ZORVIK_CONFIRM", value); }
 
 Confirmer::Confirmer(serial::Port& port, commands::Check check, std::string_view text,
                      const serial::LineSettings& line, clock::Clock& clock)
@@ -46,120 +44,175 @@ Confirmer::Confirmer(serial::Port& port, commands::Check check, std::string_view
       check_(std::move(check)),
       several_commands_(commands_in(text) > 1),
       line_(line),
+      confirm_bound_ms_(serial::confirm_bound_ms(line)),
       clock_(clock),
-      deadline_(clock, serial::confirm_bound_ms) {}
+      deadline_(clock, confirm_bound_ms_) {}
 
-int Confirmer::attempt_bound() const {
-  const int left = deadline_.left_ms();
-  return left < serial::answer_bound_ms ? left : serial::answer_bound_ms;
+int Confirmer::left() const { return deadline_.left_ms(); }
+
+bool Confirmer::answers(const std::string& query, const std::string& frame) {
+  if (frame == "?;") return true;
+  return !query.empty() && frame.size() > query.size() && frame.compare(0, 2, query, 0, 2) == 0;
+}
+
+void Confirmer::discard(const std::function<void(const std::string&)>& seen, bool keep_partial) {
+  const int bound = std::min(left(), serial::answer_bound_ms(line_, last_query_.size()));
+  const serial::LineStatus status = serial::discard_until_quiet(
+      port_, serial::quiet_ms(line_), clock::Deadline(clock_, bound), [&](std::string_view piece) {
+        for (const std::string& frame : frames_.take(piece)) {
+          if (stale_ > 0 && answers(last_query_, frame)) {
+            --stale_;
+          } else if (seen) {
+            seen(frame);
+          }
+        }
+      });
+  if (status == serial::LineStatus::failed) failure_ = port_.error();
+  if (!keep_partial) frames_ = commands::FrameReader();
+}
+
+bool Confirmer::ask(const std::string& query,
+                    const std::function<Verdict(const std::string&)>& judge, bool marked) {
+  int asked = 0;
+  bool answered = false;
+  std::optional<std::string> held;  // the last answer before the marker's
+  const auto settle = [&](const std::string& frame) {
+    Verdict v = judge(frame);
+    if (v.outcome == Outcome::waiting) return false;
+    verdict_ = std::move(v);
+    return answered = true;
+  };
+  // True once `frame` is this query's answer; the answers still owed to
+  // queries before it come first.
+  const auto settles = [&](const std::string& frame) {
+    if (marked && frame != "?;" && answers(marker, frame)) {
+      // The radio answers in order: the last answer before this one was
+      // the answer to the query.
+      return held && settle(*held);
+    }
+    if (frame == query || !answers(query, frame)) return false;
+    if (stale_ > 0) {
+      --stale_;
+      return false;
+    }
+    if (marked && frame != "?;") {
+      held = frame;
+      return false;
+    }
+    return settle(frame);
+  };
+  for (int attempt = 0; attempt < serial::query_attempts && failure_.empty(); ++attempt) {
+    if (attempt > 0) {
+      // Before asking again: an answer to the attempt before, late, is as
+      // good as one to this (it shows the same state); anything else is
+      // thrown away.
+      discard(
+          [&](const std::string& frame) {
+            if (!answered) settles(frame);
+          },
+          true);
+      if (answered || !failure_.empty()) break;
+    }
+    const int bound = std::min(left(), serial::answer_bound_ms(line_, query.size()));
+    if (bound == 0) break;
+    const clock::Deadline deadline(clock_, bound);
+    serial::LineStatus status =
+        serial::send_query(port_, marked ? query + marker : query, deadline);
+    last_query_ = query;
+    ++asked;
+    if (status == serial::LineStatus::done) {
+      status = serial::read_answer(port_, deadline, [&](std::string_view piece) {
+        for (const std::string& frame : frames_.take(piece)) {
+          if (settles(frame)) return true;
+        }
+        return false;
+      });
+    }
+    if (status == serial::LineStatus::failed) failure_ = port_.error();
+    if (answered || !failure_.empty()) break;
+    unanswered_ms_ += bound;
+  }
+  // The attempts whose answers did not come yet may still send them, after
+  // what follows: they are owed, and thrown away when they come.
+  stale_ += answered ? asked - 1 : asked;
+  return answered;
 }
 
 void Confirmer::before_text() {
-  deadline_ = clock::Deadline(clock_, serial::confirm_bound_ms);
-  if (check_.before_wanted) {
-    bool answered = false;
-    for (int attempt = 0; attempt < serial::query_attempts && !answered; ++attempt) {
-      // Whatever is waiting (a frame of the radio's own, an answer to an
-      // earlier run) is not the answer to this query.
-      serial::drop_waiting(port_);
-      frames_ = commands::FrameReader();
-      const int bound = attempt_bound();
-      const clock::Deadline deadline(clock_, bound);
-      serial::LineStatus status = serial::send_query(port_, "IF;", deadline);
-      if (status == serial::LineStatus::done) {
-        status = serial::read_answer(port_, deadline, [&](std::string_view piece) {
-          for (const std::string& frame : frames_.take(piece)) {
-            // "?;": the radio does not tell; the check does without.
-            if (frame == "?;") return answered = true;
-            if (commands::is_status_answer(frame)) {
-              before_ = frame;
-              return answered = true;
-            }
-          }
-          return false;
-        });
-      }
-      if (status == serial::LineStatus::failed) {
-        failure_ = port_.error();
-        break;
-      }
-      if (!answered) unanswered_ms_ += bound;
-    }
-    // Its answer may yet come, after the text, and be taken for the answer
-    // to the query after it: so no query follows.
+  deadline_ = clock::Deadline(clock_, confirm_bound_ms_);
+  // Whatever is waiting (a frame of the radio's own, an answer to an
+  // earlier run, a backlog of any size) is not the answer to a query.
+  discard();
+  if (check_.before_wanted && failure_.empty()) {
+    const bool answered = ask("IF;", [&](const std::string& frame) -> Verdict {
+      // "?;": the radio does not tell; the check does without.
+      if (frame != "?;") before_ = frame;
+      return {Outcome::answered, ""};
+    });
+    // Without the state before, the state after shows nothing.
     before_unanswered_ = !answered;
+    if (failure_.empty()) discard();
   }
-  serial::drop_waiting(port_);
-  frames_ = commands::FrameReader();
 }
 
 Confirmation Confirmer::after_text(std::string_view taken) {
   if (!failure_.empty()) return cannot_ask();
   if (before_unanswered_) return no_answer();
-  // Nothing is dropped from here on: all that comes now came after the
-  // text began, its "?;" when the radio refused a part of it, and frames of
-  // the radio's own (auto information), which show the state after a part.
-  // An answer late for the first query is as good as one to the second.
-  std::optional<Verdict> verdict;
-  std::optional<Verdict> held;
-  // True once a frame in `piece` settles it.
-  const auto settles = [&](std::string_view piece) {
-    for (const std::string& frame : frames_.take(piece)) {
-      Verdict v = commands::judge(check_, frame, before_);
-      switch (v.outcome) {
-        case Outcome::waiting:
-          continue;
-        case Outcome::answered:
-        case Outcome::differs:
-          // After a text of several commands, a radio in auto information
-          // sends a frame after each one: an earlier frame shows the state
-          // part-way. The last one before the bound runs out counts.
-          if (several_commands_) {
-            held = std::move(v);
-            continue;
-          }
-          [[fallthrough]];
-        case Outcome::confirmed:
-        case Outcome::refused:
-          verdict = std::move(v);
-          return true;
-      }
-    }
-    return false;
+  // A "?;" while the text went out or just after it is the radio refusing
+  // (a part of) it; anything else from then (an echo of the text, frames of
+  // the radio's own showing the state part-way) is thrown away.
+  bool refused = false;
+  const auto refusal = [&](const std::string& frame) {
+    if (frame == "?;") refused = true;
   };
-  // A part refused while the rest of the text was still going out: its
-  // "?;" came before any answer to the query could, and settles it. Other
-  // frames then showed the state part-way at best, and a text of one
-  // command had not yet been carried out at all.
-  if (several_commands_) {
-    for (const std::string& frame : frames_.take(taken)) {
-      Verdict v = commands::judge(check_, frame, before_);
-      if (v.outcome == Outcome::refused) return {false, std::move(v.message)};
+  for (const std::string& frame : frames_.take(taken)) {
+    if (stale_ > 0 && answers(last_query_, frame)) {
+      --stale_;
+    } else {
+      refusal(frame);
     }
   }
-  for (int attempt = 0; attempt < serial::query_attempts && !verdict; ++attempt) {
-    const int bound = attempt_bound();
-    if (bound == 0) break;
-    const clock::Deadline deadline(clock_, bound);
-    serial::LineStatus status = serial::send_query(port_, check_.query, deadline);
-    if (status == serial::LineStatus::done) {
-      status = serial::read_answer(port_, deadline, settles);
-    }
-    if (status == serial::LineStatus::failed) {
-      failure_ = port_.error();
-      return cannot_ask();
-    }
-    if (!verdict && held) verdict = held;
-    if (!verdict) unanswered_ms_ += bound;
-  }
-  if (!verdict) return no_answer();
-  switch (verdict->outcome) {
+  discard(refusal);
+  if (!failure_.empty()) return cannot_ask();
+  if (refused) return {false, "the radio refused the command"};
+  // After a text of several commands a radio in auto information sends an
+  // IF frame of its own after each, which an IF answer cannot be told from:
+  // "ID;" after the query marks where its answer ends.
+  const bool marked = several_commands_ && check_.query == "IF;";
+  const bool answered = ask(
+      check_.query,
+      [&](const std::string& frame) { return commands::judge(check_, frame, before_); }, marked);
+  if (!failure_.empty()) return cannot_ask();
+  if (!answered) return no_answer();
+  switch (verdict_.outcome) {
     case Outcome::confirmed:
     case Outcome::answered:
       return {true, {}};
-    default:
-      return {false, verdict->message};
+    case Outcome::waiting:
+    case Outcome::refused:
+    case Outcome::differs:
+    case Outcome::unreadable:
+      break;
   }
+  return {false, verdict_.message};
+}
+
+Confirmation Confirmer::read_status(std::string& frame) {
+  deadline_ = clock::Deadline(clock_, confirm_bound_ms_);
+  discard();
+  if (!failure_.empty()) return cannot_ask();
+  const bool answered = ask("IF;", [&](const std::string& answer) -> Verdict {
+    if (answer == "?;") return {Outcome::refused, "the radio refused the query"};
+    if (!commands::read_status(answer)) {
+      return {Outcome::unreadable, commands::unreadable_message(answer)};
+    }
+    frame = answer;
+    return {Outcome::answered, ""};
+  });
+  if (!failure_.empty()) return cannot_ask();
+  if (!answered) return no_answer();
+  if (verdict_.outcome != Outcome::answered) return {false, verdict_.message};
+  return {true, {}};
 }
 
 Confirmation Confirmer::no_answer() const {

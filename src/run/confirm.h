@@ -4,11 +4,12 @@
 // The line side is serial/query.h, the judging commands/confirmation.h; this
 // is the sequence between them, within the bounds in serial/bounds.h.
 //
-//   Confirmer confirmer(port, commands::check_for(command, text), text, line, clock);
+//   Confirmer confirmer(port, commands::check_for(values.report), text, line, clock);
 //   confirmer.before_text();  // just before the text is sent
 //   ... the text is sent, whole, keeping what was taken off the line meanwhile ...
 //   const Confirmation result = confirmer.after_text(taken);
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,18 +17,16 @@
 #include "clock/clock.h"
 #include "commands/confirmation.h"
 #include "commands/radio_answer.h"
+#include "run/switch_settings.h"
 #include "serial/line_settings.h"
 #include "serial/port.h"
 
 namespace zorvik::run {
 
-// What ZORVIK_CONFIRM's value (null when it is not set) asks for. Only "1"
-// turns confirmation on. Unset, "" and "0" leave it off; any other value
-// leaves it off too, with `warning`, one line for the report.
-struct ConfirmChoice {
-  bool on = false;
-  std::string warning;
-};
+// What ZORVIK_CONFIRM's value (null when it is not set) asks for, read as
+// switch_choice reads an on-or-off setting: a value that is neither is
+// refused.
+using ConfirmChoice = SwitchChoice;
 ConfirmChoice confirm_choice(const char* value);
 
 struct Confirmation {
@@ -38,28 +37,54 @@ struct Confirmation {
 class Confirmer {
  public:
   // `text` is the command's text as it is sent; `line` the port's settings,
-  // which a message for a radio that does not answer names. The bounds run
-  // on `clock`.
+  // from which the bounds are measured and which a message for a radio
+  // that does not answer names. The bounds run on `clock`.
   Confirmer(serial::Port& port, commands::Check check, std::string_view text,
             const serial::LineSettings& line, clock::Clock& clock);
 
-  // Starts the confirmation's one deadline (confirm_bound_ms). For a check
-  // that measures a step from the state before the text, asks "IF;" first
-  // (at most query_attempts times, answer_bound_ms each). Then drops all the
-  // radio has sent so far, so that nothing from before the text is taken
-  // for an answer after it.
+  // Starts the confirmation's one deadline (serial::confirm_bound_ms). For
+  // a check that measures a step from the state before the text, asks
+  // "IF;" first. Then throws away all the line holds until it is quiet, so
+  // that nothing from before the text is taken for an answer after it.
   void before_text();
 
-  // Once the whole text has left: asks the check's query (at most
-  // query_attempts times, answer_bound_ms each) and judges every frame that
-  // came since the text began to go out (`taken`: the bytes taken off the
-  // line while it was sent), the answer and any frame of the radio's own,
-  // until one settles it.
+  // Once the whole text has left: waits for the line to be quiet (a "?;"
+  // meanwhile, or in `taken`, the bytes taken off the line while the text
+  // went out, is the radio refusing it; anything else, an echo of the text
+  // included, is thrown away), then asks the check's query and judges its
+  // answer, ending as soon as one is judged.
+  //
+  // After a text of several commands "ID;" follows an "IF;" query: a radio
+  // in auto information sends IF frames of its own after each part, and
+  // the last IF frame before the ID answer is the answer.
+  //
+  // Every query is asked at most query_attempts times, within its
+  // answer_bound_ms and the whole bound. Answers are matched to queries in
+  // order: an answer owed to an earlier query that timed out is thrown away
+  // when it comes, never judged; the echo of a query is never its answer.
   Confirmation after_text(std::string_view taken = {});
 
+  // Instead of a text: asks "IF;" on a quiet line, as for a confirmation,
+  // and keeps the answer in `frame` when it is a status that can be read;
+  // otherwise says why not.
+  Confirmation read_status(std::string& frame);
+
  private:
-  // One attempt's bound: answer_bound_ms, or what is left of the whole one.
-  int attempt_bound() const;
+  // Asks `query` until a frame answers it (true; `verdict_` holds what
+  // `judge` made of it) or the attempts or the bound run out.
+  // When `marked`, "ID;" follows the query, and the last answer before
+  // its answer is the one judged.
+  bool ask(const std::string& query,
+           const std::function<commands::Verdict(const std::string&)>& judge, bool marked = false);
+  // Throws away what the line holds until it is quiet; a frame that answers
+  // the query asked last pays off an answer still owed (`stale_`), and
+  // `seen` gets the others.
+  // A frame begun and not yet ended is kept for what follows when
+  // `keep_partial`, else dropped.
+  void discard(const std::function<void(const std::string&)>& seen = {}, bool keep_partial = false);
+  // Whether `frame` answers a query for `query` ("?;" answers any).
+  static bool answers(const std::string& query, const std::string& frame);
+  int left() const;
   Confirmation no_answer() const;
   Confirmation cannot_ask() const;
 
@@ -67,11 +92,15 @@ class Confirmer {
   commands::Check check_;
   bool several_commands_;
   serial::LineSettings line_;
+  int confirm_bound_ms_;
   clock::Clock& clock_;
   clock::Deadline deadline_;
   commands::FrameReader frames_;
   std::optional<std::string> before_;
   bool before_unanswered_ = false;
+  std::string last_query_;
+  int stale_ = 0;  // answers owed to queries asked before the one being asked
+  commands::Verdict verdict_;
   int unanswered_ms_ = 0;  // the bounds of the queries that got no answer
   std::string failure_;    // the port's reason when a query could not be made
 };

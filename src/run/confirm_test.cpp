@@ -1,7 +1,6 @@
 #include "run/confirm.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <string>
@@ -9,48 +8,26 @@
 
 #include "console/fake_terminal.h"
 #include "run/run.h"
+#include "run/scoped_variable.h"
 #include "serial/bounds.h"
 #include "serial/fake_serial_service.h"
+#include "serial/query.h"
 
 namespace zorvik::run {
 namespace {
 
 // IF answers in the TS-440's layout.
-constexpr const char* at_start = "IF00014000000     +000000     0002000;";  // VFO A, USB
-constexpr const char* up_10 = "IF00014000010     +000000     0002000;";     // the dial up a step
-constexpr const char* on_vfo_b = "IF00007000000     +000000     0002100;";
-constexpr const char* transmitting = "IF00014000000     +000000     0012000;";
-constexpr const char* split_off = "IF00014000000     +000000     0002000;";
-constexpr const char* split_on = "IF00014000000     +000000     0002001;";
+constexpr const char* at_start = "IF00014000000     +00000000002000    ;";  // VFO A, USB
+constexpr const char* up_10 = "IF00014000010     +00000000002000    ;";     // the dial up a step
+constexpr const char* on_vfo_b = "IF00007000000     +00000000002100    ;";
+constexpr const char* transmitting = "IF00014000000     +00000000012000    ;";
+constexpr const char* split_off = "IF00014000000     +00000000002000    ;";
+constexpr const char* split_on = "IF00014000000     +00000000002001    ;";
 
 // ZORVIK_CONFIRM set (or unset, with null) for one test, and put back.
-class ConfirmVariable {
+class ConfirmVariable : public ScopedVariable {
  public:
-  explicit ConfirmVariable(const char* value) {
-    if (const char* old = getenv(name)) old_ = old;
-    set(value);
-  }
-  ~ConfirmVariable() { set(old_ ? old_->c_str() : nullptr); }
-  ConfirmVariable(const ConfirmVariable&) = delete;
-  ConfirmVariable& operator=(const ConfirmVariable&) = delete;
-
- private:
-  static constexpr const char* name = "ZORVIK_CONFIRM";
-
-  // On Windows a variable set to "" is removed: the same as unset here.
-  static void set(const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value != nullptr ? value : "");
-#else
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-#endif
-  }
-
-  std::optional<std::string> old_;
+  explicit ConfirmVariable(const char* value) : ScopedVariable("ZORVIK_CONFIRM", value) {}
 };
 
 struct Case {
@@ -80,17 +57,18 @@ void check(const Case& c, const char* variable = "1") {
   int total = 0;
   for (const int bound : serial.line.read_bounds) {
     EXPECT_GT(bound, 0);
-    EXPECT_LE(bound, serial::answer_bound_ms);
+    EXPECT_LE(bound, serial::answer_bound_ms(serial::LineSettings{}, 3));
     total += bound;
   }
-  EXPECT_LE(total, serial::confirm_bound_ms);
+  EXPECT_LE(total, serial::confirm_bound_ms(serial::LineSettings{}));
 }
 
 const std::string fa = ";FA00014111510;";
 const std::string not_confirmed = "COM1 (fake): not confirmed: ";
+// Two queries of 686 ms each at 4800 baud.
 const std::string no_answer_1s =
     not_confirmed +
-    "the radio did not answer within 1 s: is it switched on and set to 4800 baud, 8N1?\n";
+    "the radio did not answer within 1.3 s: is it switched on and set to 4800 baud, 8N1?\n";
 
 TEST(Confirm, TheAnswerAfterTheTextSettlesIt) {
   const Case cases[] = {
@@ -113,7 +91,7 @@ TEST(Confirm, TheAnswerAfterTheTextSettlesIt) {
        "",
        {{";MD9;", "?;"}},
        exit_not_confirmed,
-       ";MD9;IF;",
+       ";MD9;",
        not_confirmed + "the radio refused the command\n"},
       {"refused the query",
        {"1", "2"},
@@ -130,13 +108,27 @@ TEST(Confirm, TheAnswerAfterTheTextSettlesIt) {
        exit_not_confirmed,
        ";RX;IF;",
        not_confirmed + "the radio is in transmit, not receive\n"},
-      {"a plain check: any IF answer will do",
+      {"no state to read: any identity will do, the echo of the query is not one",
        {"1", "11"},
        "",
-       {{";LK1;IF;", "IF;IF0001;"}},
+       {{";LK1;ID;", "ID;" + std::string(at_start) + "ID004;"}},
        exit_sent,
-       ";LK1;IF;",
+       ";LK1;ID;",
        ""},
+      {"an unreadable answer",
+       {"1", "2"},
+       "",
+       {{";RX;IF;", "IFgarbage;"}},
+       exit_not_confirmed,
+       ";RX;IF;",
+       not_confirmed + "the radio's answer \"IFgarbage;\" is not a status zorvik can read\n"},
+      {"an unreadable frequency",
+       {"1", "5", "14111.510"},
+       "",
+       {{fa + "FA;", "FA0014111510;"}},
+       exit_not_confirmed,
+       fa + "FA;",
+       not_confirmed + "the radio's answer \"FA0014111510;\" is not a status zorvik can read\n"},
       {"frames of the radio's own and the echoed query are read past",
        {"1", "5", "14111.510"},
        "",
@@ -188,9 +180,11 @@ TEST(Confirm, AQueryWithNoAnswerIsAskedOnceMore) {
       {"the state before the text the second time",
        {"1", "9"},
        "",
-       {{"IF;", ""}, {"IF;", at_start}, {";UP;IF;", up_10}},
+       {{"IF;", ""}, {"IF;", at_start}, {";UP;IF;", up_10}, {"IF;", up_10}},
        exit_sent,
-       "IF;IF;;UP;IF;",
+       // The first query may yet be answered, late: the first answer after
+       // the text is taken for that one, and the query asked again.
+       "IF;IF;;UP;IF;IF;",
        ""},
   };
   for (const Case& c : cases) check(c);
@@ -239,23 +233,38 @@ TEST(Confirm, WhatTheRadioSentBeforeIsNeverTakenForAnAnswer) {
   for (const Case& c : cases) check(c);
 }
 
-TEST(Confirm, AfterATextOfSeveralCommandsTheLastFrameCounts) {
-  // A radio in auto information sends a frame after each command.
+TEST(Confirm, AfterATextOfSeveralCommandsOnlyTheAnswerToTheQueryCounts) {
+  // A radio in auto information sends a frame after each command; "ID;"
+  // after the query marks where the answer ends.
   const std::string text = ";FN0;SP1;";
   const Case cases[] = {
       {"the frame part-way, then the state after",
        {"1", "20"},
        "",
-       {{text, split_off}, {"IF;", std::string(split_on) + split_on}},
+       {{text, split_off}, {"IF;ID;", std::string(split_on) + "ID004;"}},
        exit_sent,
-       text + "IF;",
+       text + "IF;ID;",
        ""},
+      {"a frame part-way that comes late, then the answer",
+       {"1", "20"},
+       "",
+       {{"IF;ID;", std::string(split_off) + split_on + "ID004;"}},
+       exit_sent,
+       text + "IF;ID;",
+       ""},
+      {"the answer shows split off, the frame before it on",
+       {"1", "20"},
+       "",
+       {{"IF;ID;", std::string(split_on) + split_off + "ID004;"}},
+       exit_not_confirmed,
+       text + "IF;ID;",
+       not_confirmed + "split is off, not on\n"},
       {"every frame shows split off",
        {"1", "20"},
        "",
-       {{text, split_off}, {"IF;", split_off}},
+       {{text, split_off}, {"IF;ID;", std::string(split_off) + "ID004;"}},
        exit_not_confirmed,
-       text + "IF;",
+       text + "IF;ID;",
        not_confirmed + "split is off, not on\n"},
       {"a part refused while the rest went out: nothing more to ask",
        {"1", "13", "9", "14111.510", "7"},
@@ -276,7 +285,7 @@ TEST(Confirm, AfterATextOfSeveralCommandsTheLastFrameCounts) {
        "",
        {{";FN2;MC0123;", std::string(at_start) + "?;"}, {"IF;", at_start}},
        exit_not_confirmed,
-       ";FN2;MC0123;IF;",
+       ";FN2;MC0123;",
        not_confirmed + "the radio refused the command\n"},
   };
   for (const Case& c : cases) check(c);
@@ -291,7 +300,8 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
     serial.line.failing_writes = {3};
     EXPECT_EQ(run({"1", "2"}, terminal, serial), exit_failed);
     EXPECT_EQ(serial.line.sent, ";RX");
-    EXPECT_EQ(serial.line.read_bounds.size(), 0u);
+    // Only the wait for a quiet line before the text; nothing after it.
+    EXPECT_EQ(serial.line.read_bounds.size(), 1u);
     EXPECT_EQ(terminal.errors, "COM1 (fake): cannot send: Input/output error\n");
   }
   {
@@ -333,45 +343,69 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
     check({"off", {"1", "5", "14111.510"}, "", {{fa + "FA;", "FA00014000000;"}}, exit_sent, fa, ""},
           value);
   }
-  check({"a value that is not 1 or 0",
+  // The words for on confirm; any other value is refused, sending nothing.
+  for (const char* value : {"yes", "true", "on", "ON"}) {
+    check({"on",
+           {"1", "5", "14111.510"},
+           "",
+           {{fa + "FA;", "FA00014111510;"}},
+           exit_sent,
+           fa + "FA;",
+           ""},
+          value);
+  }
+  for (const char* value : {"no", "false", "off"}) {
+    check({"off", {"1", "5", "14111.510"}, "", {{fa + "FA;", "FA00014000000;"}}, exit_sent, fa, ""},
+          value);
+  }
+  check({"a value that is neither on nor off",
          {"1", "2"},
          "",
          {},
-         exit_sent,
-         ";RX;",
-         "ZORVIK_CONFIRM=yes is neither 1 (confirm) nor 0 (do not); the command is not "
-         "confirmed\n"},
-        "yes");
+         exit_failed,
+         "",
+         "ZORVIK_CONFIRM=maybe is neither on (1, yes, true, on) nor off (0, no, false, off); "
+         "nothing sent to the radio\n"},
+        "maybe");
 }
 
-TEST(Confirm, OnlyOneTurnsItOn) {
+TEST(Confirm, OnOffWordsTurnItOnOrOffAndAnythingElseIsRefused) {
   const struct {
     const char* value;
     bool on;
-    bool warned;
+    bool refused;
   } cases[] = {
-      {nullptr, false, false}, {"", false, false},   {"0", false, false},
-      {"1", true, false},      {"yes", false, true}, {"01", false, true},
-      {"1 ", false, true},     {"2", false, true},   {"true", false, true},
+      {nullptr, false, false},  {"", false, false},    {"0", false, false},   {"no", false, false},
+      {"false", false, false},  {"off", false, false}, {"OFF", false, false}, {"1", true, false},
+      {"yes", true, false},     {"true", true, false}, {"on", true, false},   {"Yes", true, false},
+      {"01", false, true},      {"1 ", false, true},   {"2", false, true},    {"y", false, true},
+      {"enabled", false, true},
   };
   for (const auto& c : cases) {
-    const ConfirmChoice choice = confirm_choice(c.value);
     const std::string value = c.value ? c.value : "(unset)";
-    EXPECT_EQ(choice.on, c.on) << value;
-    EXPECT_EQ(!choice.warning.empty(), c.warned) << value;
+    for (const SwitchChoice& choice : {confirm_choice(c.value), strict_choice(c.value)}) {
+      EXPECT_EQ(choice.on, c.on) << value;
+      EXPECT_EQ(!choice.refusal.empty(), c.refused) << value;
+    }
   }
+  EXPECT_EQ(strict_choice("2").refusal,
+            "ZORVIK_STRICT=2 is neither on (1, yes, true, on) nor off (0, no, false, off); "
+            "nothing sent to the radio");
 }
 
 TEST(Confirm, TheMessageNamesTheLineInUse) {
   serial::FakeLine line;
   serial::FakePort port(line);
-  Confirmer confirmer(port, commands::check_for(2, ";RX;"), ";RX;",
+  commands::ExpectedReport receive;
+  receive.query = commands::Query::status;
+  receive.expected.transmitting = false;
+  Confirmer confirmer(port, commands::check_for(receive), ";RX;",
                       serial::LineSettings{9600, 7, serial::Parity::even, 2}, clock::host_clock());
   confirmer.before_text();
   const Confirmation result = confirmer.after_text();
   EXPECT_FALSE(result.confirmed);
   EXPECT_EQ(result.problem,
-            "the radio did not answer within 1 s: is it switched on and set to 9600 baud, 7E2?");
+            "the radio did not answer within 1.2 s: is it switched on and set to 9600 baud, 7E2?");
   EXPECT_EQ(line.sent, "IF;IF;");
 }
 

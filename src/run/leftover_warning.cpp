@@ -25,7 +25,7 @@ std::string leftover_warning(std::string_view word, WordReading reading) {
   const std::string_view rest = word.substr(length);
   if (length > 0 && rest.empty()) return {};
   const std::string value = reading == WordReading::integer
-                                ? std::to_string(numbers::integer_value(word))
+                                ? std::to_string(numbers::read_integer(word).value)
                                 : std::string(number_text(word, length));
   std::string line = "warning: " + quoted(word) + " read as " + value;
   if (!rest.empty()) line += "; " + quoted(rest) + " ignored";

@@ -30,7 +30,7 @@ TEST(LeftoverWarning, NamesTheWordWhatItWasReadAsAndWhatWasIgnored) {
       {"1;", WordReading::integer, R"(warning: "1;" read as 1; ";" ignored)"},
       {"007,", WordReading::integer, R"(warning: "007," read as 7; "," ignored)"},
       // The value used, after the 16-bit wrap.
-      {"70000x", WordReading::integer, R"(warning: "70000x" read as 4464; "x" ignored)"},
+      {"70000x", WordReading::integer, R"(warning: "70000x" read as 70000; "x" ignored)"},
       // An integer word with no number is read as 0.
       {"abc", WordReading::integer, R"(warning: "abc" read as 0; "abc" ignored)"},
       {"-", WordReading::integer, R"(warning: "-" read as 0; "-" ignored)"},

@@ -1,9 +1,10 @@
 // The program's entry: hands the command line and the host's console and
-// serial service to `run`, after a warning for each variable in the
+// serial service to `run`, with a warning for each variable in the
 // environment that looks meant for zorvik but is not one it reads.
 
 #include <cstdio>
 #include <new>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -34,11 +35,10 @@ int main(int argc, char** argv, char** envp) {
       // From the second character: Windows keeps names such as "=C:".
       names.push_back(entry.substr(0, entry.find('=', 1)));
     }
-    for (const auto& warning : zorvik::run::unknown_setting_warnings(names, names_ignore_case)) {
-      terminal->report(warning);
-    }
+    const std::vector<std::string> warnings =
+        zorvik::run::unknown_setting_warnings(names, names_ignore_case);
     auto serial = zorvik::serial::make_host_serial_service(clock);
-    return zorvik::run::run(words, *terminal, *serial);
+    return zorvik::run::run(words, *terminal, *serial, warnings);
   } catch (const std::bad_alloc&) {
     // Nothing is left to build a report with: a fixed line, written as it
     // is. Whatever was on its way to the radio was cut whole or not begun.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/fake_terminal.h"
+#include "run/scoped_variable.h"
 #include "serial/fake_serial_service.h"
 
 namespace zorvik::run {
@@ -43,8 +44,19 @@ TEST(Run, CommandLineOnly) {
       {{"1", "7", "-7050"}, ";FB00007050000;AT1;", 1},
       {{"1", "13", "9", "14111.510", "1"}, ";FN0;MW0 090001411151010    ;FN2;MC009;", 1},
       {{"1", "26", "45"}, ";FN2;MC045;", 1},
-      {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}, ";RX;", 1},
-      {{"65537", "2"}, ";RX;", 1},  // integer words keep their low 16 bits
+      {{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"},
+       ";RX;",
+       1,
+       "warning: command 2 uses no words after its number; \"3\" \"4\" \"5\" \"6\" \"7\" \"8\" "
+       "\"9\" \"10\" \"11\" ignored\n"},
+      {{"32767", "2"}, ";RX;", 32767},  // the highest port a 16-bit field holds
+      // The warnings in the order of the words.
+      {{"1", "8", "1x", "2"},
+       ";MD1;",
+       1,
+       "warning: \"1x\" read as 1; \"x\" ignored\n"
+       "warning: command 8 uses 1 word after its number; \"2\" ignored\n"},
+      {{"1", "8", "-32768"}, ";MD-32768;", 1},
   };
   for (const auto& c : cases) {
     const Outcome o = run_with(c.words);
@@ -56,15 +68,87 @@ TEST(Run, CommandLineOnly) {
   }
 }
 
-TEST(Run, ACommandNumberOutsideTheTableEndsSilently) {
-  for (std::string_view number : {"99", "-3", "37", "70000"}) {
-    const Outcome o = run_with({"1", number});
-    EXPECT_EQ(o.status, exit_no_such_command) << number;
-    EXPECT_EQ(o.output, "") << number;
-    EXPECT_EQ(o.errors, "") << number;
-    EXPECT_EQ(o.sent, "") << number;
-    EXPECT_EQ(o.port, 1) << number;  // the port was set up first
+TEST(Run, ACommandNumberOutsideTheTableSaysWhichAndSendsNothing) {
+  const struct {
+    std::string_view number;
+    const char* errors;
+  } cases[] = {
+      {"99", "command 99 is not a command number (0 to 36); nothing sent to the radio\n"},
+      {"-3", "command -3 is not a command number (0 to 36); nothing sent to the radio\n"},
+      {"37", "command 37 is not a command number (0 to 36); nothing sent to the radio\n"},
+      {"32767", "command 32767 is not a command number (0 to 36); nothing sent to the radio\n"},
+      {" 37x",
+       "warning: \" 37x\" read as 37; \"x\" ignored\n"
+       "command 37 is not a command number (0 to 36); nothing sent to the radio\n"},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_with({"1", c.number});
+    EXPECT_EQ(o.status, exit_no_such_command) << c.number;
+    EXPECT_EQ(o.output, "") << c.number;
+    EXPECT_EQ(o.errors, c.errors) << c.number;
+    EXPECT_EQ(o.sent, "") << c.number;
+    EXPECT_EQ(o.port, 1) << c.number;  // the port was set up first
   }
+}
+
+// A 16-bit field would keep the low bits only: 65539 would be command 3
+// (transmit), a channel of 70000 channel 4464. Such numbers are refused with
+// their word before anything is opened, asked or sent.
+TEST(Run, ANumberBeyondSixteenBitsIsRefusedWithItsWord) {
+  const std::string zeros(300, '0');
+  const struct {
+    std::vector<std::string_view> words;
+    std::string input;
+    int status;
+    std::string errors;
+    int port;  // the port set up first, or -1
+  } cases[] = {
+      {{"1", "65539"},
+       "",
+       exit_no_such_command,
+       "command 65539 is not a command number (0 to 36)",
+       -1},
+      {{"1", "-32769"},
+       "",
+       exit_no_such_command,
+       "command -32769 is not a command number (0 to 36)",
+       -1},
+      {{"65537", "2"}, "", exit_failed, "port 65537 is not a port number (1 to 32767)", -1},
+      {{"1", "26", "70000"}, "", exit_failed, "channel 70000 is not a channel number (0 to 99)", 1},
+      {{"1", "13", "70000", "7050", "1"},
+       "",
+       exit_failed,
+       "channel 70000 is not a channel number (0 to 99)",
+       1},
+      {{"1", "8", "65538"}, "", exit_failed, "mode 65538 is not a mode number (1 to 6)", 1},
+      {{"1", "13", "9", "7050", "-40000"},
+       "",
+       exit_failed,
+       "mode -40000 is not a mode number (1 to 6)",
+       1},
+      {{}, "65537\n", exit_failed, "port 65537 is not a port number (1 to 4)", -1},
+      {{"1", "26"}, "70000\n", exit_failed, "channel 70000 is not a channel number (0 to 99)", 1},
+      {{"1", "8"}, "9\n65542\n", exit_failed, "mode 65542 is not a mode number (1 to 6)", 1},
+      {{"1", "13", "9", "7050"},
+       "1" + zeros + "\n",
+       exit_failed,
+       "mode 1" + zeros.substr(0, 39) + "... (301 characters) is not a mode number (1 to 6)",
+       1},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_with(c.words, c.input);
+    const std::string name = c.errors.substr(0, 40);
+    EXPECT_EQ(o.status, c.status) << name;
+    EXPECT_EQ(o.errors, c.errors + "; nothing sent to the radio\n") << name;
+    EXPECT_EQ(o.sent, "") << name;
+    EXPECT_EQ(o.output.find("Command sent"), std::string::npos) << name;
+    EXPECT_EQ(o.port, c.port) << name;
+  }
+  // Within 16 bits every number is what it was; leading zeros add nothing.
+  const std::string three = zeros + "3";
+  EXPECT_EQ(run_with({"1", three}).sent, ";TX;");
+  EXPECT_EQ(run_with({"1", "26", "32767"}).sent, ";FN2;MC032767;");
+  EXPECT_EQ(run_with({}, zeros + "1\n2\n").sent, ";RX;");
 }
 
 TEST(Run, AsksForWhatTheCommandLineLeavesOut) {
@@ -140,10 +224,12 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
   EXPECT_EQ(run_with({"1", "7", "0.0"}).sent, ";FB00000000000;");
   EXPECT_EQ(run_with({"1", "13", "9", "x", "1"}).errors,
             "frequency \"x\" is not a number; nothing sent to the radio\n");
-  // A number longer than any frequency is no number.
-  const std::string digits(300, '1');
-  EXPECT_EQ(run_with({"1", "5", digits}).errors,
-            "frequency \"" + digits + "\" is not a number; nothing sent to the radio\n");
+  // A number of any length is read whole; the frequency is what its digits say.
+  const std::string zeros(300, '0');
+  EXPECT_EQ(run_with({"1", "5", zeros + "7050"}).sent, ";FA00007050000;");
+  EXPECT_EQ(run_with({"1", "5", std::string(300, '1')}).errors,
+            "frequency " + std::string(300, '1') +
+                " kHz does not fit the radio's eleven-digit field; nothing sent to the radio\n");
   // A channel reply that is not a number is no channel to write.
   for (const auto& words :
        {std::vector<std::string_view>{"1", "26"}, std::vector<std::string_view>{"1", "13"}}) {
@@ -172,7 +258,7 @@ TEST(Run, AnUnusablePortFailsEveryCharacterAndTheRun) {
 namespace zorvik::run {
 namespace {
 
-TEST(Run, AfterTheMenuTheReasonAPortIsUnusableIsSaidAgainLast) {
+TEST(Run, TheReasonAPortIsUnusableIsSaidAboveTheMenuAndAgainLast) {
   const std::string problem = "COM1 (/dev/x): cannot open: No such file";
   const std::string failed_echo =
       "Command sent to radio = ;Error sending: ;\nRError sending: R\nXError sending: X\n"
@@ -182,9 +268,10 @@ TEST(Run, AfterTheMenuTheReasonAPortIsUnusableIsSaidAgainLast) {
     const char* input;
     int reports;  // how many times the reason is given
   } cases[] = {
-      {{}, "1 2\n", 2},          // the port asked for, then the menu
-      {{"1"}, "2\n", 2},         // the menu
-      {{"1"}, "99\n1\n2\n", 2},  // the help page and the menu again
+      // Once the port is known, after each clear of the menu, and last.
+      {{}, "1 2\n", 3},          // the port asked for, then the menu
+      {{"1"}, "2\n", 3},         // the menu
+      {{"1"}, "99\n1\n2\n", 4},  // the help page and the menu again
       {{"1", "2"}, "", 1},       // no menu: the report is still on the screen
   };
   for (const auto& c : cases) {
@@ -198,6 +285,76 @@ TEST(Run, AfterTheMenuTheReasonAPortIsUnusableIsSaidAgainLast) {
     ASSERT_GE(o.output.size(), failed_echo.size());
     EXPECT_EQ(o.output.substr(o.output.size() - failed_echo.size()), failed_echo) << c.input;
   }
+}
+
+}  // namespace
+}  // namespace zorvik::run
+
+namespace zorvik::run {
+namespace {
+
+// With ZORVIK_STRICT=1 every warning is a refusal: the warning, then one line
+// that says nothing was sent, status 1, and nothing opened or asked after it.
+TEST(Run, StrictMakesEveryWarningARefusal) {
+  const ScopedVariable strict("ZORVIK_STRICT", "1");
+  const std::string refusal =
+      "ZORVIK_STRICT=1 makes a warning a refusal; nothing sent to the radio\n";
+  const struct {
+    std::vector<std::string_view> words;
+    std::string errors;
+    int port;  // the port set up first, or -1
+  } cases[] = {
+      {{"1", "5", "14111,510"}, "warning: \"14111,510\" read as 14111; \",510\" ignored\n", 1},
+      {{"1", "5", "14111", "510"},
+       "warning: command 5 uses 1 word after its number; \"510\" ignored\n",
+       1},
+      {{"1", "2", ""}, "warning: command 2 uses no words after its number; \"\" ignored\n", 1},
+      {{"1x", "2"}, "warning: \"1x\" read as 1; \"x\" ignored\n", -1},
+      {{"1", "RX"}, "warning: \"RX\" read as 0; \"RX\" ignored\n", -1},
+      {{"1", "13", "9x", "7050", "1"}, "warning: \"9x\" read as 9; \"x\" ignored\n", 1},
+      {{"1", "13", "9", "7050", "1,"}, "warning: \"1,\" read as 1; \",\" ignored\n", 1},
+      {{"1", "8", "3rd"}, "warning: \"3rd\" read as 3; \"rd\" ignored\n", 1},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = run_with(c.words);
+    EXPECT_EQ(o.status, exit_failed) << c.errors;
+    EXPECT_EQ(o.errors, c.errors + refusal);
+    EXPECT_EQ(o.output, "") << c.errors;  // no prompt either
+    EXPECT_EQ(o.sent, "") << c.errors;
+    EXPECT_EQ(o.port, c.port) << c.errors;
+  }
+  // A run without a warning is the run it always was; replies at the
+  // prompts are not warned about.
+  EXPECT_EQ(run_with({"1", "13", "9", "14111.510", "1"}).sent,
+            ";FN0;MW0 090001411151010    ;FN2;MC009;");
+  const Outcome asked = run_with({"1", "5"}, "14111,510\n");
+  EXPECT_EQ(asked.status, exit_sent);
+  EXPECT_EQ(asked.sent, ";FA00014111000;");
+  // The warnings of the environment, handed in by the program's entry.
+  console::FakeTerminal terminal;
+  serial::FakeSerialService serial;
+  const std::string warning =
+      "warning: ZORVIK_COM is not a setting zorvik knows; did you mean ZORVIK_COM1?";
+  EXPECT_EQ(run({"1", "2"}, terminal, serial, {warning}), exit_failed);
+  EXPECT_EQ(terminal.errors, warning + "\n" + refusal);
+  EXPECT_EQ(serial.line.opened_number, -1);
+}
+
+TEST(Run, StrictOffOrRefusedAsItsValueSays) {
+  for (const char* off : {"0", "off", "", static_cast<const char*>(nullptr)}) {
+    const ScopedVariable strict("ZORVIK_STRICT", off);
+    const Outcome o = run_with({"1", "5", "14111,510"});
+    EXPECT_EQ(o.status, exit_sent);
+    EXPECT_EQ(o.sent, ";FA00014111000;");
+  }
+  const ScopedVariable strict("ZORVIK_STRICT", "strict");
+  const Outcome o = run_with({"1", "2"});
+  EXPECT_EQ(o.status, exit_failed);
+  EXPECT_EQ(o.sent, "");
+  EXPECT_EQ(o.port, -1);
+  EXPECT_EQ(o.errors,
+            "ZORVIK_STRICT=strict is neither on (1, yes, true, on) nor off (0, no, false, off); "
+            "nothing sent to the radio\n");
 }
 
 }  // namespace

@@ -12,6 +12,8 @@ constexpr std::string_view prefix = "ZORVIK_";
 constexpr std::string_view port_head = "ZORVIK_COM";
 constexpr std::string_view line_tail = "_LINE";
 constexpr std::string_view confirm_name = "ZORVIK_CONFIRM";
+constexpr std::string_view strict_name = "ZORVIK_STRICT";
+constexpr std::string_view trace_name = "ZORVIK_TRACE";
 constexpr long highest_port = 32767;  // port words are 16-bit integers
 
 std::string upper(std::string_view text) {
@@ -71,7 +73,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 bool is_known_setting(std::string_view name, bool ignore_case) {
   const std::string folded = ignore_case ? upper(name) : std::string(name);
   const std::string_view n = folded;
-  if (n == confirm_name) return true;
+  if (n == confirm_name || n == strict_name || n == trace_name) return true;
   if (!starts_with(n, port_head)) return false;
   std::string_view number = n.substr(port_head.size());
   if (number.size() > line_tail.size() &&
@@ -91,7 +93,8 @@ std::vector<std::string> unknown_setting_warnings(const std::vector<std::string_
     // In order of preference when two are as near.
     const std::string candidates[] = {std::string(port_head) + port,
                                       std::string(port_head) + port + std::string(line_tail),
-                                      std::string(confirm_name)};
+                                      std::string(confirm_name), std::string(strict_name),
+                                      std::string(trace_name)};
     const std::string* nearest = &candidates[0];
     std::size_t best = edit_distance(folded, *nearest);
     for (const std::string& candidate : candidates) {

@@ -2,7 +2,8 @@
 // The warning for an environment variable that looks meant for zorvik (its
 // name starts with ZORVIK_) but is not one the program reads: a misspelt
 // ZORVIK_COM1 would otherwise leave the port on its default device without
-// a word. The run goes on either way.
+// a word. The run goes on, unless ZORVIK_STRICT=1 makes the warning a
+// refusal.
 
 #include <string>
 #include <string_view>
@@ -11,7 +12,8 @@
 namespace zorvik::run {
 
 // The names zorvik reads: ZORVIK_COM<n> and ZORVIK_COM<n>_LINE for a port
-// number n (0 to 32767, written without leading zeros), and ZORVIK_CONFIRM.
+// number n (0 to 32767, written without leading zeros), ZORVIK_CONFIRM and
+// ZORVIK_STRICT and ZORVIK_TRACE.
 // `ignore_case`: the host's variable names are the same in any case
 // (Windows), so "zorvik_com1" is ZORVIK_COM1 there.
 bool is_known_setting(std::string_view name, bool ignore_case);

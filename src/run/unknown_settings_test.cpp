@@ -15,6 +15,8 @@ TEST(UnknownSettings, KnownNamesAndOthersLeftAlone) {
       "ZORVIK_COM1_LINE",
       "ZORVIK_COM12_LINE",
       "ZORVIK_CONFIRM",
+      "ZORVIK_STRICT",
+      "ZORVIK_TRACE",
       "PATH",
       "HOME",
       "zorvik_com",
@@ -48,6 +50,11 @@ TEST(UnknownSettings, EachUnknownNameGetsTheNearestKnownOne) {
       {"ZORVIK_CONFRIM", "ZORVIK_CONFIRM"},
       {"ZORVIK_CONFIRMED", "ZORVIK_CONFIRM"},
       {"ZORVIK_CONFIRMATION", "ZORVIK_CONFIRM"},
+      {"ZORVIK_STRCT", "ZORVIK_STRICT"},
+      {"ZORVIK_STRICT_MODE", "ZORVIK_STRICT"},
+      {"ZORVIK_STRIKT", "ZORVIK_STRICT"},
+      {"ZORVIK_TRCAE", "ZORVIK_TRACE"},
+      {"ZORVIK_TRACING", "ZORVIK_TRACE"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(

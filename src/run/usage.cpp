@@ -12,6 +12,7 @@ namespace {
 constexpr std::string_view usage_before_device =
     "Usage: zorvik [port [command [param1 [param2 [param3]]]]]\n"
     "       zorvik --help | -h | --version\n"
+    "       zorvik --status n            print the radio's status on COM n\n"
     "\n"
     "Sends one command to a Kenwood-protocol transceiver on COM port n, at\n"
     "4800 baud 8N1 unless ZORVIK_COMn_LINE says otherwise (9600, 4800,8N2).\n"
@@ -31,10 +32,12 @@ constexpr std::string_view usage_after_device =
     "A networked port (ser2net) is socket://HOST:PORT or rfc2217://HOST:PORT;\n"
     "a radio that Hamlib's rigctld holds is rigctld://HOST:PORT.\n"
     "Prints \"Command sent to radio = \" and the text, with no line break.\n"
-    "With ZORVIK_CONFIRM=1 it then asks the radio whether it did what was sent.\n"
+    "With ZORVIK_CONFIRM=1 it then asks the radio whether it did what was sent;\n"
+    "ZORVIK_TRACE=1 writes every byte sent and received to standard error.\n"
+    "With ZORVIK_STRICT=1 every warning is a refusal: use it in scripts.\n"
     "Exit status: 0 sent; 1 failed (a character not sent, the port unusable,\n"
-    "input ended, or the frequency unusable); 2 no command of that number;\n"
-    "3 not confirmed (ZORVIK_CONFIRM=1).\n"
+    "input ended, a value unusable or refused); 2 no command of that number;\n"
+    "3 not confirmed (ZORVIK_CONFIRM=1), or no status read (--status).\n"
     "The command numbers are listed in zorvik(1).\n";
 
 }  // namespace

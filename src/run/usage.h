@@ -2,6 +2,7 @@
 // The words that ask about the program instead of sending a command:
 // "--help" (or "-h") and "--version", each only as the single word on the
 // command line. Anywhere else they are read as numbers like any other word.
+// ("--status n", which asks the radio, is run's.)
 
 #include <string_view>
 #include <vector>

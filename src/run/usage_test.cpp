@@ -81,13 +81,16 @@ TEST(Usage, AsAFrequencyTheWordIsNoNumberAndNothingIsSent) {
   EXPECT_EQ(o.errors, "frequency \"--help\" is not a number; nothing sent to the radio\n");
 }
 
-TEST(Usage, HelpNamesTheConfirmationAndEveryExitStatus) {
+TEST(Usage, HelpNamesTheConfirmationStrictRunsAndEveryExitStatus) {
   const std::string help = run_with({"--help"}).output;
   for (const char* line : {
-           "With ZORVIK_CONFIRM=1 it then asks the radio whether it did what was sent.\n",
+           "With ZORVIK_CONFIRM=1 it then asks the radio whether it did what was sent;\n",
+           "ZORVIK_TRACE=1 writes every byte sent and received to standard error.\n",
+           "With ZORVIK_STRICT=1 every warning is a refusal: use it in scripts.\n",
+           "       zorvik --status n            print the radio's status on COM n\n",
            "Exit status: 0 sent; 1 failed (a character not sent, the port unusable,\n",
-           "input ended, or the frequency unusable); 2 no command of that number;\n",
-           "3 not confirmed (ZORVIK_CONFIRM=1).\n",
+           "input ended, a value unusable or refused); 2 no command of that number;\n",
+           "3 not confirmed (ZORVIK_CONFIRM=1), or no status read (--status).\n",
        }) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }

@@ -64,20 +64,40 @@ inline constexpr int remote_write_margin_ms = 250;
 // it answers each at once, so this is only for a server that never does.
 inline constexpr int line_setup_bound_ms = 2000;
 
-// Confirming a command (ZORVIK_CONFIRM=1): each query to the radio ("IF;",
-// "FA;", "FB;"), its sending included, waits at most this long for the
-// answer. A TS-440 answers well within it: its longest answer, the
-// 38-character IF frame, takes 80 ms on the line at 4800 baud.
-inline constexpr int answer_bound_ms = 500;
+// Confirming a command (ZORVIK_CONFIRM=1).
+//
+// How long a radio may take to begin its answer to a query. Hamlib's
+// Kenwood drivers give the slowest of them, the TS-950, 600 ms, because it
+// "takes over 250ms to respond an IF command" (rigs/kenwood/ts950.c); the
+// TS-440's is 500 ms (rigs/kenwood/ts440.c).
+inline constexpr int radio_answer_ms = 600;
 
-// A query that got no answer in its bound is asked this many times in all:
-// once more is enough for a character lost on the line.
+// The longest answer a query gets: the IF frame, 38 characters with its ";".
+inline constexpr int longest_answer_characters = 38;
+
+// Each query ("IF;", "FA;", "FB;", "ID;") waits for its answer the radio's
+// answer time plus the time the query and the longest answer take on the
+// line at its speed: 686 ms at 4800 baud 8N1, 976 ms at 1200 baud 8N2 (the
+// answer alone is 0.35 s there). A query that got no answer in its bound
+// is asked this many times in all: once more is enough for a character lost
+// on the line.
 inline constexpr int query_attempts = 2;
 
-// The whole confirmation, before the text and after it, never waits longer
-// than this: at most two queries (the state before the text, for the
-// commands that step from it, and the state after), each asked at most
-// twice. So a radio that never answers costs a run at most 2 s.
-inline constexpr int confirm_bound_ms = 2 * query_attempts * answer_bound_ms;
+// Before a query, and before and after the text, everything the line holds
+// is thrown away until it has been quiet for the line time of
+// `quiet_characters` plus `quiet_margin_ms` (a USB serial adapter holds what
+// it received up to 16 ms before it hands it on): an echo of what was sent,
+// a backlog of any size, an answer owed to an earlier run. However much
+// comes, that wait ends within one answer bound.
+inline constexpr int quiet_characters = 2;
+inline constexpr int quiet_margin_ms = 50;
+
+// The whole confirmation, before the text and after it, keeps one bound:
+// at most two queries (the state before the text, for the commands that
+// step from it, and the state after), each asked at most query_attempts
+// times, and two waits for a quiet line, each at most one answer bound. So
+// a radio that never answers costs a run at most six answer bounds, 4.1 s
+// at 4800 baud.
+inline constexpr int confirm_answer_bounds = 2 * query_attempts + 2;
 
 }  // namespace zorvik::serial

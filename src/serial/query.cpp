@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "serial/bounds.h"
+
 namespace zorvik::serial {
 
 namespace {
@@ -11,11 +13,30 @@ constexpr std::size_t piece_size = 256;
 
 }  // namespace
 
-std::size_t drop_waiting(Port& port) {
-  std::size_t dropped = 0;
-  std::uint8_t byte = 0;
-  while (dropped < most_dropped && port.take_waiting(byte)) ++dropped;
-  return dropped;
+int answer_bound_ms(const LineSettings& line, std::size_t query_characters) {
+  return radio_answer_ms +
+         static_cast<int>(line_time_ms(query_characters + longest_answer_characters, line));
+}
+
+int quiet_ms(const LineSettings& line) {
+  return static_cast<int>(line_time_ms(quiet_characters, line)) + quiet_margin_ms;
+}
+
+int confirm_bound_ms(const LineSettings& line) {
+  return confirm_answer_bounds * answer_bound_ms(line, 3);
+}
+
+LineStatus discard_until_quiet(Port& port, int quiet_ms, const clock::Deadline& deadline,
+                               const std::function<void(std::string_view piece)>& seen) {
+  for (;;) {
+    const int left = deadline.left_ms();
+    if (left == 0) return LineStatus::done;
+    std::string piece;
+    const LineStatus status = port.read(piece, piece_size, left < quiet_ms ? left : quiet_ms);
+    if (status == LineStatus::timed_out) return LineStatus::done;
+    if (status == LineStatus::failed) return status;
+    if (seen) seen(piece);
+  }
 }
 
 LineStatus send_query(Port& port, std::string_view query, const clock::Deadline& deadline) {

@@ -1,23 +1,36 @@
 #pragma once
-// Asking the radio on an open port: what it has sent unasked is dropped, a
-// query is written, and what comes back is handed on as it arrives, every
-// wait within its bound. What the answer means is for the caller.
+// Asking the radio on an open port: what the line holds before a query is
+// thrown away, a query is written, and what comes back is handed on as it
+// arrives, every wait within its bound. What the answer means is for the
+// caller.
 
 #include <cstddef>
 #include <functional>
 #include <string_view>
 
 #include "clock/clock.h"
+#include "serial/line_settings.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
 
-// Takes off and throws away the bytes from the radio waiting on the line,
-// never waiting for more; returns how many there were. Stops after
-// `most_dropped`, far more than a radio can have queued, so that a line
-// that never stops talking cannot hold the run.
-inline constexpr std::size_t most_dropped = 4096;
-std::size_t drop_waiting(Port& port);
+// One query's bound on `line` (bounds.h): the radio's answer time plus the
+// line time of `query_characters` and of the longest answer.
+int answer_bound_ms(const LineSettings& line, std::size_t query_characters);
+
+// How long the line must stay silent to count as quiet (bounds.h).
+int quiet_ms(const LineSettings& line);
+
+// The whole confirmation's bound on `line`: confirm_answer_bounds answer
+// bounds of a three-character query.
+int confirm_bound_ms(const LineSettings& line);
+
+// Takes off everything the radio sends until nothing has come for
+// `quiet_ms`, or `deadline` has passed, however much comes meanwhile; each
+// piece is handed to `seen` (which may be empty) before it is thrown away.
+// `failed` when the port fails (Port::error() says why), else `done`.
+LineStatus discard_until_quiet(Port& port, int quiet_ms, const clock::Deadline& deadline,
+                               const std::function<void(std::string_view piece)>& seen = {});
 
 // Writes `query` and waits until it has left the host, all by `deadline`.
 // `failed`: Port::error() says why.

@@ -13,20 +13,34 @@ namespace {
 
 using clock::Deadline;
 
-TEST(Query, DropsWhatIsWaitingButNeverWithoutEnd) {
-  const struct {
-    std::size_t waiting;
-    std::size_t dropped;
-  } cases[] = {
-      {0, 0}, {1, 1}, {38, 38}, {most_dropped, most_dropped}, {most_dropped + 7, most_dropped}};
-  for (const auto& c : cases) {
+TEST(Query, DiscardsEverythingWaitingHoweverMuchUntilTheLineIsQuiet) {
+  for (const std::size_t waiting :
+       {std::size_t{0}, std::size_t{1}, std::size_t{38}, std::size_t{10240}, std::size_t{100000}}) {
     FakeLine line;
-    line.waiting.assign(c.waiting, 'x');
+    line.waiting.assign(waiting, 'x');
     FakePort port(line);
-    EXPECT_EQ(drop_waiting(port), c.dropped) << c.waiting;
-    EXPECT_EQ(line.waiting.size(), c.waiting - c.dropped);
-    EXPECT_EQ(line.read_bounds.size(), 0u) << "dropping never waits";
+    clock::FakeClock clock;
+    std::size_t seen = 0;
+    EXPECT_EQ(discard_until_quiet(port, 60, Deadline(clock, 5000),
+                                  [&](std::string_view piece) { seen += piece.size(); }),
+              LineStatus::done);
+    EXPECT_EQ(seen, waiting);
+    EXPECT_EQ(line.waiting, "") << "nothing left, however much there was";
+    ASSERT_FALSE(line.read_bounds.empty());
+    EXPECT_EQ(line.read_bounds.back(), 60) << "the last read found the line quiet";
   }
+}
+
+TEST(Query, TheBoundsFitTheLine) {
+  LineSettings slow;
+  slow.speed = 1200;
+  slow.stop_bits = 2;
+  LineSettings usual;  // 4800 baud, 8N1
+  EXPECT_EQ(answer_bound_ms(usual, 3), 600 + 86);
+  EXPECT_EQ(answer_bound_ms(slow, 3), 600 + 376);
+  EXPECT_GT(answer_bound_ms(slow, 3), 700) << "a radio 700 ms late at 1200 baud is in time";
+  EXPECT_EQ(quiet_ms(usual), 55);
+  EXPECT_EQ(confirm_bound_ms(usual), 6 * 686);
 }
 
 TEST(Query, SendsTheWholeQueryThenWaitsForItToLeave) {

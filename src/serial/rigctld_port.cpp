@@ -1,6 +1,7 @@
 #include "serial/rigctld_port.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "serial/bounds.h"
 #include "serial/device_path.h"
@@ -73,20 +74,39 @@ class RigctldPort final : public Port {
   LineStatus drain(int bound_ms) override {
     const clock::Deadline deadline(clock_, bound_ms);
     if (!pending_.empty()) {
-      std::string problem;
-      const std::optional<std::string> request = rigctld_request(pending_, problem);
+      // A command text (it begins with the empty command ";") goes whole, as
+      // one request. Queries ("IF;ID;") go one request each: rigctld returns
+      // a request's answer up to the first ';', so each must be its own to
+      // have its answer back.
+      std::vector<std::string> texts;
+      if (pending_.front() == ';') {
+        texts.push_back(pending_);
+      } else {
+        for (std::size_t start = 0; start < pending_.size();) {
+          const std::size_t end = pending_.find(';', start);
+          const std::size_t next = end == std::string::npos ? pending_.size() : end + 1;
+          texts.push_back(pending_.substr(start, next - start));
+          start = next;
+        }
+      }
       pending_.clear();
-      if (!request) {
-        error_ = problem;
-        return LineStatus::failed;
+      std::string requests;
+      for (const std::string& text : texts) {
+        std::string problem;
+        const std::optional<std::string> request = rigctld_request(text, problem);
+        if (!request) {
+          error_ = problem;
+          return LineStatus::failed;
+        }
+        requests += *request;
       }
       pump(0);
       if (connection_->ended()) return gone();
-      const LineStatus sent = connection_->send(*request, bound_ms);
+      const LineStatus sent = connection_->send(requests, bound_ms);
       if (sent == LineStatus::failed) return gone();
       // Unsent, rigctld has no whole line and does nothing with it.
       if (sent != LineStatus::done) return sent;
-      ++owed_;
+      owed_ += static_cast<int>(texts.size());
       last_code_ = 0;
     }
     while (owed_ > 0) {

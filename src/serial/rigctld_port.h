@@ -9,6 +9,9 @@
 // text or none of it: "+W TEXT ;" (the text as one word, and the radio's
 // answer up to its ';' returned) for a text without blanks, "+w TEXT" (the
 // rest of the line, blanks included, with no answer) for one with them.
+// Queries that the confirmation asks together ("IF;ID;": a text that does
+// not begin with ";") go one request each, since rigctld returns only the
+// answer up to the first ';' of a request.
 // rigctld answers each request with its extended response, which ends in
 // "RPRT n"; a negative n fails the drain with its meaning. The line
 // settings are rigctld's own business: it has the serial port.

@@ -220,12 +220,23 @@ TEST(WineEndToEnd, ComOneFromTheRegistryReachesTheRadioAt4800EightNoneOne) {
   expect_4800_8n1_raw(radio.pty().settings());
 }
 
+// How the responder below answers.
+struct Answering {
+  bool once = false;    // each answer used once, in order (else every time)
+  int delay_ms = 0;     // each answer this late
+  bool echoes = false;  // every byte sent back, and nothing else
+};
+
 // Answers the radio's part for a confirmed command from a thread: each query
 // in `answers` ("FA;") that arrives on the line gets its answer, at once.
 class Responder {
  public:
-  Responder(PseudoTerminal& pty, std::vector<std::pair<std::string, std::string>> answers)
-      : pty_(pty), answers_(std::move(answers)), thread_([this] { serve(); }) {}
+  Responder(PseudoTerminal& pty, std::vector<std::pair<std::string, std::string>> answers,
+            Answering answering = {})
+      : pty_(pty),
+        answers_(std::move(answers)),
+        answering_(answering),
+        thread_([this] { serve(); }) {}
   ~Responder() {
     stop_ = true;
     if (thread_.joinable()) thread_.join();
@@ -250,11 +261,23 @@ class Responder {
       const ssize_t n = read(pty_.master(), buffer, sizeof buffer);
       if (n <= 0) continue;
       received_.append(buffer, static_cast<std::size_t>(n));
+      if (answering_.echoes) {
+        pty_.send(std::string(buffer, static_cast<std::size_t>(n)));
+        continue;
+      }
       for (std::size_t end; (end = received_.find(';', judged)) != std::string::npos;
            judged = end + 1) {
         const std::string frame = received_.substr(judged, end + 1 - judged);
-        for (const auto& [query, answer] : answers_) {
-          if (frame == query) pty_.send(answer);
+        for (auto it = answers_.begin(); it != answers_.end(); ++it) {
+          if (frame != it->first) continue;
+          if (answering_.delay_ms > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(answering_.delay_ms));
+          }
+          pty_.send(it->second);
+          if (answering_.once) {
+            answers_.erase(it);
+            break;
+          }
         }
       }
     }
@@ -262,6 +285,7 @@ class Responder {
 
   PseudoTerminal& pty_;
   std::vector<std::pair<std::string, std::string>> answers_;
+  Answering answering_;
   std::atomic<bool> stop_{false};
   std::string received_;
   std::thread thread_;
@@ -360,6 +384,116 @@ TEST(WineEndToEnd, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
   EXPECT_EQ(radio.pty().received(), ";RX;");
 }
 
+// IF answers in the layout real radios send (the TS-440's, and a later
+// radio's with digits where the TS-440 has blanks), read through the Windows
+// serial port as on Linux; nothing unreadable, no echo and no answer owed
+// to an earlier query counts.
+TEST(WineEndToEnd, TheConfirmationReadsTheRealLayoutAndNothingElse) {
+  WineRadio& radio = com1();
+  ASSERT_TRUE(radio.safe_to_run());
+  const std::string receiving = "IF00014000000     +00000000002000    ;";
+  const std::string transmitting = "IF00014000000     +00000000012000    ;";
+  const std::string later_transmitting = "IF0001400000000005+000000000120000000;";
+  const std::string split_on = "IF00014000000     +00000000002001    ;";
+  const std::string not_confirmed = "zorvik: COM1 (\\\\.\\COM1): not confirmed: ";
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, std::string>> answers;
+    Answering answering;
+    Environment environment;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"carried out", {"1", "3"}, {{"IF;", transmitting}}, {}, {}, 0, ""},
+      {"a later radio's frame", {"1", "3"}, {{"IF;", later_transmitting}}, {}, {}, 0, ""},
+      {"ignored",
+       {"1", "3"},
+       {{"IF;", receiving}},
+       {},
+       {},
+       3,
+       not_confirmed + "the radio is in receive, not transmit\n"},
+      {"unreadable",
+       {"1", "3"},
+       {{"IF;", "IFgarbage;"}},
+       {},
+       {},
+       3,
+       not_confirmed + "the radio's answer \"IFgarbage;\" is not a status zorvik can read\n"},
+      {"ten digits",
+       {"1", "5", "14111.510"},
+       {{"FA;", "FA0014111510;"}},
+       {},
+       {},
+       3,
+       not_confirmed + "the radio's answer \"FA0014111510;\" is not a status zorvik can read\n"},
+      {"no state: an identity", {"1", "11"}, {{"ID;", "ID004;"}}, {}, {}, 0, ""},
+      {"several parts: the last IF frame before the identity",
+       {"1", "20"},
+       {{"IF;", receiving + split_on}, {"ID;", "ID004;"}},
+       {},
+       {},
+       0,
+       ""},
+      {"an echoing line",
+       {"1", "5", "14111.510"},
+       {},
+       {false, 0, true},
+       {},
+       3,
+       not_confirmed +
+           "the radio did not answer within 1.3 s: is it switched on and set to 4800 baud, 8N1?\n"},
+      {"700 ms late, in time at 1200 baud 8N2",
+       {"1", "9"},
+       {{"IF;", receiving}, {"IF;", "IF00014000010     +00000000002000    ;"}},
+       {true, 700, false},
+       {{"ZORVIK_COM1_LINE", "1200,8N2"}},
+       0,
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    radio.pty().received();
+    Responder responder(radio.pty(), c.answers, c.answering);
+    Environment environment = c.environment;
+    environment.push_back({"ZORVIK_CONFIRM", "1"});
+    const ChildResult r = windows_run(c.args, {}, environment);
+    responder.received();
+    EXPECT_EQ(r.exit_status, c.status) << r.err;
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST(WineEndToEnd, StatusAndTraceAsOnLinux) {
+  WineRadio& radio = com1();
+  ASSERT_TRUE(radio.safe_to_run());
+  {
+    radio.pty().received();
+    Responder responder(radio.pty(), {{"IF;", "IF00007050000     -00201000003101    ;"}});
+    const ChildResult r = windows_run({"--status", "1"});
+    responder.received();
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "frequency_hz=7050000\nmode=CW\nfunction=vfo_b\nchannel=0\ntransmitting=0\n"
+              "rit=1\nxit=0\noffset_hz=-20\nsplit=1\nscan=0\n");
+    EXPECT_EQ(r.err, "");
+  }
+  {
+    radio.pty().received();
+    Responder responder(radio.pty(), {{"FA;", "FA00014111510;"}});
+    const ChildResult r =
+        windows_run({"1", "5", "14111.510"}, {}, {{"ZORVIK_CONFIRM", "1"}, {"ZORVIK_TRACE", "1"}});
+    responder.received();
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(r.out, "Command sent to radio = ;FA00014111510;");
+    EXPECT_NE(r.err.find(" ms sent \";FA00014111510;\"\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" ms sent \"FA;\"\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(" ms received \"FA00014111510;\"\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.rfind("zorvik: trace ", 0), 0u) << r.err;
+  }
+}
+
 // Standard output a pipe with room for one byte that nobody reads while the
 // command goes out: the radio has the whole command all the same.
 TEST(WineEndToEnd, AFullStandardOutputNeverHoldsUpTheRadio) {
@@ -389,15 +523,20 @@ TEST(WineEndToEnd, RunsMatchTheLinuxProgram) {
       {{"1", "7", "-7050"}, ""},
       {{"1", "13", "9", "14111.510", "1"}, ""},
       {{"1", "26", "45"}, ""},
-      {{"1", "37"}, ""},                 // no such command: nothing printed or sent
-      {{"1", "5", "1e9"}, ""},           // a frequency too large for the radio
-      {{}, "1\n2\n"},                    // the port prompt, then the menu
-      {{}, "x\n7\n1\n99\n1\n8\n3\n"},    // a port out of range, the help page, a mode
-      {{"1"}, "13\n9\n14111.510\n1\n"},  // the memory-channel prompts
-      {{"1", "5"}, "abc\n"},             // a reply that is not a frequency
-      {{}, ""},                          // input ended at the port prompt
-      {{"1", "13"}, "9\n"},              // input ended at the frequency prompt
-      {{"--help"}, ""},                  // no port touched
+      {{"1", "37"}, ""},                       // no such command: nothing printed or sent
+      {{"1", "5", "1e9"}, ""},                 // a frequency too large for the radio
+      {{}, "1\n2\n"},                          // the port prompt, then the menu
+      {{}, "x\n7\n1\n99\n1\n8\n3\n"},          // a port out of range, the help page, a mode
+      {{"1"}, "13\n9\n14111.510\n1\n"},        // the memory-channel prompts
+      {{"1", "5"}, "abc\n"},                   // a reply that is not a frequency
+      {{}, ""},                                // input ended at the port prompt
+      {{"1", "13"}, "9\n"},                    // input ended at the frequency prompt
+      {{"1", "65539"}, ""},                    // beyond 16 bits: refused, not command 3
+      {{"1", "26", "70000"}, ""},              // a channel beyond 16 bits
+      {{}, std::string(256, '0') + "1\n2\n"},  // a long port reply read whole: COM1
+      {{"1", "5", std::string(300, '0') + "7050"}, ""},  // a long frequency word
+      {{"1", "5", "14111", "510"}, ""},                  // a word the command does not use
+      {{"--help"}, ""},                                  // no port touched
       {{"--version"}, ""},
   };
   WineRadio& radio = com1();

@@ -1,0 +1,37 @@
+#pragma once
+// The byte trace ZORVIK_TRACE=1 asks for: every byte sent to the radio and
+// received from it, on standard error, one line per stretch of bytes in one
+// direction, with the milliseconds since the port was opened:
+//
+//   zorvik: trace 0 ms sent ";FA00014111510;FA;"
+//   zorvik: trace 61 ms received "FA00014111510;"
+//
+// A byte that does not print is written as \xNN, a quote or backslash after
+// a backslash. The port is used exactly as without the trace.
+
+#include <memory>
+#include <string>
+
+#include "console/terminal.h"
+#include "serial/port.h"
+
+namespace zorvik::run {
+
+// Whether ZORVIK_TRACE's value (null when it is not set) asks for the
+// trace: only "1" does.
+bool trace_choice(const char* value);
+
+// Opens ports through `service`, each one traced to `terminal`.
+class TracingSerialService final : public serial::SerialService {
+ public:
+  TracingSerialService(serial::SerialService& service, console::Terminal& terminal)
+      : serial::SerialService(service.clock()), service_(service), terminal_(terminal) {}
+
+  serial::OpenedPort open(int number, const serial::LineSettings& line) override;
+
+ private:
+  serial::SerialService& service_;
+  console::Terminal& terminal_;
+};
+
+}  // namespace zorvik::run
