@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,9 +77,16 @@ LoopbackServer::~LoopbackServer() {
   if (fd_ >= 0) close(fd_);
 }
 
-std::vector<std::string> LoopbackServer::received() const {
-  const std::lock_guard<std::mutex> hold(mutex_);
-  return received_;
+std::vector<std::string> LoopbackServer::received(std::size_t count) const {
+  const long long deadline = now_ms() + serve_timeout_ms;
+  for (;;) {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      if (received_.size() >= count || now_ms() >= deadline) return received_;
+    }
+    const timespec pause{0, 5'000'000L};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 void LoopbackServer::run() {

@@ -58,12 +58,14 @@ class LoopbackServer {
   bool started() const { return fd_ >= 0; }
   int port() const { return port_; }
 
-  // What each client sent, in the order they came; a client still being
-  // served is not in it yet.
-  std::vector<std::string> received() const;
+  // What each client sent, in the order they came, once `count` clients
+  // have been served (waiting at most `serve_timeout_ms` for the last to
+  // go); a client still being served is not in it yet.
+  std::vector<std::string> received(std::size_t count = 0) const;
 
   // The longest a client may stay connected before it is dropped.
   static constexpr int connection_timeout_ms = 20000;
+  static constexpr int serve_timeout_ms = 5000;
 
  private:
   void run();

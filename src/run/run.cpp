@@ -305,12 +305,18 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     link.send_text(state.text, echo, confirmer ? &taken : nullptr);
     sent = link.all_sent();
     if (!sent && !link.failure().empty()) {
-      terminal.report(link.where() + ": cannot send: " + link.failure());
+      terminal.report(link.where() + ": " + link.failure_report());
     }
     if (sent && confirmer) {
       const Confirmation confirmation = confirmer->after_text(taken);
       confirmed = confirmation.confirmed;
       if (!confirmed) terminal.report(link.where() + ": not confirmed: " + confirmation.problem);
+    }
+    // A text that reached the host's end of a connection may yet not reach
+    // the radio: the port says so here. A confirmed one has arrived.
+    if (sent && !link.finish(confirmer && confirmed)) {
+      sent = false;
+      terminal.report(link.where() + ": " + link.failure_report());
     }
     link.close();
     echo.finish();

@@ -47,6 +47,9 @@ class Connection {
   virtual void finish_sending() = 0;
 
   virtual bool ended() const = 0;
+  // Once ended(): true when the end came as a reset (what the server had
+  // not read is lost), false when the server closed its end in order.
+  virtual bool reset() const = 0;
   virtual const std::string& error() const = 0;
 };
 

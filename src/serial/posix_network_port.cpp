@@ -243,12 +243,14 @@ class PosixConnection final : public Connection {
   void finish_sending() override { ::shutdown(fd_, SHUT_WR); }
 
   bool ended() const override { return ended_; }
+  bool reset() const override { return reset_; }
   const std::string& error() const override { return error_; }
 
  private:
   LineStatus fail(int error) {
     error_ = error == EPIPE ? "the line hung up" : system_reason(error);
-    if (error == EPIPE || error == ECONNRESET) ended_ = true;
+    // A write after the server's end is answered with a reset too.
+    if (error == EPIPE || error == ECONNRESET) ended_ = reset_ = true;
     return LineStatus::failed;
   }
   LineStatus hung_up() {
@@ -259,6 +261,7 @@ class PosixConnection final : public Connection {
   int fd_;
   clock::Clock& clock_;
   bool ended_ = false;
+  bool reset_ = false;
   std::string error_;
 };
 
