@@ -1,7 +1,6 @@
 #include "run/confirm.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <optional>
 #include <string>
@@ -23,34 +22,15 @@ constexpr const char* transmitting = "IF00014000000     +000000     0012000;";
 constexpr const char* split_off = "IF00014000000     +000000     0002000;";
 constexpr const char* split_on = "IF00014000000     +000000     0002001;";
 
-// ZORVIK_CONFIRM set (or unset, with null) for one test, and put back.
+// The settings of a run with ZORVIK_CONFIRM set to `value` (or unset, with
+// null), as the environment would give them.
 class ConfirmVariable {
  public:
-  explicit ConfirmVariable(const char* value) {
-    if (const char* old = getenv(name)) old_ = old;
-    set(value);
-  }
-  ~ConfirmVariable() { set(old_ ? old_->c_str() : nullptr); }
-  ConfirmVariable(const ConfirmVariable&) = delete;
-  ConfirmVariable& operator=(const ConfirmVariable&) = delete;
+  explicit ConfirmVariable(const char* value)
+      : settings(value != nullptr ? read_settings({{"ZORVIK_CONFIRM", value}}, false)
+                                  : read_settings({}, false)) {}
 
- private:
-  static constexpr const char* name = "ZORVIK_CONFIRM";
-
-  // On Windows a variable set to "" is removed: the same as unset here.
-  static void set(const char* value) {
-#ifdef _WIN32
-    _putenv_s(name, value != nullptr ? value : "");
-#else
-    if (value != nullptr) {
-      setenv(name, value, 1);
-    } else {
-      unsetenv(name);
-    }
-#endif
-  }
-
-  std::optional<std::string> old_;
+  const Settings settings;
 };
 
 struct Case {
@@ -70,7 +50,7 @@ void check(const Case& c, const char* variable = "1") {
   serial::FakeSerialService serial;
   serial.line.waiting = c.waiting;
   serial.line.replies = c.replies;
-  const int status = run(c.words, terminal, serial);
+  const int status = run(c.words, terminal, serial, confirm.settings);
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(serial.line.sent, c.written);
   EXPECT_EQ(terminal.errors, c.errors);
@@ -289,7 +269,7 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
     console::FakeTerminal terminal;
     serial::FakeSerialService serial;
     serial.line.failing_writes = {3};
-    EXPECT_EQ(run({"1", "2"}, terminal, serial), exit_failed);
+    EXPECT_EQ(run({"1", "2"}, terminal, serial, confirm.settings), exit_failed);
     EXPECT_EQ(serial.line.sent, ";RX");
     EXPECT_EQ(serial.line.read_bounds.size(), 0u);
     EXPECT_EQ(terminal.errors, "COM1 (fake): cannot send: Input/output error\n");
@@ -299,16 +279,16 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
     const ConfirmVariable confirm("1");
     console::FakeTerminal terminal;
     serial::FakeSerialService serial;
-    serial.line.problem = "COM1 (fake): cannot open: No such file or directory";
-    EXPECT_EQ(run({"1", "2"}, terminal, serial), exit_failed);
-    EXPECT_EQ(terminal.errors, serial.line.problem + "\n");
+    serial.line.problem = "cannot open: No such file or directory";
+    EXPECT_EQ(run({"1", "2"}, terminal, serial, confirm.settings), exit_failed);
+    EXPECT_EQ(terminal.errors, "COM1 (fake): " + serial.line.problem + "\n");
   }
   {
     SCOPED_TRACE("a frequency refused before sending");
     const ConfirmVariable confirm("1");
     console::FakeTerminal terminal;
     serial::FakeSerialService serial;
-    EXPECT_EQ(run({"1", "5", "1e9"}, terminal, serial), exit_failed);
+    EXPECT_EQ(run({"1", "5", "1e9"}, terminal, serial, confirm.settings), exit_failed);
     EXPECT_EQ(serial.line.sent, "");
   }
   {
@@ -324,7 +304,7 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
     console::FakeTerminal terminal;
     serial::FakeSerialService serial;
     serial.line.failing_writes = {4};
-    EXPECT_EQ(run(c.words, terminal, serial), c.status);
+    EXPECT_EQ(run(c.words, terminal, serial, confirm.settings), c.status);
     EXPECT_EQ(serial.line.sent, c.written);
     EXPECT_EQ(terminal.errors, c.errors);
   }

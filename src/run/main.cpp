@@ -1,6 +1,7 @@
-// The program's entry: hands the command line and the host's console and
-// serial service to `run`, after a warning for each variable in the
-// environment that looks meant for zorvik but is not one it reads.
+// The program's entry: reads the settings from the environment, once, and
+// hands them with the command line and the host's console and serial
+// service to `run`, after a warning for each variable in the environment
+// that looks meant for zorvik but is not one it reads.
 
 #include <cstdio>
 #include <new>
@@ -9,7 +10,7 @@
 
 #include "console/terminal.h"
 #include "run/run.h"
-#include "run/unknown_settings.h"
+#include "run/settings.h"
 #include "serial/port.h"
 
 namespace {
@@ -25,17 +26,11 @@ int main(int argc, char** argv, char** envp) {
   try {
     std::vector<std::string_view> words(argv + 1, argv + argc);
     auto terminal = zorvik::console::make_host_terminal();
-    std::vector<std::string_view> names;
-    for (char** variable = envp; variable != nullptr && *variable != nullptr; ++variable) {
-      const std::string_view entry = *variable;
-      // From the second character: Windows keeps names such as "=C:".
-      names.push_back(entry.substr(0, entry.find('=', 1)));
-    }
-    for (const auto& warning : zorvik::run::unknown_setting_warnings(names, names_ignore_case)) {
-      terminal->report(warning);
-    }
-    auto serial = zorvik::serial::make_host_serial_service();
-    return zorvik::run::run(words, *terminal, *serial);
+    const zorvik::run::Settings settings =
+        zorvik::run::read_settings(zorvik::run::environment_variables(envp), names_ignore_case);
+    for (const auto& warning : settings.warnings) terminal->report(warning);
+    auto serial = zorvik::serial::make_host_serial_service(settings.temporary_folder);
+    return zorvik::run::run(words, *terminal, *serial, settings);
   } catch (const std::bad_alloc&) {
     // Nothing is left to build a report with: a fixed line, written as it
     // is. Whatever was on its way to the radio was cut whole or not begun.

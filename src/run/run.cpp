@@ -1,6 +1,5 @@
 #include "run/run.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -18,7 +17,6 @@
 #include "run/run_state.h"
 #include "run/signal_hold.h"
 #include "run/usage.h"
-#include "serial/device_path.h"
 #include "serial/serial_link.h"
 
 namespace zorvik::run {
@@ -91,17 +89,6 @@ class CommandLineOrPrompts final : public commands::Parameters {
   bool frequency_from_word_ = false;
 };
 
-// Opens COM `port` with the line its ZORVIK_COMn_LINE gives. A value that is
-// not a line opens nothing: sending at a guessed speed would only garble the
-// command. Returns "" when the port is ready, else why it cannot be used.
-std::string open_with_configured_line(serial::SerialLink& link, int port) {
-  // Below 1 no port is named, and no line is read for it.
-  if (port < 1) return link.open_port(port);
-  const serial::ConfiguredLine configured = serial::configured_line(port);
-  if (!configured.problem.empty()) return configured.problem;
-  return link.open_port(port, configured.line);
-}
-
 int input_ended(console::Terminal& terminal) {
   terminal.report("input ended; nothing sent to the radio");
   return exit_failed;
@@ -110,11 +97,11 @@ int input_ended(console::Terminal& terminal) {
 }  // namespace
 
 int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
-        serial::SerialService& serial) {
+        serial::SerialService& serial, const Settings& settings) {
   // Answered before anything else: no port is touched and nothing is read.
   if (answer_question(words, terminal)) return exit_sent;
 
-  const ConfirmChoice confirm = confirm_choice(std::getenv("ZORVIK_CONFIRM"));
+  const ConfirmChoice& confirm = settings.confirm;
   if (!confirm.warning.empty()) terminal.report(confirm.warning);
 
   RunState state;
@@ -131,8 +118,9 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
 
   // The port is set up before the menu, as soon as it is known.
   serial::SerialLink link(serial);
-  const std::string port_problem = open_with_configured_line(link, state.port);
-  if (!port_problem.empty()) terminal.report(port_problem);
+  const serial::Result<> opened = link.open_port(state.port, settings.ports);
+  const std::string& port_problem = opened.problem();
+  if (!opened) terminal.report(port_problem);
 
   // The menu clears the screen, and with it the report just made.
   const bool menu_shown = n < 2;

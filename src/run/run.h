@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "run/settings.h"
 #include "serial/port.h"
 
 namespace zorvik::run {
@@ -23,6 +24,6 @@ enum ExitStatus : int {
 
 // `words` are the command-line words after the program's name.
 int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
-        serial::SerialService& serial);
+        serial::SerialService& serial, const Settings& settings = {});
 
 }  // namespace zorvik::run

@@ -20,6 +20,7 @@ Outcome run_with(std::vector<std::string_view> words, std::string input = {},
                  std::string port_problem = {}) {
   console::FakeTerminal terminal(std::move(input));
   serial::FakeSerialService serial;
+  serial.device = "/dev/x";
   serial.line.problem = std::move(port_problem);
   const int status = run(words, terminal, serial);
   return {status, terminal.output, terminal.errors, serial.line.sent, serial.line.opened_number};
@@ -158,7 +159,7 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
 }
 
 TEST(Run, AnUnusablePortFailsEveryCharacterAndTheRun) {
-  const Outcome o = run_with({"3", "2"}, "", "COM3 (/dev/x): cannot open: No such file");
+  const Outcome o = run_with({"3", "2"}, "", "cannot open: No such file");
   EXPECT_EQ(o.status, exit_failed);
   EXPECT_EQ(o.errors, "COM3 (/dev/x): cannot open: No such file\n");
   EXPECT_EQ(o.output,
@@ -188,7 +189,7 @@ TEST(Run, AfterTheMenuTheReasonAPortIsUnusableIsSaidAgainLast) {
       {{"1", "2"}, "", 1},       // no menu: the report is still on the screen
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words, c.input, problem);
+    const Outcome o = run_with(c.words, c.input, "cannot open: No such file");
     EXPECT_EQ(o.status, exit_failed) << c.input;
     std::string expected;
     for (int i = 0; i < c.reports; ++i) expected += problem + "\n";

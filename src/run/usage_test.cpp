@@ -96,7 +96,7 @@ TEST(Usage, HelpNamesTheConfirmationAndEveryExitStatus) {
 TEST(Usage, TheWordsAmongOthersOrMisspeltAreNumbersLikeAnyWord) {
   const struct {
     std::vector<std::string_view> words;
-    int port;
+    int port;          // 0 names no port: the text is built, and fails whole
     std::string sent;  // empty: the run went on to the menu and its input ended
   } cases[] = {
       {{"--help", "2"}, 0, ";RX;"},
@@ -113,14 +113,27 @@ TEST(Usage, TheWordsAmongOthersOrMisspeltAreNumbersLikeAnyWord) {
     const Outcome o = run_with(c.words, c.sent.empty() ? "" : replies);
     const std::string context =
         std::string(c.words[0]) + " ... (" + std::to_string(c.words.size()) + " words)";
-    EXPECT_EQ(o.port, c.port) << context;
-    EXPECT_EQ(o.sent, c.sent) << context;
     EXPECT_EQ(o.output.find("Usage:"), std::string::npos) << context;
     EXPECT_EQ(o.output.find("ZORVIK 1.1c\n"), std::string::npos) << context;
+    if (c.port == 0) {
+      // Read as port 0, which names no port: said so, and nothing goes.
+      EXPECT_NE(o.errors.find("COM0 names no serial port\n"), std::string::npos) << context;
+      EXPECT_EQ(o.port, -1) << context;
+      EXPECT_EQ(o.sent, "") << context;
+      EXPECT_EQ(o.status, exit_failed) << context;
+      const std::string failed =
+          "Command sent to radio = " + c.sent.substr(0, 1) + "Error sending: ";
+      if (!c.sent.empty()) {
+        EXPECT_EQ(o.output.rfind(failed, 0), 0u) << context;
+      }
+    } else {
+      EXPECT_EQ(o.port, c.port) << context;
+      EXPECT_EQ(o.sent, c.sent) << context;
+    }
     if (c.sent.empty()) {
       EXPECT_EQ(o.status, exit_failed) << context;
       EXPECT_NE(o.output.find("Make your selection: "), std::string::npos) << context;
-    } else {
+    } else if (c.port != 0) {
       EXPECT_EQ(o.status, exit_sent) << context;
       EXPECT_EQ(o.output, "Command sent to radio = " + c.sent) << context;
     }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "serial/bounds.h"
-#include "serial/device_path.h"
+#include "serial/port_problems.h"
 #include "serial/telnet.h"
 
 namespace zorvik::serial {
@@ -175,12 +175,12 @@ Attempt turned_away(const std::string& said, const std::string& how) {
   const std::string words = one_line(said);
   if (says_in_use(said)) {
     attempt.outcome = Attempt::Outcome::turned_away;
-    attempt.problem = "busy: another program is using the port";
+    attempt.problem = busy();
   } else if (words.empty()) {
     attempt.outcome = Attempt::Outcome::turned_away;
-    attempt.problem = "cannot connect: the server closed the connection (" + how + ")";
+    attempt.problem = cannot_connect("the server closed the connection (" + how + ")");
   } else {
-    attempt.problem = "cannot connect: the server closed the connection: " + words;
+    attempt.problem = cannot_connect("the server closed the connection: " + words);
   }
   return attempt;
 }
@@ -197,7 +197,7 @@ Attempt await_raw(Connection& connection, Network& network) {
     const LineStatus status = connection.receive(said, receive_size, static_cast<int>(left));
     if (connection.ended()) return turned_away(said, connection.error());
     if (status == LineStatus::failed)
-      return {Attempt::Outcome::failed, "cannot connect: " + connection.error(), {}, {}};
+      return {Attempt::Outcome::failed, cannot_connect(connection.error()), {}, {}};
     if (status == LineStatus::timed_out) break;
   }
   Attempt attempt;
@@ -220,7 +220,7 @@ Attempt set_up_telnet(Connection& connection, Network& network, const LineSettin
   };
   telnet::Session& session = attempt.session;
   if (connection.send(session.start(true), control_bound_ms) != LineStatus::done) {
-    return failed("cannot connect: " + connection.error());
+    return failed(cannot_connect(connection.error()));
   }
   const long long deadline = network.now_ms() + line_setup_bound_ms;
   bool settings_sent = false;
@@ -228,74 +228,67 @@ Attempt set_up_telnet(Connection& connection, Network& network, const LineSettin
     using State = telnet::Session::State;
     if (session.ours(telnet::com_port_option) == State::no) {
       return failed(
-          "cannot set the line up: the server refuses the COM-PORT-OPTION (RFC 2217); "
-          "socket:// connects without it");
+          cannot_set_up("the server refuses the COM-PORT-OPTION (RFC 2217); "
+                        "socket:// connects without it"));
     }
     if (!settings_sent && session.ours(telnet::com_port_option) == State::yes) {
       if (connection.send(telnet::line_setup(line), control_bound_ms) != LineStatus::done) {
-        return failed("cannot set the line up: " + connection.error());
+        return failed(cannot_set_up(connection.error()));
       }
       settings_sent = true;
     }
     if (session.line_report().complete()) {
       const std::string mismatch = telnet::report_mismatch(session.line_report(), line);
-      if (!mismatch.empty()) return failed("cannot set the line up: " + mismatch);
+      if (!mismatch.empty()) return failed(cannot_set_up(mismatch));
       attempt.outcome = Attempt::Outcome::ready;
       return attempt;
     }
     const long long left = deadline - network.now_ms();
     if (left <= 0) {
-      return failed(settings_sent
-                        ? "cannot set the line up: the server did not acknowledge the settings"
-                        : "cannot set the line up: the server did not take up COM-PORT-OPTION");
+      return failed(cannot_set_up(settings_sent ? "the server did not acknowledge the settings"
+                                                : "the server did not take up COM-PORT-OPTION"));
     }
     std::string bytes;
     const LineStatus status = connection.receive(bytes, receive_size, static_cast<int>(left));
     std::string reply;
     session.receive(bytes, attempt.waiting, reply);
-    if (status == LineStatus::failed) return failed("cannot connect: " + connection.error());
+    if (status == LineStatus::failed) return failed(cannot_connect(connection.error()));
     if (!reply.empty() && connection.send(reply, control_bound_ms) == LineStatus::failed) {
-      return failed("cannot connect: " + connection.error());
+      return failed(cannot_connect(connection.error()));
     }
   }
 }
 
 }  // namespace
 
-OpenedPort open_network_port(int number, const std::string& name, const LineSettings& line,
-                             const std::shared_ptr<Network>& network_pointer) {
+Result<std::unique_ptr<Port>> open_network_port(const ResolvedPort& port,
+                                                const std::shared_ptr<Network>& network_pointer) {
   Network& network = *network_pointer;
-  const std::string where = port_name(number) + " (" + name + ")";
-  std::string problem;
-  const std::optional<NetworkAddress> address = parse_network_name(name, problem);
-  if (!address) return {nullptr, where + ": not a network address: " + problem, where};
-  const bool telnet = address->protocol == NetworkProtocol::rfc2217;
+  const NetworkAddress& address = *port.address;
+  const bool telnet = address.protocol == NetworkProtocol::rfc2217;
 
   const long long deadline = network.now_ms() + lock_wait_ms;
   std::string last_problem;
   for (;;) {
     std::string reason;
-    std::unique_ptr<Connection> connection = network.connect(*address, connect_bound_ms, reason);
-    if (!connection) return {nullptr, where + ": cannot connect: " + reason, where};
+    std::unique_ptr<Connection> connection = network.connect(address, connect_bound_ms, reason);
+    if (!connection) return Failure{cannot_connect(reason)};
     Attempt attempt =
-        telnet ? set_up_telnet(*connection, network, line) : await_raw(*connection, network);
+        telnet ? set_up_telnet(*connection, network, port.line) : await_raw(*connection, network);
     switch (attempt.outcome) {
       case Attempt::Outcome::ready:
-        return {std::make_unique<NetworkPort>(std::move(connection), network_pointer, telnet,
-                                              attempt.session, std::move(attempt.waiting), line),
-                {},
-                where};
+        return std::unique_ptr<Port>(
+            std::make_unique<NetworkPort>(std::move(connection), network_pointer, telnet,
+                                          attempt.session, std::move(attempt.waiting), port.line));
       case Attempt::Outcome::failed:
-        return {nullptr, where + ": " + attempt.problem, where};
+        return Failure{attempt.problem};
       case Attempt::Outcome::turned_away:
         break;
     }
     // Once the port was said to be busy, that is what the run reports.
-    if (last_problem.rfind("busy", 0) != 0) last_problem = attempt.problem;
+    if (last_problem.rfind(busy(), 0) != 0) last_problem = attempt.problem;
     connection.reset();
-    if (network.now_ms() + busy_retry_ms >= deadline) {
-      return {nullptr, where + ": " + last_problem, where};
-    }
+    if (network.now_ms() + busy_retry_ms >= deadline) return Failure{last_problem};
     network.sleep_ms(busy_retry_ms);
   }
 }

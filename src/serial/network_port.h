@@ -3,7 +3,7 @@
 // interface: a TCP connection to a serial server such as ser2net, raw or
 // with telnet's COM-PORT-OPTION, over which the radio's bytes go both ways.
 // The protocol work is here and host-independent; each host supplies the
-// sockets (Network and Connection) and its own open_host_network_port.
+// sockets (Network and Connection).
 //
 // Opening connects (each attempt bounded by connect_bound_ms), then waits
 // for the server's verdict: a server that lets one client use a port at a
@@ -17,9 +17,11 @@
 #include <string>
 #include <string_view>
 
+#include "serial/device_path.h"
 #include "serial/line_settings.h"
 #include "serial/network_address.h"
 #include "serial/port.h"
+#include "serial/result.h"
 
 namespace zorvik::serial {
 
@@ -62,13 +64,13 @@ class Network {
   virtual void sleep_ms(int ms) = 0;
 };
 
-// Opens the network port named `name` (is_network_name(name) holds) as COM
-// `number` with `line` over `network`, which the port keeps; a problem
-// names COMn and `name`.
-OpenedPort open_network_port(int number, const std::string& name, const LineSettings& line,
-                             const std::shared_ptr<Network>& network);
+// Opens the network port `port` (its address is set) with its line over
+// `network`, which the port keeps; a problem is in the words port_problems.h
+// gives, without the port's name.
+Result<std::unique_ptr<Port>> open_network_port(const ResolvedPort& port,
+                                                const std::shared_ptr<Network>& network);
 
-// The same over the host's own sockets; each host defines it.
-OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line);
+// The host's own sockets; each host defines it.
+std::shared_ptr<Network> make_host_network();
 
 }  // namespace zorvik::serial

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "serial/bounds.h"
+#include "serial/fake_serial_service.h"
+#include "serial/open_port.h"
 #include "serial/telnet.h"
 
 namespace zorvik::serial {
@@ -110,6 +112,11 @@ const std::string acks =
     ack(101, {0, 0, 0x12, 0xC0}) + ack(102, {8}) + ack(103, {1}) + ack(104, {1}) + ack(105, {1});
 const LineSettings line_4800{4800, 8, Parity::none, 1};
 
+struct OpenedPort {
+  std::unique_ptr<Port> port;
+  std::string problem;
+};
+
 struct Opened {
   OpenedPort opened;
   std::shared_ptr<ScriptedNetwork> network;
@@ -119,7 +126,16 @@ Opened open_with(const std::string& name, std::vector<Script> scripts, std::stri
   auto network = std::make_shared<ScriptedNetwork>();
   network->scripts = std::move(scripts);
   network->refusal = std::move(refusal);
-  OpenedPort opened = open_network_port(1, name, line_4800, network);
+  FakeSerialService service;
+  service.sockets = network;
+  PortSettings settings;
+  settings[1].device = name;
+  ResolvedPort resolved;
+  Result<std::unique_ptr<Port>> result = open_port(1, settings, service, resolved);
+  EXPECT_EQ(resolved.line, line_4800);
+  OpenedPort opened;
+  if (result) opened.port = std::move(*result);
+  opened.problem = result.problem();
   return {std::move(opened), network};
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "serial/line_settings.h"
+#include "serial/result.h"
 
 namespace zorvik::serial {
 
@@ -53,24 +54,32 @@ class Port {
   virtual const std::string& error() const = 0;
 };
 
-// A port, or one line saying why COM n cannot be used (naming COMn, the
-// device and the reason).
-struct OpenedPort {
-  std::unique_ptr<Port> port;
-  std::string problem;
-  std::string where;  // "COM1 (/dev/ttyUSB0)": the port as reports name it
-};
+class Network;
+struct ResolvedPort;
 
+// The host's side of opening a port: its devices and its sockets. Which
+// one a port needs, and how a failure is reported, open_port (open_port.h)
+// decides, the same on every host.
 class SerialService {
  public:
   virtual ~SerialService() = default;
 
-  // Opens COM `number` with `line`. A port that another run holds is waited
-  // for, at most `lock_wait_ms` (bounds.h).
-  virtual OpenedPort open(int number, const LineSettings& line) = 0;
+  // The device COM `number` stands for when the settings name none.
+  virtual std::string default_device(int number) const = 0;
+
+  // Opens the device `port.device` (a path, not a network name) with
+  // `port.line`. A device that another run holds is waited for, at most
+  // `lock_wait_ms` (bounds.h). A problem is in the words port_problems.h
+  // gives, without the port's name.
+  virtual Result<std::unique_ptr<Port>> open_device(const ResolvedPort& port) = 0;
+
+  // The host's connections, for network ports.
+  virtual std::shared_ptr<Network> network() = 0;
 };
 
-// The host's serial service, for a real run.
-std::unique_ptr<SerialService> make_host_serial_service();
+// The host's serial service, for a real run. A lock file that cannot go in
+// the system's lock folder goes in `temporary_folder` (where the host has
+// such files).
+std::unique_ptr<SerialService> make_host_serial_service(const std::string& temporary_folder);
 
 }  // namespace zorvik::serial

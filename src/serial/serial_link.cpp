@@ -2,15 +2,19 @@
 
 #include "serial/bounds.h"
 #include "serial/deadline.h"
+#include "serial/open_port.h"
 
 namespace zorvik::serial {
 
-std::string SerialLink::open_port(int port, const LineSettings& line) {
-  OpenedPort opened = service_.open(port, line);
-  port_ = std::move(opened.port);
-  line_ = line;
-  where_ = opened.where;
-  return port_ ? std::string() : opened.problem;
+Result<> SerialLink::open_port(int port, const PortSettings& settings) {
+  ResolvedPort resolved;
+  resolved.number = port;
+  Result<std::unique_ptr<Port>> opened = serial::open_port(port, settings, service_, resolved);
+  line_ = resolved.line;
+  where_ = resolved.device.empty() ? port_name(port) : resolved.where();
+  if (!opened) return Failure{opened.problem()};
+  port_ = std::move(*opened);
+  return Done{};
 }
 
 long SerialLink::send_deadline_ms(std::size_t characters, const LineSettings& line) {

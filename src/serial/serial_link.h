@@ -7,8 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "serial/device_path.h"
 #include "serial/line_settings.h"
 #include "serial/port.h"
+#include "serial/result.h"
 
 namespace zorvik::serial {
 
@@ -24,9 +26,9 @@ class SerialLink {
  public:
   explicit SerialLink(SerialService& service) : service_(service) {}
 
-  // Opens COM `port` with `line`. Returns "" when the port is ready, else
-  // one line saying why it cannot be used; every character sent then fails.
-  std::string open_port(int port, const LineSettings& line = {});
+  // Opens COM `port` as `settings` have it (open_port.h); when it cannot
+  // be used, one line saying why, and every character sent then fails.
+  Result<> open_port(int port, const PortSettings& settings = {});
 
   // Sends `text` one character at a time, within one deadline for the whole
   // text (`send_deadline_ms`), and waits until it has left the host. Before

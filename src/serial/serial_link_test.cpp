@@ -27,7 +27,7 @@ struct Link {
 
 TEST(SerialLink, OpensThePortAt4800EightNoneOne) {
   Link l;
-  EXPECT_EQ(l.link.open_port(3), "");
+  EXPECT_TRUE(l.link.open_port(3));
   EXPECT_EQ(l.line.opened_number, 3);
   EXPECT_EQ(l.line.opened_line, (LineSettings{4800, 8, Parity::none, 1}));
   EXPECT_TRUE(l.line.open);
@@ -37,7 +37,7 @@ TEST(SerialLink, OpensThePortAt4800EightNoneOne) {
 
 TEST(SerialLink, SendsEveryCharacterInOrderAndDrainsAtTheEnd) {
   Link l;
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.link.send_text(";RX;", l.recorder);
   EXPECT_EQ(l.line.sent, ";RX;");
   EXPECT_EQ(l.recorder.told, "+;+R+X+;");
@@ -49,7 +49,7 @@ TEST(SerialLink, SendsEveryCharacterInOrderAndDrainsAtTheEnd) {
 
 TEST(SerialLink, EmptyTextSendsNothing) {
   Link l;
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.link.send_text("", l.recorder);
   EXPECT_EQ(l.recorder.told, "");
   EXPECT_EQ(l.line.sent, "");
@@ -58,7 +58,7 @@ TEST(SerialLink, EmptyTextSendsNothing) {
 TEST(SerialLink, TakesOneWaitingByteOffBeforeEachCharacter) {
   Link l;
   l.line.waiting = "?;X";
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.link.send_text(";RX;", l.recorder);
   EXPECT_EQ(l.line.sent, ";RX;");
   EXPECT_EQ(l.line.waiting, "");  // one per character: three of four drained it
@@ -67,7 +67,7 @@ TEST(SerialLink, TakesOneWaitingByteOffBeforeEachCharacter) {
 TEST(SerialLink, DrainsAtMostOneBytePerCharacter) {
   Link l;
   l.line.waiting = "abc";
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.link.send_text("x", l.recorder);
   EXPECT_EQ(l.line.waiting, "bc");
 }
@@ -75,7 +75,7 @@ TEST(SerialLink, DrainsAtMostOneBytePerCharacter) {
 TEST(SerialLink, KeepsTheBytesItTakesOffWhenAskedTo) {
   Link l;
   l.line.waiting = "?;IF";
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   std::string taken = "before:";
   l.link.send_text(";RX;", l.recorder, &taken);
   EXPECT_EQ(taken, "before:?;IF");
@@ -84,7 +84,7 @@ TEST(SerialLink, KeepsTheBytesItTakesOffWhenAskedTo) {
   // What arrives while the text goes out, one byte per character.
   Link m;
   m.line.replies = {{";F", "?;"}};
-  m.link.open_port(1);
+  ASSERT_TRUE(m.link.open_port(1));
   std::string heard;
   m.link.send_text(";FN0;", m.recorder, &heard);
   EXPECT_EQ(heard, "?;");
@@ -106,7 +106,7 @@ TEST(SerialLink, AfterTheFirstFailureNothingMoreIsWrittenAndTheRestAreToldNotSen
     l.line.timed_out_writes = c.timed_out;
     l.line.failing_writes = c.failing;
     l.line.busy_drains = c.busy_drains;
-    l.link.open_port(1);
+    ASSERT_TRUE(l.link.open_port(1));
     l.link.send_text(";RX;", l.recorder);
     EXPECT_EQ(l.line.sent, c.sent) << c.told;
     EXPECT_EQ(l.recorder.told, c.told);
@@ -124,7 +124,7 @@ TEST(SerialLink, TheDeadlineIsTheTextsLineTimePlusTheMargin) {
 
 TEST(SerialLink, AWholeTextThatDoesNotDrainHasNotGone) {
   Link l;
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.line.busy_drains = 0;
   // Every per-character drain finds the queue empty; the last one does not.
   struct LastDrainStuck final : SendObserver {
@@ -145,7 +145,7 @@ TEST(SerialLink, AWholeTextThatDoesNotDrainHasNotGone) {
 TEST(SerialLink, ATransmitterThatNeverEmptiesIsATimeOutNotAHang) {
   Link l;
   l.line.busy_drains = 1'000'000;
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.link.send_text("A", l.recorder);
   EXPECT_EQ(l.line.sent, "");
   EXPECT_EQ(l.line.calls, "td");  // the bound is the port's: one wait, no retry
@@ -154,8 +154,8 @@ TEST(SerialLink, ATransmitterThatNeverEmptiesIsATimeOutNotAHang) {
 
 TEST(SerialLink, AnUnusablePortIsSaidOnceAndEveryCharacterFails) {
   Link l;
-  l.line.problem = "COM2 (/dev/nowhere): cannot open: No such file or directory";
-  EXPECT_EQ(l.link.open_port(2), l.line.problem);
+  l.line.problem = "cannot open: No such file or directory";
+  EXPECT_EQ(l.link.open_port(2).problem(), "COM2 (fake): " + l.line.problem);
   l.link.send_text(";TX;", l.recorder);
   EXPECT_EQ(l.recorder.told, "-;-T-X-;");
   EXPECT_EQ(l.line.calls, "");

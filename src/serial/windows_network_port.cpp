@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "serial/name_lookup.h"
 #include "serial/network_port.h"
 #include "serial/windows_system_reason.h"
 
@@ -56,81 +57,6 @@ bool winsock_started(std::string& reason) {
   }();
   if (status != 0) reason = "cannot start Winsock: " + socket_reason(status);
   return status == 0;
-}
-
-// The system's resolver may wait far longer than a run can, and cannot be
-// told to stop; so it runs on a thread of its own, which is left behind
-// when the bound runs out. Both sides hold the record; the last lets it go.
-struct Lookup {
-  LONG holders = 2;
-  HANDLE done = nullptr;
-  std::string host;
-  std::string service;
-  int status = WSATRY_AGAIN;
-  addrinfo* addresses = nullptr;
-};
-
-void let_go(Lookup* lookup) {
-  if (::InterlockedDecrement(&lookup->holders) != 0) return;
-  if (lookup->addresses != nullptr) ::freeaddrinfo(lookup->addresses);
-  ::CloseHandle(lookup->done);
-  delete lookup;
-}
-
-DWORD WINAPI look_up(void* parameter) {
-  auto* lookup = static_cast<Lookup*>(parameter);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  lookup->status =
-      ::getaddrinfo(lookup->host.c_str(), lookup->service.c_str(), &hints, &lookup->addresses);
-  ::SetEvent(lookup->done);
-  let_go(lookup);
-  return 0;
-}
-
-struct LookupHold {
-  Lookup* lookup = nullptr;
-  ~LookupHold() {
-    if (lookup != nullptr) let_go(lookup);
-  }
-};
-
-// The addresses for `address` in `hold`, or false with `reason`, by
-// `deadline`.
-bool resolve(const NetworkAddress& address, ULONGLONG deadline, LookupHold& hold,
-             std::string& reason) {
-  const std::string what = "cannot resolve " + address.host + ": ";
-  if (never_resolves(address.host)) {
-    reason = what + socket_reason(WSAHOST_NOT_FOUND);
-    return false;
-  }
-  auto* lookup = new Lookup;
-  lookup->host = address.host;
-  lookup->service = std::to_string(address.port);
-  lookup->done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  hold.lookup = lookup;
-  if (lookup->done == nullptr) {
-    lookup->holders = 1;  // no thread will hold it
-    reason = what + system_reason(::GetLastError());
-    return false;
-  }
-  HANDLE thread = ::CreateThread(nullptr, 0, look_up, lookup, 0, nullptr);
-  if (thread == nullptr) {
-    look_up(lookup);  // no thread to be had: look up here, and let go as it would
-  } else {
-    ::CloseHandle(thread);
-    if (::WaitForSingleObject(lookup->done, left_ms(deadline)) != WAIT_OBJECT_0) {
-      reason = what + "no answer in time";
-      return false;
-    }
-  }
-  if (lookup->status != 0) {
-    reason = what + socket_reason(lookup->status);
-    return false;
-  }
-  return true;
 }
 
 // A non-blocking connect to one address, waited for until `deadline`: the
@@ -259,11 +185,14 @@ class WindowsNetwork final : public Network {
                                       std::string& reason) override {
     if (!winsock_started(reason)) return nullptr;
     const ULONGLONG deadline = now() + static_cast<ULONGLONG>(bound_ms);
-    LookupHold hold;
-    if (!resolve(address, deadline, hold, reason)) return nullptr;
+    const Result<Addresses> addresses = look_up_name(address, bound_ms);
+    if (!addresses) {
+      reason = addresses.problem();
+      return nullptr;
+    }
     int error = WSAETIMEDOUT;
     // Each address the name has, in the resolver's order, in the time left.
-    for (const addrinfo* to = hold.lookup->addresses; to != nullptr; to = to->ai_next) {
+    for (const addrinfo* to = addresses->first(); to != nullptr; to = to->ai_next) {
       const SOCKET s = connect_to(*to, deadline, error);
       if (s != INVALID_SOCKET) return std::make_unique<WindowsConnection>(s);
       if (left_ms(deadline) == 0) break;
@@ -278,8 +207,10 @@ class WindowsNetwork final : public Network {
 
 }  // namespace
 
-OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line) {
-  return open_network_port(number, name, line, std::make_shared<WindowsNetwork>());
-}
+std::string name_lookup_reason(int status, int /*system_error*/) { return socket_reason(status); }
+
+std::string unknown_name_reason() { return socket_reason(WSAHOST_NOT_FOUND); }
+
+std::shared_ptr<Network> make_host_network() { return std::make_shared<WindowsNetwork>(); }
 
 }  // namespace zorvik::serial

@@ -1,19 +1,19 @@
 // All Win32 communications work of the program lives here.
 
-#include "serial/windows_serial_service.h"
-
 #include <windows.h>
 // After windows.h, which it needs.
 #include <mmsystem.h>
 
+#include <memory>
 #include <string>
 
 #include "serial/bounds.h"
 #include "serial/device_path.h"
 #include "serial/dos_device_name.h"
-#include "serial/network_address.h"
 #include "serial/network_port.h"
 #include "serial/port.h"
+#include "serial/port_problems.h"
+#include "serial/windows_handle.h"
 #include "serial/windows_system_reason.h"
 
 namespace zorvik::serial {
@@ -98,7 +98,7 @@ bool held_by_another(const std::string& path, DWORD error) {
 // another run held the lock until `deadline`; `lock` stays null when the
 // system will not make one (a name too long), and the open's no-sharing is
 // then all there is.
-bool take_run_lock(const std::string& path, ULONGLONG deadline, HANDLE& lock) {
+bool take_run_lock(const std::string& path, ULONGLONG deadline, Handle& lock) {
   // One name for the spellings of a device: no case, no \\.\ in front, and
   // no backslash, which a lock's name cannot hold.
   std::string key = path.rfind("\\\\.\\", 0) == 0 ? path.substr(4) : path;
@@ -106,15 +106,14 @@ bool take_run_lock(const std::string& path, ULONGLONG deadline, HANDLE& lock) {
     if (c == '\\') c = '/';
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  lock = ::CreateMutexA(nullptr, FALSE, ("Global\\zorvik-port-" + key).c_str());
-  if (lock == nullptr) return true;
+  lock.reset(::CreateMutexA(nullptr, FALSE, ("Global\\zorvik-port-" + key).c_str()));
+  if (!lock) return true;
   const ULONGLONG now = ::GetTickCount64();
   const DWORD wait_ms = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
-  const DWORD result = ::WaitForSingleObject(lock, wait_ms);
+  const DWORD result = ::WaitForSingleObject(lock.get(), wait_ms);
   // An abandoned lock was held by a run that was killed: the port is free.
   if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) return true;
-  ::CloseHandle(lock);
-  lock = nullptr;
+  lock.reset();
   return false;
 }
 
@@ -153,8 +152,14 @@ HANDLE open_exclusively(const std::string& path, ULONGLONG deadline, DWORD& erro
 // NUL, a pipe), which is written as it is, with no line settings.
 class WindowsDevicePort final : public Port {
  public:
-  WindowsDevicePort(HANDLE handle, HANDLE done, HANDLE run_lock, bool line, ULONGLONG offset)
-      : handle_(handle), done_(done), run_lock_(run_lock), line_(line), offset_(offset) {
+  WindowsDevicePort(Handle handle, Handle done, Handle run_lock, bool line, ULONGLONG offset)
+      : owned_handle_(std::move(handle)),
+        owned_done_(std::move(done)),
+        handle_(owned_handle_.get()),
+        done_(owned_done_.get()),
+        run_lock_(std::move(run_lock)),
+        line_(line),
+        offset_(offset) {
     if (line_) ::timeBeginPeriod(timer_resolution_ms);
   }
 
@@ -163,13 +168,10 @@ class WindowsDevicePort final : public Port {
       finish_output();
       ::timeEndPeriod(timer_resolution_ms);
     }
-    ::CloseHandle(handle_);
-    ::CloseHandle(done_);
+    owned_handle_.reset();
+    owned_done_.reset();
     // Last, so that the next run opens a port we have let go.
-    if (run_lock_ != nullptr) {
-      ::ReleaseMutex(run_lock_);
-      ::CloseHandle(run_lock_);
-    }
+    if (run_lock_) ::ReleaseMutex(run_lock_.get());
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
@@ -289,91 +291,79 @@ class WindowsDevicePort final : public Port {
     ::FlushFileBuffers(handle_);
   }
 
+  Handle owned_handle_;
+  Handle owned_done_;
   HANDLE handle_;
   HANDLE done_;       // signalled when an overlapped transfer ends
-  HANDLE run_lock_;   // held while this run has the port
+  Handle run_lock_;   // held while this run has the port
   bool line_;         // a communications device, with line settings
   ULONGLONG offset_;  // where the next byte goes in a file
   std::string error_;
 };
 
+// The run's lock on a port, let go when it goes; with no lock (the system
+// would not make one) there is nothing to let go.
+struct HeldLock {
+  Handle lock;
+  HeldLock() = default;
+  HeldLock(HeldLock&&) = default;
+  HeldLock& operator=(HeldLock&&) = default;
+  ~HeldLock() {
+    if (lock) ::ReleaseMutex(lock.get());
+  }
+};
+
 class WindowsSerialService final : public SerialService {
  public:
-  OpenedPort open(int number, const LineSettings& line) override {
-    if (const std::string problem = name_problem(number); !problem.empty()) {
-      return {nullptr, problem, port_name(number)};
-    }
-    const std::string path = windows_device_path(number);
-    if (is_network_name(path)) return open_host_network_port(number, path, line);
-    const std::string where = port_name(number) + " (" + path + ")";
+  std::string default_device(int number) const override {
+    return "\\\\.\\COM" + std::to_string(number);
+  }
 
+  std::shared_ptr<Network> network() override { return make_host_network(); }
+
+  Result<std::unique_ptr<Port>> open_device(const ResolvedPort& port) override {
+    const std::string& path = port.device;
     const ULONGLONG deadline = ::GetTickCount64() + lock_wait_ms;
-    HANDLE run_lock = nullptr;
-    if (!take_run_lock(path, deadline, run_lock)) {
-      return {nullptr,
-              where + ": busy: another program is using the port (" + system_reason(ERROR_TIMEOUT) +
-                  ")",
-              where};
+    // Until a port owns them, the lock and handles are let go as they go.
+    HeldLock run_lock;
+    if (!take_run_lock(path, deadline, run_lock.lock)) {
+      return Failure{busy(system_reason(ERROR_TIMEOUT))};
     }
-    // Until a port owns them, the lock and handles are let go here.
-    const auto give_up = [&](HANDLE handle, HANDLE done, std::string problem) {
-      if (done != nullptr) ::CloseHandle(done);
-      if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-      if (run_lock != nullptr) {
-        ::ReleaseMutex(run_lock);
-        ::CloseHandle(run_lock);
-      }
-      return OpenedPort{nullptr, std::move(problem), where};
-    };
     DWORD error = ERROR_SUCCESS;
     bool create_failed = false;
-    HANDLE handle = open_exclusively(path, deadline, error, create_failed);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (create_failed) {
-        return give_up(handle, nullptr, where + ": cannot create: " + system_reason(error));
-      }
-      if (held_by_another(path, error)) {
-        return give_up(
-            handle, nullptr,
-            where + ": busy: another program is using the port (" + system_reason(error) + ")");
-      }
-      return give_up(handle, nullptr, where + ": cannot open: " + system_reason(error));
+    Handle handle(open_exclusively(path, deadline, error, create_failed));
+    if (!handle) {
+      if (create_failed) return Failure{cannot_create(system_reason(error))};
+      if (held_by_another(path, error)) return Failure{busy(system_reason(error))};
+      return Failure{cannot_open(system_reason(error))};
     }
-    HANDLE done = ::CreateEventA(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr);
-    if (done == nullptr) {
-      return give_up(handle, nullptr, where + ": cannot open: " + system_reason(::GetLastError()));
-    }
+    Handle done(::CreateEventA(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr));
+    if (!done) return Failure{cannot_open(system_reason(::GetLastError()))};
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    const bool is_line = ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetCommState(handle, &dcb);
+    const bool is_line =
+        ::GetFileType(handle.get()) == FILE_TYPE_CHAR && ::GetCommState(handle.get(), &dcb);
     ULONGLONG offset = 0;
     if (is_line) {
-      if (!set_line(handle, line)) {
-        return give_up(handle, done,
-                       where + ": " + line_refused(number, line) + system_reason(::GetLastError()));
+      if (!set_line(handle.get(), port.line)) {
+        return Failure{line_refused(port, system_reason(::GetLastError()))};
       }
-    } else if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    } else if (::GetFileType(handle.get()) == FILE_TYPE_DISK) {
       // A file grows run by run: the writes start at its end, and no one
       // else writes it while we hold it.
       LARGE_INTEGER size{};
-      if (::GetFileSizeEx(handle, &size)) offset = static_cast<ULONGLONG>(size.QuadPart);
+      if (::GetFileSizeEx(handle.get(), &size)) offset = static_cast<ULONGLONG>(size.QuadPart);
     }
-    return {
-        std::make_unique<WindowsDevicePort>(handle, done, run_lock, is_line, offset), {}, where};
+    return std::unique_ptr<Port>(std::make_unique<WindowsDevicePort>(
+        std::move(handle), std::move(done), std::move(run_lock.lock), is_line, offset));
   }
 };
 
 }  // namespace
 
-std::string windows_device_path(int port) {
-  if (port < 1) return {};
-  if (auto configured = configured_device(port)) return *configured;
-  return "\\\\.\\COM" + std::to_string(port);
-}
-
 std::string_view default_device_pattern() { return "\\\\.\\COMn"; }
 
-std::unique_ptr<SerialService> make_host_serial_service() {
+std::unique_ptr<SerialService> make_host_serial_service(const std::string& /*temporary_folder*/) {
   return std::make_unique<WindowsSerialService>();
 }
 

@@ -3,8 +3,6 @@
 // file that another handle holds. The service on a real line is tested end
 // to end under Wine (tests/wine), against a pseudo-terminal.
 
-#include "serial/windows_serial_service.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -16,6 +14,7 @@
 #include <thread>
 
 #include "serial/bounds.h"
+#include "serial/open_port.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
@@ -40,19 +39,27 @@ std::string file_contents(const std::string& path) {
   return s.str();
 }
 
-// Sets ZORVIK_COM<port> for the life of the object.
-class MappedPort {
- public:
-  MappedPort(int port, const std::string& device) : name_("ZORVIK_COM" + std::to_string(port)) {
-    ::_putenv_s(name_.c_str(), device.c_str());
-  }
-  ~MappedPort() { ::_putenv_s(name_.c_str(), ""); }
-  MappedPort(const MappedPort&) = delete;
-  MappedPort& operator=(const MappedPort&) = delete;
+// Settings with ZORVIK_COM<port> set to `device`.
+PortSettings mapped(int port, const std::string& device) {
+  PortSettings settings;
+  settings[port].device = device;
+  return settings;
+}
 
- private:
-  std::string name_;
+// COM `number` opened as `settings` have it on the host's service.
+struct OpenedPort {
+  std::unique_ptr<Port> port;
+  std::string problem;
 };
+OpenedPort open_on_host(int number, const PortSettings& settings) {
+  auto service = make_host_serial_service({});
+  ResolvedPort resolved;
+  Result<std::unique_ptr<Port>> result = open_port(number, settings, *service, resolved);
+  OpenedPort opened;
+  if (result) opened.port = std::move(*result);
+  opened.problem = result.problem();
+  return opened;
+}
 
 // Holds `path` open with no sharing, as another run of the program would.
 HANDLE hold_exclusively(const std::string& path) {
@@ -65,21 +72,24 @@ double seconds_since(Clock::time_point start) {
 }
 
 TEST(WindowsDevicePath, ComPortsAndConfiguredDevices) {
-  EXPECT_EQ(windows_device_path(0), "");
-  EXPECT_EQ(windows_device_path(-2), "");
-  EXPECT_EQ(windows_device_path(1), "\\\\.\\COM1");
-  EXPECT_EQ(windows_device_path(10), "\\\\.\\COM10");  // the plain "COM10" would not open
-  const MappedPort mapped(12, "C:\\radio.txt");
-  EXPECT_EQ(windows_device_path(12), "C:\\radio.txt");
+  auto service = make_host_serial_service({});
+  EXPECT_EQ(service->default_device(1), "\\\\.\\COM1");
+  EXPECT_EQ(service->default_device(10), "\\\\.\\COM10");  // the plain "COM10" would not open
+  const auto device = [&](int number, const PortSettings& settings) {
+    const Result<ResolvedPort> port =
+        resolve_port(number, settings, service->default_device(number));
+    return port ? port->device : port.problem();
+  };
+  EXPECT_EQ(device(0, {}), "COM0 names no serial port");
+  EXPECT_EQ(device(-2, {}), "COM-2 names no serial port");
+  EXPECT_EQ(device(12, mapped(12, "C:\\radio.txt")), "C:\\radio.txt");
 }
 
 TEST(WindowsSerialService, FileIsWrittenAsItIsAndGrowsRunByRun) {
   const std::string path = temporary_path("radio.txt");
   write_file(path, "before;");
-  const MappedPort mapped(7, path);
   for (const std::string text : {";RX;", ";FA00014111510;"}) {
-    auto service = make_host_serial_service();
-    OpenedPort opened = service->open(7, LineSettings{});
+    OpenedPort opened = open_on_host(7, mapped(7, path));
     ASSERT_EQ(opened.problem, "");
     ASSERT_NE(opened.port, nullptr);
     for (char ch : text) {
@@ -114,10 +124,10 @@ TEST(WindowsSerialService, UnusablePortSaysWhyAndGivesNoPort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.starts);
-    const MappedPort mapped(c.port < 1 ? 1 : c.port, c.device.empty() ? "nul" : c.device);
-    auto service = make_host_serial_service();
+    const PortSettings settings =
+        mapped(c.port < 1 ? 1 : c.port, c.device.empty() ? "nul" : c.device);
     const auto start = Clock::now();
-    const OpenedPort opened = service->open(c.port, LineSettings{});
+    const OpenedPort opened = open_on_host(c.port, settings);
     const std::string& problem = opened.problem;
     EXPECT_LT(seconds_since(start), 5.0);
     EXPECT_EQ(opened.port, nullptr);
@@ -133,16 +143,14 @@ TEST(WindowsSerialService, UnusablePortSaysWhyAndGivesNoPort) {
 TEST(WindowsSerialService, WaitsForAPortThatIsLetGo) {
   const std::string path = temporary_path("held.txt");
   write_file(path, "");
-  const MappedPort mapped(3, path);
   HANDLE other = hold_exclusively(path);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   std::thread let_go([other] {
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     ::CloseHandle(other);
   });
-  auto service = make_host_serial_service();
   const auto start = Clock::now();
-  OpenedPort opened = service->open(3, LineSettings{});
+  OpenedPort opened = open_on_host(3, mapped(3, path));
   EXPECT_EQ(opened.problem, "");
   EXPECT_GE(seconds_since(start), 0.3);
   let_go.join();
@@ -156,12 +164,10 @@ TEST(WindowsSerialService, WaitsForAPortThatIsLetGo) {
 TEST(WindowsSerialService, GivesUpOnAPortHeldForLongerThanTenSeconds) {
   const std::string path = temporary_path("held-long.txt");
   write_file(path, "");
-  const MappedPort mapped(4, path);
   HANDLE other = hold_exclusively(path);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  auto service = make_host_serial_service();
   const auto start = Clock::now();
-  const OpenedPort opened = service->open(4, LineSettings{});
+  const OpenedPort opened = open_on_host(4, mapped(4, path));
   const std::string& problem = opened.problem;
   EXPECT_GE(seconds_since(start), 9.9);
   const std::string starts = "COM4 (" + path + "): busy: another program is using the port (";

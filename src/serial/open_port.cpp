@@ -1,0 +1,19 @@
+#include "serial/open_port.h"
+
+#include "serial/network_port.h"
+#include "serial/port_problems.h"
+
+namespace zorvik::serial {
+
+Result<std::unique_ptr<Port>> open_port(int number, const PortSettings& settings,
+                                        SerialService& host, ResolvedPort& resolved) {
+  Result<ResolvedPort> port = resolve_port(number, settings, host.default_device(number));
+  if (!port) return Failure{port.problem()};
+  resolved = *port;
+  Result<std::unique_ptr<Port>> opened =
+      port->address ? open_network_port(*port, host.network()) : host.open_device(*port);
+  if (!opened) return Failure{at_port(*port, opened.problem())};
+  return opened;
+}
+
+}  // namespace zorvik::serial

@@ -1,0 +1,35 @@
+#pragma once
+// The words for what keeps a port from being used, each written once. A
+// report puts the port's name before them ("COM1 (/dev/ttyUSB0): busy:
+// another program is using the port"); that is done in one place, open_port.
+
+#include <string>
+#include <string_view>
+
+#include "serial/device_path.h"
+
+namespace zorvik::serial {
+
+// Another program holds the port; `reason`, when given, is the system's
+// word for it and follows in brackets.
+std::string busy(std::string_view reason = {});
+
+std::string cannot_open(std::string_view reason);
+std::string cannot_create(std::string_view reason);
+std::string cannot_connect(std::string_view reason);
+
+// The remote line could not be set up as asked.
+std::string cannot_set_up(std::string_view reason);
+
+// The device would not take `port`'s line: "cannot set the line to
+// ZORVIK_COM1_LINE=250000,8N1: " and the reason, naming the variable that
+// asked for it; "cannot set the line up: " and the reason when none did.
+std::string line_refused(const ResolvedPort& port, std::string_view reason);
+
+// "COM1 (/dev/ttyUSB0): " and `problem`.
+std::string at_port(const ResolvedPort& port, std::string_view problem);
+
+// A terminal that has hung up, an adapter unplugged, a server that closed.
+inline constexpr std::string_view hung_up_reason = "the line hung up";
+
+}  // namespace zorvik::serial

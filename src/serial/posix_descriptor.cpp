@@ -1,0 +1,34 @@
+#include "serial/posix_descriptor.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace zorvik::serial {
+
+void Descriptor::reset(int fd) {
+  if (fd_ >= 0) {
+    const int error = errno;
+    ::close(fd_);
+    errno = error;
+  }
+  fd_ = fd;
+}
+
+std::string system_reason(int error) { return std::strerror(error); }
+
+void sleep_ms(long ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
+  while (::nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+Descriptor above_standard_streams(Descriptor fd) {
+  if (!fd || fd.get() > STDERR_FILENO) return fd;
+  return Descriptor(::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
+}
+
+}  // namespace zorvik::serial
