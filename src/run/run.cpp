@@ -17,6 +17,7 @@
 #include "run/run_state.h"
 #include "run/signal_hold.h"
 #include "run/usage.h"
+#include "serial/port_problems.h"
 #include "serial/serial_link.h"
 
 namespace zorvik::run {
@@ -170,12 +171,14 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     link.send_text(state.text, echo, confirmer ? &taken : nullptr);
     sent = link.all_sent();
     if (!sent && !link.failure().empty()) {
-      terminal.report(link.where() + ": cannot send: " + link.failure());
+      terminal.report(serial::at_port(link.where(), "cannot send: " + link.failure()));
     }
     if (sent && confirmer) {
       const Confirmation confirmation = confirmer->after_text(taken);
       confirmed = confirmation.confirmed;
-      if (!confirmed) terminal.report(link.where() + ": not confirmed: " + confirmation.problem);
+      if (!confirmed) {
+        terminal.report(serial::at_port(link.where(), "not confirmed: " + confirmation.problem));
+      }
     }
     link.close();
     echo.finish();

@@ -1,5 +1,7 @@
 #include "serial/device_path.h"
 
+#include "serial/port_problems.h"
+
 namespace zorvik::serial {
 
 std::string port_variable(int port) { return "ZORVIK_" + port_name(port); }
@@ -41,7 +43,7 @@ Result<ResolvedPort> resolve_port(int number, const PortSettings& settings,
   if (is_network_name(port.device)) {
     std::string problem;
     port.address = parse_network_name(port.device, problem);
-    if (!port.address) return Failure{port.where() + ": not a network address: " + problem};
+    if (!port.address) return Failure{at_port(port.where(), "not a network address: " + problem)};
   }
   return port;
 }

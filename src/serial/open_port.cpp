@@ -12,7 +12,7 @@ Result<std::unique_ptr<Port>> open_port(int number, const PortSettings& settings
   resolved = *port;
   Result<std::unique_ptr<Port>> opened =
       port->address ? open_network_port(*port, host.network()) : host.open_device(*port);
-  if (!opened) return Failure{at_port(*port, opened.problem())};
+  if (!opened) return Failure{at_port(port->where(), opened.problem())};
   return opened;
 }
 

@@ -32,8 +32,8 @@ std::string line_refused(const ResolvedPort& port, std::string_view reason) {
          std::string(reason);
 }
 
-std::string at_port(const ResolvedPort& port, std::string_view problem) {
-  return joined(port.where() + ": ", problem);
+std::string at_port(std::string_view where, std::string_view problem) {
+  return joined(std::string(where) + ": ", problem);
 }
 
 }  // namespace zorvik::serial

@@ -1,7 +1,7 @@
 #pragma once
 // The words for what keeps a port from being used, each written once. A
 // report puts the port's name before them ("COM1 (/dev/ttyUSB0): busy:
-// another program is using the port"); that is done in one place, open_port.
+// another program is using the port"); at_port does that, for every report.
 
 #include <string>
 #include <string_view>
@@ -26,8 +26,9 @@ std::string cannot_set_up(std::string_view reason);
 // asked for it; "cannot set the line up: " and the reason when none did.
 std::string line_refused(const ResolvedPort& port, std::string_view reason);
 
-// "COM1 (/dev/ttyUSB0): " and `problem`.
-std::string at_port(const ResolvedPort& port, std::string_view problem);
+// "COM1 (/dev/ttyUSB0): " and `problem`, for the port `where` names
+// (ResolvedPort::where).
+std::string at_port(std::string_view where, std::string_view problem);
 
 // A terminal that has hung up, an adapter unplugged, a server that closed.
 inline constexpr std::string_view hung_up_reason = "the line hung up";

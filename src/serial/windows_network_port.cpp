@@ -11,13 +11,12 @@
 
 #include "serial/name_lookup.h"
 #include "serial/network_port.h"
+#include "serial/port_problems.h"
 #include "serial/windows_system_reason.h"
 
 namespace zorvik::serial {
 
 namespace {
-
-std::string system_reason(DWORD error) { return windows_system_reason(error); }
 
 std::string socket_reason(int error) { return system_reason(static_cast<DWORD>(error)); }
 
@@ -165,12 +164,12 @@ class WindowsConnection final : public Connection {
  private:
   LineStatus fail(int error) {
     const bool gone = error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN;
-    error_ = gone ? "the line hung up" : socket_reason(error);
+    error_ = gone ? std::string(hung_up_reason) : socket_reason(error);
     if (gone) ended_ = true;
     return LineStatus::failed;
   }
   LineStatus hung_up() {
-    error_ = "the line hung up";
+    error_ = hung_up_reason;
     return LineStatus::failed;
   }
 

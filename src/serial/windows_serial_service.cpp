@@ -26,8 +26,6 @@ namespace {
 constexpr DWORD queue_poll_ms = 2;
 constexpr UINT timer_resolution_ms = 1;
 
-std::string system_reason(DWORD error) { return windows_system_reason(error); }
-
 // The chosen framing, binary, with no flow control of either kind:
 // the radio never throttles us, and a stuck CTS or DSR or a stray XOFF must
 // not hold a command half sent. DTR and RTS are raised and kept up, since
