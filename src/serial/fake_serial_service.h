@@ -98,9 +98,8 @@ class FakePort final : public Port {
 // A network in which nothing answers.
 class NoNetwork final : public Network {
  public:
-  std::unique_ptr<Connection> connect(const NetworkAddress&, int, std::string& reason) override {
-    reason = "no network in this test";
-    return nullptr;
+  Result<std::unique_ptr<Connection>> connect(const NetworkAddress&, int) override {
+    return Failure{"no network in this test"};
   }
   long long now_ms() override { return 0; }
   void sleep_ms(int) override {}

@@ -56,10 +56,10 @@ class Network {
  public:
   virtual ~Network() = default;
 
-  // Looks `address` up and connects to it, all within `bound_ms`; null with
-  // `reason` ("Connection refused") when it cannot.
-  virtual std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
-                                              std::string& reason) = 0;
+  // Looks `address` up and connects to it, all within `bound_ms`; or why
+  // it cannot ("Connection refused").
+  virtual Result<std::unique_ptr<Connection>> connect(const NetworkAddress& address,
+                                                      int bound_ms) = 0;
   virtual long long now_ms() = 0;
   virtual void sleep_ms(int ms) = 0;
 };

@@ -87,14 +87,12 @@ class ScriptedNetwork final : public Network {
   std::vector<std::shared_ptr<Record>> records;
   std::shared_ptr<Clock> clock = std::make_shared<Clock>();
 
-  std::unique_ptr<Connection> connect(const NetworkAddress&, int, std::string& reason) override {
-    if (!refusal.empty()) {
-      reason = refusal;
-      return nullptr;
-    }
+  Result<std::unique_ptr<Connection>> connect(const NetworkAddress&, int) override {
+    if (!refusal.empty()) return Failure{refusal};
     records.push_back(std::make_shared<Record>());
     const std::size_t i = std::min(records.size() - 1, scripts.size() - 1);
-    return std::make_unique<ScriptedConnection>(scripts[i], records.back(), clock);
+    return std::unique_ptr<Connection>(
+        std::make_unique<ScriptedConnection>(scripts[i], records.back(), clock));
   }
   long long now_ms() override { return clock->now; }
   void sleep_ms(int ms) override { clock->now += ms; }

@@ -9,13 +9,10 @@
 
 namespace zorvik::serial {
 
-void Descriptor::reset(int fd) {
-  if (fd_ >= 0) {
-    const int error = errno;
-    ::close(fd_);
-    errno = error;
-  }
-  fd_ = fd;
+void DescriptorTraits::close(int fd) {
+  const int error = errno;
+  ::close(fd);
+  errno = error;
 }
 
 std::string system_reason(int error) { return std::strerror(error); }

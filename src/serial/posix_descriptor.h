@@ -5,35 +5,19 @@
 
 #include <string>
 
+#include "serial/owned.h"
+
 namespace zorvik::serial {
 
-// Owns one file descriptor (none when below 0) and closes it when it goes,
-// keeping errno as it was, so that a failure's reason survives the cleanup.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() { reset(); }
-  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) reset(other.release());
-    return *this;
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void reset(int fd = -1);
-
- private:
-  int fd_ = -1;
+// A file descriptor (none when below 0), closed when it goes, keeping
+// errno as it was, so that a failure's reason survives the cleanup.
+struct DescriptorTraits {
+  using Value = int;
+  static int none() { return -1; }
+  static bool valid(int fd) { return fd >= 0; }
+  static void close(int fd);
 };
+using Descriptor = Owned<DescriptorTraits>;
 
 // strerror's words for `error` ("No space left on device").
 std::string system_reason(int error);

@@ -187,23 +187,19 @@ class PosixConnection final : public Connection {
 
 class PosixNetwork final : public Network {
  public:
-  std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
-                                      std::string& reason) override {
+  Result<std::unique_ptr<Connection>> connect(const NetworkAddress& address,
+                                              int bound_ms) override {
     const long long deadline = monotonic_ms() + bound_ms;
     const Result<Addresses> addresses = look_up_name(address, bound_ms);
-    if (!addresses) {
-      reason = addresses.problem();
-      return nullptr;
-    }
+    if (!addresses) return Failure{addresses.problem()};
     int error = ETIMEDOUT;
     // Each address the name has, in the resolver's order, in the time left.
     for (const addrinfo* to = addresses->first(); to != nullptr; to = to->ai_next) {
       const int fd = connect_to(*to, deadline, error);
-      if (fd >= 0) return std::make_unique<PosixConnection>(fd);
+      if (fd >= 0) return std::unique_ptr<Connection>(std::make_unique<PosixConnection>(fd));
       if (left_ms(deadline) == 0) break;
     }
-    reason = system_reason(error);
-    return nullptr;
+    return Failure{system_reason(error)};
   }
 
   long long now_ms() override { return monotonic_ms(); }

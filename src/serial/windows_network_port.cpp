@@ -180,24 +180,21 @@ class WindowsConnection final : public Connection {
 
 class WindowsNetwork final : public Network {
  public:
-  std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
-                                      std::string& reason) override {
-    if (!winsock_started(reason)) return nullptr;
+  Result<std::unique_ptr<Connection>> connect(const NetworkAddress& address,
+                                              int bound_ms) override {
+    if (std::string reason; !winsock_started(reason)) return Failure{reason};
     const ULONGLONG deadline = now() + static_cast<ULONGLONG>(bound_ms);
     const Result<Addresses> addresses = look_up_name(address, bound_ms);
-    if (!addresses) {
-      reason = addresses.problem();
-      return nullptr;
-    }
+    if (!addresses) return Failure{addresses.problem()};
     int error = WSAETIMEDOUT;
     // Each address the name has, in the resolver's order, in the time left.
     for (const addrinfo* to = addresses->first(); to != nullptr; to = to->ai_next) {
       const SOCKET s = connect_to(*to, deadline, error);
-      if (s != INVALID_SOCKET) return std::make_unique<WindowsConnection>(s);
+      if (s != INVALID_SOCKET)
+        return std::unique_ptr<Connection>(std::make_unique<WindowsConnection>(s));
       if (left_ms(deadline) == 0) break;
     }
-    reason = socket_reason(error);
-    return nullptr;
+    return Failure{socket_reason(error)};
   }
 
   long long now_ms() override { return static_cast<long long>(now()); }
