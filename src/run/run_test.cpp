@@ -8,7 +8,7 @@
 namespace zorvik::run {
 namespace {
 
-struct Outcome {
+struct RunRecord {
   int status;
   std::string output;  // standard output, clears shown as <CLEAR>
   std::string errors;
@@ -16,8 +16,8 @@ struct Outcome {
   int port;          // the port that was set up; -1 when none was
 };
 
-Outcome run_with(std::vector<std::string_view> words, std::string input = {},
-                 std::string port_problem = {}) {
+RunRecord run_with(std::vector<std::string_view> words, std::string input = {},
+                   std::string port_problem = {}) {
   console::FakeTerminal terminal(std::move(input));
   serial::FakeSerialService serial;
   serial.device = "/dev/x";
@@ -48,7 +48,7 @@ TEST(Run, CommandLineOnly) {
       {{"65537", "2"}, ";RX;", 1},  // integer words keep their low 16 bits
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words);
+    const RunRecord o = run_with(c.words);
     EXPECT_EQ(o.status, exit_sent) << c.sent;
     EXPECT_EQ(o.sent, c.sent);
     EXPECT_EQ(o.output, std::string("Command sent to radio = ") + c.sent);
@@ -59,7 +59,7 @@ TEST(Run, CommandLineOnly) {
 
 TEST(Run, ACommandNumberOutsideTheTableEndsSilently) {
   for (std::string_view number : {"99", "-3", "37", "70000"}) {
-    const Outcome o = run_with({"1", number});
+    const RunRecord o = run_with({"1", number});
     EXPECT_EQ(o.status, exit_no_such_command) << number;
     EXPECT_EQ(o.output, "") << number;
     EXPECT_EQ(o.errors, "") << number;
@@ -92,7 +92,7 @@ TEST(Run, AsksForWhatTheCommandLineLeavesOut) {
       {{}, "2x\n", ";;", "<CLEAR>Enter COM port # 1-4: "},  // the menu meets the x: command 0
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words, c.input);
+    const RunRecord o = run_with(c.words, c.input);
     EXPECT_EQ(o.status, exit_sent) << c.input;
     EXPECT_EQ(o.sent, c.sent) << c.input;
     EXPECT_EQ(o.output.rfind(c.output_starts, 0), 0u) << o.output;
@@ -110,7 +110,7 @@ TEST(Run, TheEndOfInputAtAnyPromptSendsNothing) {
       {{"1", "26"}, ""}, {{"1", "13"}, "9\n"}, {{"1", "13", "9", "14111.51"}, "\n"},
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words, c.input);
+    const RunRecord o = run_with(c.words, c.input);
     EXPECT_EQ(o.status, exit_failed) << c.input;
     EXPECT_EQ(o.sent, "") << c.input;
     EXPECT_EQ(o.output.find("Command sent"), std::string::npos) << c.input;
@@ -119,7 +119,7 @@ TEST(Run, TheEndOfInputAtAnyPromptSendsNothing) {
 }
 
 TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
-  const Outcome too_big = run_with({"1", "5", "1e9"});
+  const RunRecord too_big = run_with({"1", "5", "1e9"});
   EXPECT_EQ(too_big.status, exit_failed);
   EXPECT_EQ(too_big.sent, "");
   EXPECT_EQ(too_big.output, "");
@@ -127,11 +127,11 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
             "frequency 1e9 kHz does not fit the radio's eleven-digit field; nothing sent to the "
             "radio\n");
 
-  const Outcome unreadable = run_with({"1", "7"}, "seven\n");
+  const RunRecord unreadable = run_with({"1", "7"}, "seven\n");
   // Words in which no number starts, a script's empty variable among them,
   // are refused the same way, naming the word; 0 and 0.0 are numbers.
   for (const char* word : {"", "abc", "-", ".", "e5", "   "}) {
-    const Outcome o = run_with({"1", "5", word});
+    const RunRecord o = run_with({"1", "5", word});
     EXPECT_EQ(o.status, exit_failed) << "'" << word << "'";
     EXPECT_EQ(o.sent, "") << "'" << word << "'";
     EXPECT_EQ(o.errors, "frequency \"" + std::string(word) +
@@ -148,7 +148,7 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
   // A channel reply that is not a number is no channel to write.
   for (const auto& words :
        {std::vector<std::string_view>{"1", "26"}, std::vector<std::string_view>{"1", "13"}}) {
-    const Outcome o = run_with(words, "nine\n14111.510\n1\n");
+    const RunRecord o = run_with(words, "nine\n14111.510\n1\n");
     EXPECT_EQ(o.status, exit_failed);
     EXPECT_EQ(o.sent, "");
     EXPECT_EQ(o.errors, "that is not a channel number; nothing sent to the radio\n");
@@ -159,7 +159,7 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
 }
 
 TEST(Run, AnUnusablePortFailsEveryCharacterAndTheRun) {
-  const Outcome o = run_with({"3", "2"}, "", "cannot open: No such file");
+  const RunRecord o = run_with({"3", "2"}, "", "cannot open: No such file");
   EXPECT_EQ(o.status, exit_failed);
   EXPECT_EQ(o.errors, "COM3 (/dev/x): cannot open: No such file\n");
   EXPECT_EQ(o.output,
@@ -189,7 +189,7 @@ TEST(Run, AfterTheMenuTheReasonAPortIsUnusableIsSaidAgainLast) {
       {{"1", "2"}, "", 1},       // no menu: the report is still on the screen
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words, c.input, "cannot open: No such file");
+    const RunRecord o = run_with(c.words, c.input, "cannot open: No such file");
     EXPECT_EQ(o.status, exit_failed) << c.input;
     std::string expected;
     for (int i = 0; i < c.reports; ++i) expected += problem + "\n";

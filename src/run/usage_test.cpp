@@ -17,7 +17,7 @@ namespace {
 // the run ask for them.
 constexpr const char* replies = "1 5 7050\n";
 
-struct Outcome {
+struct RunRecord {
   int status;
   std::string output;
   std::string errors;
@@ -26,7 +26,7 @@ struct Outcome {
   int port;  // the port that was set up; -1 when none was
 };
 
-Outcome run_with(const std::vector<std::string_view>& words, std::string input = replies) {
+RunRecord run_with(const std::vector<std::string_view>& words, std::string input = replies) {
   console::FakeTerminal terminal(std::move(input));
   serial::FakeSerialService serial;
   const int status = run(words, terminal, serial);
@@ -44,7 +44,7 @@ TEST(Usage, HelpAndVersionAloneAnswerWithoutTouchingPortOrInput) {
       {"--version", "ZORVIK 1.1c\n"},
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with({c.word});
+    const RunRecord o = run_with({c.word});
     EXPECT_EQ(o.status, exit_sent) << c.word;
     EXPECT_EQ(o.output.rfind(c.expected_start, 0), 0u) << o.output;
     EXPECT_EQ(o.errors, "") << c.word;
@@ -74,7 +74,7 @@ TEST(Usage, HelpFitsAnEightyColumnScreenAndEndsItsLastLine) {
 }
 
 TEST(Usage, AsAFrequencyTheWordIsNoNumberAndNothingIsSent) {
-  const Outcome o = run_with({"1", "5", "--help"});
+  const RunRecord o = run_with({"1", "5", "--help"});
   EXPECT_EQ(o.status, exit_failed);
   EXPECT_EQ(o.sent, "");
   EXPECT_EQ(o.output.find("Usage:"), std::string::npos);
@@ -110,7 +110,7 @@ TEST(Usage, TheWordsAmongOthersOrMisspeltAreNumbersLikeAnyWord) {
       {{"-v"}, 0, ""},
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words, c.sent.empty() ? "" : replies);
+    const RunRecord o = run_with(c.words, c.sent.empty() ? "" : replies);
     const std::string context =
         std::string(c.words[0]) + " ... (" + std::to_string(c.words.size()) + " words)";
     EXPECT_EQ(o.output.find("Usage:"), std::string::npos) << context;
@@ -151,13 +151,13 @@ TEST(Usage, HelpSaysWhatPortNumbersTheRunTakes) {
   }
   for (const int port : {1, 4, 5, 7, 12, 99}) {
     const std::string word = std::to_string(port);
-    const Outcome o = run_with({word, "2"});
+    const RunRecord o = run_with({word, "2"});
     EXPECT_EQ(o.port, port) << word;
     EXPECT_EQ(o.sent, ";RX;") << word;
     EXPECT_EQ(o.status, exit_sent) << word;
   }
   // At the prompt 5 and 7 are refused and asked again; 4 is taken.
-  const Outcome asked = run_with({}, "5\n7\n4\n2\n");
+  const RunRecord asked = run_with({}, "5\n7\n4\n2\n");
   EXPECT_EQ(asked.port, 4);
   EXPECT_EQ(asked.sent, ";RX;");
   std::size_t prompts = 0;
