@@ -1,9 +1,11 @@
 #pragma once
-// An open port to the radio, and the service that opens one by its COM
-// number. A port is a serial device, a file or another path that takes
-// bytes; every operation that can wait is given its bound in milliseconds
-// and says what happened when it ran out. One implementation per host or
-// transport; tests use the fake in fake_serial_service.h.
+// An open port to the radio, and the host's service that opens its devices.
+// A port is a serial device, a file, another path that takes bytes or a
+// connection to another machine; every operation that can wait is given
+// its bound in milliseconds and says what happened when it ran out. One
+// implementation per host or transport; tests use the fake in
+// fake_serial_service.h. A port is opened by its COM number through
+// open_port (open_port.h).
 
 #include <cstdint>
 #include <memory>

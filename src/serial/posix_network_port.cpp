@@ -10,7 +10,6 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <memory>
@@ -151,8 +150,7 @@ class PosixConnection final : public Connection {
     // character times: look once a millisecond.
     while (unacknowledged(fd_) > 0) {
       if (left_ms(deadline) == 0) return LineStatus::timed_out;
-      timespec t{0, 1'000'000L};
-      ::nanosleep(&t, nullptr);
+      serial::sleep_ms(1);
     }
     // A connection reset while draining has lost what was queued.
     int result = 0;

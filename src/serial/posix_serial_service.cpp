@@ -123,10 +123,10 @@ bool lock_until(int fd, long long deadline) {
 // in a container, a by-id link), and a lock on the path's inode keeps out
 // only runs that use the same node. So a run also locks a file named by the
 // device's number, in the system's lock directory, or where temporary files
-// go when that cannot be written. Returns its descriptor (locked), -1 with
-// errno EWOULDBLOCK when another run still held it at `deadline`, or -1
-// with another errno when no lock file could be made at all, which leaves
-// only the lock on the device itself.
+// go (`temporary_folder`) when that cannot be written. Returns its
+// descriptor (locked); none, with errno EWOULDBLOCK, when another run still
+// held it at `deadline`; or none with another errno when no lock file could
+// be made at all, which leaves only the lock on the device itself.
 Descriptor lock_device_number(dev_t device, long long deadline,
                               const std::string& temporary_folder) {
   const std::string name = "zorvik-dev-" + device_number_name(device) + ".lock";
