@@ -41,9 +41,11 @@ Result<ResolvedPort> resolve_port(int number, const PortSettings& settings,
   }
   port.device = setting.device ? *setting.device : default_device;
   if (is_network_name(port.device)) {
-    std::string problem;
-    port.address = parse_network_name(port.device, problem);
-    if (!port.address) return Failure{at_port(port.where(), "not a network address: " + problem)};
+    Result<NetworkAddress> address = parse_network_name(port.device);
+    if (!address) {
+      return Failure{at_port(port.where(), "not a network address: " + address.problem())};
+    }
+    port.address = *address;
   }
   return port;
 }

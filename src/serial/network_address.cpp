@@ -122,7 +122,7 @@ bool is_network_name(std::string_view name) {
   return starts_without_case(name, raw_scheme) || starts_without_case(name, rfc2217_scheme);
 }
 
-std::optional<NetworkAddress> parse_network_name(std::string_view name, std::string& problem) {
+Result<NetworkAddress> parse_network_name(std::string_view name) {
   NetworkAddress address;
   std::string_view rest;
   if (starts_without_case(name, raw_scheme)) {
@@ -132,13 +132,9 @@ std::optional<NetworkAddress> parse_network_name(std::string_view name, std::str
     address.protocol = NetworkProtocol::rfc2217;
     rest = name.substr(rfc2217_scheme.size());
   } else {
-    problem = "not socket://HOST:PORT or rfc2217://HOST:PORT";
-    return std::nullopt;
+    return Failure{"not socket://HOST:PORT or rfc2217://HOST:PORT"};
   }
-  const auto refuse = [&](const char* why) {
-    problem = why;
-    return std::nullopt;
-  };
+  const auto refuse = [](const char* why) { return Result<NetworkAddress>(Failure{why}); };
 
   std::string_view host;
   std::string_view after_host;

@@ -44,8 +44,8 @@ class Rfc2217Framing final : public Framing {
         settings_sent = true;
       }
       if (session_.line_report().complete()) {
-        const std::string mismatch = telnet::report_mismatch(session_.line_report(), line);
-        if (!mismatch.empty()) return failed(cannot_set_up(mismatch));
+        const Result<> matches = telnet::report_mismatch(session_.line_report(), line);
+        if (!matches) return failed(cannot_set_up(matches.problem()));
         result.kind = SetUp::Kind::ready;
         return result;
       }

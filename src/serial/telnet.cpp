@@ -87,27 +87,27 @@ std::string line_setup(const LineSettings& line) {
          com_port_command(set_control, std::string(1, byte_char(control_no_flow_control)));
 }
 
-std::string report_mismatch(const LineReport& report, const LineSettings& line) {
+Result<> report_mismatch(const LineReport& report, const LineSettings& line) {
   if (report.speed && *report.speed != static_cast<std::uint32_t>(line.speed)) {
-    return "the server set " + std::to_string(*report.speed) + " baud, not " +
-           std::to_string(line.speed);
+    return Failure{"the server set " + std::to_string(*report.speed) + " baud, not " +
+                   std::to_string(line.speed)};
   }
   if (report.data_bits && *report.data_bits != line.data_bits) {
-    return "the server set " + std::to_string(*report.data_bits) + " data bits, not " +
-           std::to_string(line.data_bits);
+    return Failure{"the server set " + std::to_string(*report.data_bits) + " data bits, not " +
+                   std::to_string(line.data_bits)};
   }
   if (report.parity && *report.parity != parity_code(line.parity)) {
-    return "the server set " + parity_name(*report.parity) + ", not " +
-           parity_name(parity_code(line.parity));
+    return Failure{"the server set " + parity_name(*report.parity) + ", not " +
+                   parity_name(parity_code(line.parity))};
   }
   if (report.stop_bits && *report.stop_bits != line.stop_bits) {
-    return "the server set stop size " + std::to_string(*report.stop_bits) + ", not " +
-           std::to_string(line.stop_bits);
+    return Failure{"the server set stop size " + std::to_string(*report.stop_bits) + ", not " +
+                   std::to_string(line.stop_bits)};
   }
   if (report.control && *report.control != control_no_flow_control) {
-    return "the server set flow control " + std::to_string(*report.control) + ", not none";
+    return Failure{"the server set flow control " + std::to_string(*report.control) + ", not none"};
   }
-  return {};
+  return Done{};
 }
 
 std::string Session::start(bool com_port) {

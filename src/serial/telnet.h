@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "serial/line_settings.h"
+#include "serial/result.h"
 
 namespace zorvik::serial::telnet {
 
@@ -69,10 +70,10 @@ struct LineReport {
   bool complete() const { return speed && data_bits && parity && stop_bits && control; }
 };
 
-// "" when `report` has every value `line_setup(line)` asked for, else what
+// Whether `report` has every value `line_setup(line)` asked for, or what
 // the server set instead ("the server set 9600 baud"); only meaningful once
 // `report.complete()`.
-std::string report_mismatch(const LineReport& report, const LineSettings& line);
+Result<> report_mismatch(const LineReport& report, const LineSettings& line);
 
 class Session {
  public:

@@ -32,10 +32,11 @@ constexpr UINT timer_resolution_ms = 1;
 // many radio interfaces take their power or key the transmitter from them.
 // Reads return at once with whatever has arrived; a write is bounded by the
 // wait on its overlapped request, and by the driver after send_margin_ms.
-bool set_line(HANDLE handle, const LineSettings& line) {
+Result<> set_line(HANDLE handle, const LineSettings& line) {
+  const auto failed = [] { return Failure{system_reason(::GetLastError())}; };
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  if (!::GetCommState(handle, &dcb)) return false;
+  if (!::GetCommState(handle, &dcb)) return failed();
   dcb.BaudRate = static_cast<DWORD>(line.speed);
   dcb.ByteSize = static_cast<BYTE>(line.data_bits);
   const bool parity = line.parity != Parity::none;
@@ -56,16 +57,13 @@ bool set_line(HANDLE handle, const LineSettings& line) {
   dcb.fNull = FALSE;
   dcb.fRtsControl = RTS_CONTROL_ENABLE;
   dcb.fAbortOnError = FALSE;
-  if (!::SetCommState(handle, &dcb)) return false;
+  if (!::SetCommState(handle, &dcb)) return failed();
   // A driver may take a speed it cannot make and keep another (Wine's on a
   // terminal with no custom divisor): read it back.
   DCB now{};
   now.DCBlength = sizeof now;
-  if (!::GetCommState(handle, &now)) return false;
-  if (now.BaudRate != dcb.BaudRate) {
-    ::SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
+  if (!::GetCommState(handle, &now)) return failed();
+  if (now.BaudRate != dcb.BaudRate) return Failure{system_reason(ERROR_INVALID_PARAMETER)};
 
   COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = MAXDWORD;  // with both read totals 0: return at once
@@ -73,7 +71,8 @@ bool set_line(HANDLE handle, const LineSettings& line) {
   timeouts.ReadTotalTimeoutConstant = 0;
   timeouts.WriteTotalTimeoutMultiplier = 0;
   timeouts.WriteTotalTimeoutConstant = send_margin_ms;
-  return ::SetCommTimeouts(handle, &timeouts) != 0;
+  if (!::SetCommTimeouts(handle, &timeouts)) return failed();
+  return Done{};
 }
 
 // Whether a failed open may succeed once another program lets go: a port
@@ -343,8 +342,8 @@ class WindowsSerialService final : public SerialService {
         ::GetFileType(handle.get()) == FILE_TYPE_CHAR && ::GetCommState(handle.get(), &dcb);
     ULONGLONG offset = 0;
     if (is_line) {
-      if (!set_line(handle.get(), port.line)) {
-        return Failure{line_refused(port, system_reason(::GetLastError()))};
+      if (Result<> set = set_line(handle.get(), port.line); !set) {
+        return Failure{line_refused(port, set.problem())};
       }
     } else if (::GetFileType(handle.get()) == FILE_TYPE_DISK) {
       // A file grows run by run: the writes start at its end, and no one
