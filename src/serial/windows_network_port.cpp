@@ -11,6 +11,7 @@
 
 #include "serial/name_lookup.h"
 #include "serial/network_port.h"
+#include "serial/owned.h"
 #include "serial/port_problems.h"
 #include "serial/windows_system_reason.h"
 
@@ -60,12 +61,26 @@ bool winsock_started(std::string& reason) {
 
 // A non-blocking connect to one address, waited for until `deadline`: the
 // socket, or INVALID_SOCKET with `error`.
-SOCKET connect_to(const addrinfo& to, ULONGLONG deadline, int& error) {
-  const SOCKET s = ::socket(to.ai_family, to.ai_socktype, to.ai_protocol);
-  if (s == INVALID_SOCKET) {
-    error = ::WSAGetLastError();
-    return s;
+// A socket, closed when it goes, keeping the last error as it was.
+struct SocketTraits {
+  using Value = SOCKET;
+  static SOCKET none() { return INVALID_SOCKET; }
+  static bool valid(SOCKET socket) { return socket != INVALID_SOCKET; }
+  static void close(SOCKET socket) {
+    const int error = ::WSAGetLastError();
+    ::closesocket(socket);
+    ::WSASetLastError(error);
   }
+};
+using Socket = Owned<SocketTraits>;
+
+SOCKET connect_to(const addrinfo& to, ULONGLONG deadline, int& error) {
+  Socket socket(::socket(to.ai_family, to.ai_socktype, to.ai_protocol));
+  if (!socket) {
+    error = ::WSAGetLastError();
+    return INVALID_SOCKET;
+  }
+  const SOCKET s = socket.get();
   // Not handed down to programs this one might start.
   ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
   // FIONBIO's value does not fit the parameter's type, as the headers
@@ -75,12 +90,9 @@ SOCKET connect_to(const addrinfo& to, ULONGLONG deadline, int& error) {
   // Each character goes out as it is written, as on a serial line.
   BOOL on = TRUE;
   ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-  if (::connect(s, to.ai_addr, static_cast<int>(to.ai_addrlen)) == 0) return s;
+  if (::connect(s, to.ai_addr, static_cast<int>(to.ai_addrlen)) == 0) return socket.release();
   error = ::WSAGetLastError();
-  if (error != WSAEWOULDBLOCK) {
-    ::closesocket(s);
-    return INVALID_SOCKET;
-  }
+  if (error != WSAEWOULDBLOCK) return INVALID_SOCKET;
   const int ready = wait_for(s, /*write=*/true, left_ms(deadline));
   int result = 0;
   int size = sizeof result;
@@ -93,16 +105,14 @@ SOCKET connect_to(const addrinfo& to, ULONGLONG deadline, int& error) {
   }
   if (result != 0) {
     error = result;
-    ::closesocket(s);
     return INVALID_SOCKET;
   }
-  return s;
+  return socket.release();
 }
 
 class WindowsConnection final : public Connection {
  public:
-  explicit WindowsConnection(SOCKET socket) : socket_(socket) {}
-  ~WindowsConnection() override { ::closesocket(socket_); }
+  explicit WindowsConnection(SOCKET socket) : owned_(socket), socket_(socket) {}
 
   LineStatus send(std::string_view bytes, int bound_ms) override {
     const ULONGLONG deadline = now() + static_cast<ULONGLONG>(bound_ms);
@@ -173,6 +183,7 @@ class WindowsConnection final : public Connection {
     return LineStatus::failed;
   }
 
+  Socket owned_;
   SOCKET socket_;
   bool ended_ = false;
   std::string error_;
