@@ -28,8 +28,8 @@ std::string one_line(const std::string& text) {
   return line;
 }
 
-// Each transport, by the protocol its scheme names; a new transport is a
-// new file and a line here.
+// Each transport, by the protocol its scheme names (network_address.cpp
+// lists the schemes); a new transport is a new file and a line here.
 struct Transport {
   NetworkProtocol protocol;
   std::unique_ptr<Framing> (*make)();
