@@ -128,11 +128,12 @@ Opened open_with(const std::string& name, std::vector<Script> scripts, std::stri
   service.sockets = network;
   PortSettings settings;
   settings[1].device = name;
-  ResolvedPort resolved;
-  Result<std::unique_ptr<Port>> result = open_port(1, settings, service, resolved);
-  EXPECT_EQ(resolved.line, line_4800);
+  Result<OpenPort> result = open_port(1, settings, service);
   OpenedPort opened;
-  if (result) opened.port = std::move(*result);
+  if (result) {
+    EXPECT_EQ(result->resolved.line, line_4800);
+    opened.port = std::move(result->port);
+  }
   opened.problem = result.problem();
   return {std::move(opened), network};
 }

@@ -5,15 +5,13 @@
 
 namespace zorvik::serial {
 
-Result<std::unique_ptr<Port>> open_port(int number, const PortSettings& settings,
-                                        SerialService& host, ResolvedPort& resolved) {
+Result<OpenPort> open_port(int number, const PortSettings& settings, SerialService& host) {
   Result<ResolvedPort> port = resolve_port(number, settings, host.default_device(number));
   if (!port) return Failure{port.problem()};
-  resolved = *port;
   Result<std::unique_ptr<Port>> opened =
       port->address ? open_network_port(*port, host.network()) : host.open_device(*port);
   if (!opened) return Failure{at_port(port->where(), opened.problem())};
-  return opened;
+  return OpenPort{std::move(*opened), std::move(*port)};
 }
 
 }  // namespace zorvik::serial

@@ -11,10 +11,14 @@
 
 namespace zorvik::serial {
 
+// A port ready for use, and what it was resolved to.
+struct OpenPort {
+  std::unique_ptr<Port> port;
+  ResolvedPort resolved;
+};
+
 // Opens COM `number` as `settings` have it on `host`; or one line saying
 // why it cannot be used, naming COMn and, once it is known, the device.
-// `resolved` is set to the port as it was resolved, when it was.
-Result<std::unique_ptr<Port>> open_port(int number, const PortSettings& settings,
-                                        SerialService& host, ResolvedPort& resolved);
+Result<OpenPort> open_port(int number, const PortSettings& settings, SerialService& host);
 
 }  // namespace zorvik::serial

@@ -7,13 +7,11 @@
 namespace zorvik::serial {
 
 Result<> SerialLink::open_port(int port, const PortSettings& settings) {
-  ResolvedPort resolved;
-  resolved.number = port;
-  Result<std::unique_ptr<Port>> opened = serial::open_port(port, settings, service_, resolved);
-  line_ = resolved.line;
-  where_ = resolved.device.empty() ? port_name(port) : resolved.where();
+  Result<OpenPort> opened = serial::open_port(port, settings, service_);
   if (!opened) return Failure{opened.problem()};
-  port_ = std::move(*opened);
+  port_ = std::move(opened->port);
+  line_ = opened->resolved.line;
+  where_ = opened->resolved.where();
   return Done{};
 }
 

@@ -53,10 +53,9 @@ struct OpenedPort {
 };
 OpenedPort open_on_host(int number, const PortSettings& settings) {
   auto service = make_host_serial_service({});
-  ResolvedPort resolved;
-  Result<std::unique_ptr<Port>> result = open_port(number, settings, *service, resolved);
+  Result<OpenPort> result = open_port(number, settings, *service);
   OpenedPort opened;
-  if (result) opened.port = std::move(*result);
+  if (result) opened.port = std::move(result->port);
   opened.problem = result.problem();
   return opened;
 }
