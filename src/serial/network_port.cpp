@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "serial/bounds.h"
-#include "serial/device_path.h"
+#include "serial/network_framing.h"
+#include "serial/port_problems.h"
 #include "serial/rigctld_port.h"
-#include "serial/telnet.h"
 
 namespace zorvik::serial {
 
@@ -14,40 +14,16 @@ namespace {
 // The radio's bytes kept for take_waiting and read; a radio that talks far
 // more than anyone reads has the rest dropped.
 constexpr std::size_t most_kept = 64 * 1024;
-constexpr std::size_t receive_size = 4096;
-
-// ser2net's words to a client that came while another held the port: "Port
-// already in use" for the same port, "Port's device already in use" for the
-// device behind it.
-bool says_in_use(const std::string& text) {
-  return text.find("already in use") != std::string::npos;
-}
-
-// The server's words on one line, without the line breaks and anything
-// that is not printable.
-std::string one_line(const std::string& text) {
-  std::string line;
-  for (const char c : text) {
-    if (c == '\r' || c == '\n') {
-      if (!line.empty() && line.back() != ' ') line += ' ';
-    } else if (c >= ' ' && c <= '~') {
-      line += c;
-    }
-  }
-  while (!line.empty() && line.back() == ' ') line.pop_back();
-  return line;
-}
 
 class NetworkPort final : public Port {
  public:
   NetworkPort(std::unique_ptr<Connection> connection, std::shared_ptr<Network> network,
-              clock::Clock& clock, bool telnet, telnet::Session session, std::string waiting,
+              clock::Clock& clock, std::unique_ptr<Framing> framing, std::string waiting,
               const LineSettings& line)
       : connection_(std::move(connection)),
         network_(std::move(network)),
         clock_(clock),
-        telnet_(telnet),
-        session_(session),
+        framing_(std::move(framing)),
         waiting_(std::move(waiting)),
         line_(line) {}
 
@@ -76,8 +52,7 @@ class NetworkPort final : public Port {
     pump(0);
     if (connection_->ended()) return fail();
     const std::string one(1, static_cast<char>(byte));
-    const LineStatus status = connection_->send(
-        telnet_ ? telnet::escape_data(one, session_.sending_binary()) : one, bound_ms);
+    const LineStatus status = connection_->send(framing_->encode(one), bound_ms);
     if (status == LineStatus::done) ++written_;
     return status == LineStatus::failed ? fail() : status;
   }
@@ -125,19 +100,15 @@ class NetworkPort final : public Port {
   }
 
   // Takes what the server has sent (waiting at most `bound_ms`), answers
-  // its telnet requests and keeps the radio's bytes.
+  // what its framing asks (telnet requests) and keeps the radio's bytes.
   LineStatus pump(int bound_ms) {
     std::string bytes;
     const LineStatus status = connection_->receive(bytes, receive_size, bound_ms);
     if (status != LineStatus::done) return status;
     std::string data;
-    if (telnet_) {
-      std::string reply;
-      session_.receive(bytes, data, reply);
-      if (!reply.empty()) connection_->send(reply, control_bound_ms);
-    } else {
-      data = std::move(bytes);
-    }
+    std::string reply;
+    framing_->decode(bytes, data, reply);
+    if (!reply.empty()) connection_->send(reply, control_bound_ms);
     if (waiting_.size() < most_kept) waiting_.append(data, 0, most_kept - waiting_.size());
     return LineStatus::done;
   }
@@ -145,196 +116,59 @@ class NetworkPort final : public Port {
   std::unique_ptr<Connection> connection_;
   std::shared_ptr<Network> network_;
   clock::Clock& clock_;
-  bool telnet_;
-  telnet::Session session_;
+  std::unique_ptr<Framing> framing_;
   std::string waiting_;  // the radio's bytes not yet taken
   LineSettings line_;    // the remote line's, or the one assumed for it
   std::size_t written_ = 0;
   std::string error_;
 };
 
-// How one attempt at the port went.
-struct Attempt {
-  // `turned_away`: the server closed at once, as it does while another
-  // client has the port; tried again.
-  enum class Outcome { ready, turned_away, failed } outcome = Outcome::failed;
-  std::string problem;  // after "COMn (name): "
-  telnet::Session session;
-  std::string waiting;  // the radio's bytes that came while setting up
-};
-
-// What a server that closed at once meant: busy, another refusal in its
-// own words ("Device open failure: ..."), or, without words, most likely
-// busy too: a server that closes on a client whose bytes it has not read
-// resets the connection, and the words it wrote before are lost with it.
-Attempt turned_away(const std::string& said, const std::string& how) {
-  Attempt attempt;
-  const std::string words = one_line(said);
-  if (says_in_use(said)) {
-    attempt.outcome = Attempt::Outcome::turned_away;
-    attempt.problem = "busy: another program is using the port";
-  } else if (words.empty()) {
-    attempt.outcome = Attempt::Outcome::turned_away;
-    attempt.problem = "cannot connect: the server closed the connection (" + how + ")";
-  } else {
-    attempt.problem = "cannot connect: the server closed the connection: " + words;
-  }
-  return attempt;
-}
-
-// A raw connection: the server says nothing to a client it serves, and
-// turns one away at once, so a connection still open and quiet after
-// refusal_wait_ms is ours. Whatever the radio sent meanwhile is kept.
-Attempt await_raw(Connection& connection, clock::Clock& clock) {
-  const clock::Deadline deadline(clock, refusal_wait_ms);
-  std::string said;
-  for (;;) {
-    const int left = deadline.left_ms();
-    if (left == 0) break;
-    const LineStatus status = connection.receive(said, receive_size, left);
-    if (connection.ended()) return turned_away(said, connection.error());
-    if (status == LineStatus::failed)
-      return {Attempt::Outcome::failed, "cannot connect: " + connection.error(), {}, {}};
-    if (status == LineStatus::timed_out) break;
-  }
-  Attempt attempt;
-  attempt.outcome = Attempt::Outcome::ready;
-  attempt.waiting = said;
-  return attempt;
-}
-
-// A telnet connection: agree the options, set the line up once the server
-// takes COM-PORT-OPTION, and wait for every setting's acknowledgement.
-Attempt set_up_telnet(Connection& connection, clock::Clock& clock, const LineSettings& line) {
-  Attempt attempt;
-  // A server closing on us at any point of the setting up is turning us
-  // away; what it said is in the data received so far.
-  const auto failed = [&](std::string problem) {
-    if (connection.ended()) return turned_away(attempt.waiting, connection.error());
-    attempt.outcome = Attempt::Outcome::failed;
-    attempt.problem = std::move(problem);
-    return attempt;
-  };
-  telnet::Session& session = attempt.session;
-  // An RFC 2217 server opens the telnet negotiation itself; one that says
-  // nothing is most likely a raw port, which would hand our negotiation to
-  // the radio as data. So nothing is sent until the server has spoken
-  // telnet. Our offers are made first all the same, so that what the
-  // server said is taken as its answer to them.
-  const std::string offers = session.start(true);
-  std::string first;
-  const clock::Deadline connect_deadline(clock, connect_bound_ms);
-  while (!telnet::has_command(first)) {
-    const int left = connect_deadline.left_ms();
-    const LineStatus status =
-        left == 0 ? LineStatus::timed_out : connection.receive(first, receive_size, left);
-    if (connection.ended()) return turned_away(first, connection.error());
-    if (status == LineStatus::failed) return failed("cannot connect: " + connection.error());
-    if (status == LineStatus::timed_out) {
-      return failed("not an RFC 2217 server: it did not negotiate telnet within " +
-                    std::to_string(connect_bound_ms) + " ms; socket:// is for a raw serial server");
-    }
-  }
-  if (connection.send(offers, control_bound_ms) != LineStatus::done) {
-    return failed("cannot connect: " + connection.error());
-  }
-  {
-    std::string reply;
-    session.receive(first, attempt.waiting, reply);
-    if (!reply.empty() && connection.send(reply, control_bound_ms) == LineStatus::failed) {
-      return failed("cannot connect: " + connection.error());
-    }
-  }
-  const clock::Deadline deadline(clock, line_setup_bound_ms);
-  bool settings_sent = false;
-  for (;;) {
-    using State = telnet::Session::State;
-    if (session.ours(telnet::com_port_option) == State::no) {
-      return failed(
-          "cannot set the line up: the server refuses the COM-PORT-OPTION (RFC 2217); "
-          "socket:// connects without it");
-    }
-    if (!settings_sent && session.ours(telnet::com_port_option) == State::yes) {
-      if (connection.send(telnet::line_setup(line), control_bound_ms) != LineStatus::done) {
-        return failed("cannot set the line up: " + connection.error());
-      }
-      settings_sent = true;
-    }
-    if (telnet::acknowledged(session.line_report(), line)) {
-      const std::string mismatch = telnet::report_mismatch(session.line_report(), line);
-      if (!mismatch.empty()) return failed("cannot set the line up: " + mismatch);
-      attempt.outcome = Attempt::Outcome::ready;
-      return attempt;
-    }
-    const int left = deadline.left_ms();
-    if (left == 0) {
-      return failed(settings_sent
-                        ? "cannot set the line up: the server did not acknowledge the settings"
-                        : "cannot set the line up: the server did not take up COM-PORT-OPTION");
-    }
-    std::string bytes;
-    const LineStatus status = connection.receive(bytes, receive_size, left);
-    std::string reply;
-    session.receive(bytes, attempt.waiting, reply);
-    if (status == LineStatus::failed) return failed("cannot connect: " + connection.error());
-    if (!reply.empty() && connection.send(reply, control_bound_ms) == LineStatus::failed) {
-      return failed("cannot connect: " + connection.error());
-    }
-  }
-}
-
 }  // namespace
 
-OpenedPort open_network_port(int number, const std::string& name, const LineSettings& line,
-                             const std::shared_ptr<Network>& network_pointer, clock::Clock& clock) {
+Result<std::unique_ptr<Port>> open_network_port(const ResolvedPort& port,
+                                                const std::shared_ptr<Network>& network_pointer,
+                                                clock::Clock& clock) {
   Network& network = *network_pointer;
-  const std::string where = port_name(number) + " (" + name + ")";
-  std::string problem;
-  const std::optional<NetworkAddress> address = parse_network_name(name, problem);
-  if (!address) return {nullptr, where + ": not a network address: " + problem, where};
-  const bool telnet = address->protocol == NetworkProtocol::rfc2217;
-  if (address->protocol == NetworkProtocol::rigctld) {
-    return open_rigctld_port(number, name, *address, network_pointer, clock);
+  const NetworkAddress& address = *port.address;
+  if (address.protocol == NetworkProtocol::rigctld) {
+    return open_rigctld_port(address, network_pointer, clock);
   }
   // A raw connection to a program that reads text commands of its own
   // would have it act on the radio's text in its own way: refused before
   // anything is sent.
-  if (address->protocol == NetworkProtocol::raw) {
-    if (address->port == rigctld_default_port) {
-      return {nullptr, where + ": that is rigctld's port: use rigctld://HOST:PORT", where};
+  if (address.protocol == NetworkProtocol::raw) {
+    if (address.port == rigctld_default_port) {
+      return Failure{"that is rigctld's port: use rigctld://HOST:PORT"};
     }
-    if (address->port == flrig_port) {
-      return {nullptr,
-              where +
-                  ": that is flrig's port: flrig takes no radio text; let rigctld or ser2net "
-                  "serve the radio, or close flrig and use the serial port",
-              where};
+    if (address.port == flrig_port) {
+      return Failure{
+          "that is flrig's port: flrig takes no radio text; let rigctld or ser2net serve the "
+          "radio, or close flrig and use the serial port"};
     }
   }
 
   const clock::Deadline deadline(clock, lock_wait_ms);
   std::string last_problem;
   for (;;) {
-    std::string reason;
-    std::unique_ptr<Connection> connection = network.connect(*address, connect_bound_ms, reason);
-    if (!connection) return {nullptr, where + ": cannot connect: " + reason, where};
-    Attempt attempt =
-        telnet ? set_up_telnet(*connection, clock, line) : await_raw(*connection, clock);
-    switch (attempt.outcome) {
-      case Attempt::Outcome::ready:
-        return {std::make_unique<NetworkPort>(std::move(connection), network_pointer, clock, telnet,
-                                              attempt.session, std::move(attempt.waiting), line),
-                {},
-                where};
-      case Attempt::Outcome::failed:
-        return {nullptr, where + ": " + attempt.problem, where};
-      case Attempt::Outcome::turned_away:
+    Result<std::unique_ptr<Connection>> connected = network.connect(address, connect_bound_ms);
+    if (!connected) return Failure{cannot_connect(connected.problem())};
+    std::unique_ptr<Connection> connection = std::move(*connected);
+    std::unique_ptr<Framing> framing = make_framing(address.protocol);
+    SetUp set_up = framing->set_up(*connection, clock, port.line);
+    switch (set_up.kind) {
+      case SetUp::Kind::ready:
+        return std::unique_ptr<Port>(std::make_unique<NetworkPort>(
+            std::move(connection), network_pointer, clock, std::move(framing),
+            std::move(set_up.waiting), port.line));
+      case SetUp::Kind::failed:
+        return Failure{set_up.problem};
+      case SetUp::Kind::turned_away:
         break;
     }
     // Once the port was said to be busy, that is what the run reports.
-    if (last_problem.rfind("busy", 0) != 0) last_problem = attempt.problem;
+    if (last_problem.rfind(busy(), 0) != 0) last_problem = set_up.problem;
     connection.reset();
-    if (deadline.left_ms() <= busy_retry_ms) return {nullptr, where + ": " + last_problem, where};
+    if (deadline.left_ms() <= busy_retry_ms) return Failure{last_problem};
     clock.sleep_ms(busy_retry_ms);
   }
 }
