@@ -35,18 +35,16 @@ void check_telnet(std::string_view bytes, std::size_t cut) {
 }
 
 void check_name(std::string_view name) {
-  std::string problem;
-  const auto address = parse_network_name(name, problem);
+  const auto address = parse_network_name(name);
   if (!address) {
-    if (problem.empty()) std::abort();
+    if (address.problem().empty()) std::abort();
     return;
   }
   const bool v6 = address->host.find(':') != std::string::npos;
   const std::string again =
       std::string(address->protocol == NetworkProtocol::raw ? "socket://" : "rfc2217://") +
       (v6 ? "[" + address->host + "]" : address->host) + ":" + std::to_string(address->port);
-  std::string second_problem;
-  const auto second = parse_network_name(again, second_problem);
+  const auto second = parse_network_name(again);
   if (!second || !(*second == *address)) std::abort();
 }
 

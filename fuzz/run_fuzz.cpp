@@ -15,6 +15,7 @@
 
 #include "fuzz_terminal.h"
 #include "run/run.h"
+#include "serial/device_path.h"
 #include "serial/port.h"
 
 namespace {
@@ -85,14 +86,20 @@ class FakeSerialService final : public zorvik::serial::SerialService {
   explicit FakeSerialService(LineBehaviour behaviour)
       : SerialService(zorvik::clock::host_clock()), behaviour_(behaviour) {}
 
-  zorvik::serial::OpenedPort open(int port, const zorvik::serial::LineSettings& line) override {
+  std::string default_device(int /*number*/) const override { return "fuzz"; }
+
+  zorvik::serial::Result<std::unique_ptr<zorvik::serial::Port>> open_device(
+      const zorvik::serial::ResolvedPort& port) override {
     ++openings_;
-    check(line == zorvik::serial::LineSettings{});
+    check(port.number >= 1 && port.device == "fuzz");
+    check(port.line == zorvik::serial::LineSettings{});
     usable_ = !behaviour_.port_unusable;
-    const std::string where = "COM" + std::to_string(port);
-    if (!usable_) return {nullptr, where + " is not there", where};
-    return {std::make_unique<FuzzPort>(behaviour_, record_), {}, where};
+    if (!usable_) return zorvik::serial::Failure{"it is not there"};
+    return std::unique_ptr<zorvik::serial::Port>(std::make_unique<FuzzPort>(behaviour_, record_));
   }
+
+  // No network port is named: the settings are empty.
+  std::shared_ptr<zorvik::serial::Network> network() override { std::abort(); }
 
   const std::string& sent() const { return record_.sent; }
   int initialisations() const { return openings_; }

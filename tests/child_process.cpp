@@ -38,7 +38,11 @@ GuardedExec::GuardedExec(const std::string& program, const std::vector<std::stri
   words_.insert(words_.end(), args.begin(), args.end());
 
   auto name_of = [](const std::string& variable) { return variable.substr(0, variable.find('=')); };
-  for (char** e = environ; *e != nullptr; ++e) variables_.emplace_back(*e);
+  // Nothing of the caller's own settings reaches the program: a test says
+  // every ZORVIK_ variable its run has.
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::strncmp(*e, "ZORVIK_", 7) != 0) variables_.emplace_back(*e);
+  }
   auto set = [&](const std::string& name, const std::string& value) {
     const auto it = std::find_if(variables_.begin(), variables_.end(),
                                  [&](const std::string& v) { return name_of(v) == name; });

@@ -98,7 +98,8 @@ bool become_nobody() noexcept;
 bool write_all(int fd, const std::string& text);
 
 // A program with its words and environment, made ready before fork(). The
-// environment is this process's with `environment` added or replaced, and
+// environment is this process's less its ZORVIK_ variables, with
+// `environment` added or replaced, and
 // every COM port still unmapped (ZORVIK_COM0 to ZORVIK_COM9) mapped to a
 // path that does not exist, so no run can reach a real serial port.
 //

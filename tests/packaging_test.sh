@@ -38,6 +38,8 @@ expect_gzip_9n() {  # file
 
 scratch=$(mktemp -d /tmp/zorvik-packaging.XXXXXX)
 trap 'rm -rf "$scratch"' EXIT
+# Nothing of the caller's own settings reaches the programs run here.
+for name in $(compgen -v ZORVIK_); do unset "$name"; done
 for n in 1 2 3 4 5 6 7 8 9; do export "ZORVIK_COM$n=$scratch/port"; done
 
 # The programs and the manual page under the root `root` with prefix `prefix`.

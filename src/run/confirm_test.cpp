@@ -8,7 +8,6 @@
 
 #include "console/fake_terminal.h"
 #include "run/run.h"
-#include "run/scoped_variable.h"
 #include "serial/bounds.h"
 #include "serial/fake_serial_service.h"
 #include "serial/query.h"
@@ -24,10 +23,15 @@ constexpr const char* transmitting = "IF00014000000     +00000000012000    ;";
 constexpr const char* split_off = "IF00014000000     +00000000002000    ;";
 constexpr const char* split_on = "IF00014000000     +00000000002001    ;";
 
-// ZORVIK_CONFIRM set (or unset, with null) for one test, and put back.
-class ConfirmVariable : public ScopedVariable {
+// The settings of a run with ZORVIK_CONFIRM set to `value` (or unset, with
+// null), as the environment would give them.
+class ConfirmVariable {
  public:
-  explicit ConfirmVariable(const char* value) : ScopedVariable("ZORVIK_CONFIRM", value) {}
+  explicit ConfirmVariable(const char* value)
+      : settings(value != nullptr ? read_settings({{"ZORVIK_CONFIRM", value}}, false)
+                                  : read_settings({}, false)) {}
+
+  const Settings settings;
 };
 
 struct Case {
@@ -47,7 +51,7 @@ void check(const Case& c, const char* variable = "1") {
   serial::FakeSerialService serial;
   serial.line.waiting = c.waiting;
   serial.line.replies = c.replies;
-  const int status = run(c.words, terminal, serial);
+  const int status = run(c.words, terminal, serial, confirm.settings);
   EXPECT_EQ(status, c.status);
   EXPECT_EQ(serial.line.sent, c.written);
   EXPECT_EQ(terminal.errors, c.errors);
@@ -298,7 +302,7 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
     console::FakeTerminal terminal;
     serial::FakeSerialService serial;
     serial.line.failing_writes = {3};
-    EXPECT_EQ(run({"1", "2"}, terminal, serial), exit_failed);
+    EXPECT_EQ(run({"1", "2"}, terminal, serial, confirm.settings), exit_failed);
     EXPECT_EQ(serial.line.sent, ";RX");
     // Only the wait for a quiet line before the text; nothing after it.
     EXPECT_EQ(serial.line.read_bounds.size(), 1u);
@@ -309,16 +313,16 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
     const ConfirmVariable confirm("1");
     console::FakeTerminal terminal;
     serial::FakeSerialService serial;
-    serial.line.problem = "COM1 (fake): cannot open: No such file or directory";
-    EXPECT_EQ(run({"1", "2"}, terminal, serial), exit_failed);
-    EXPECT_EQ(terminal.errors, serial.line.problem + "\n");
+    serial.line.problem = "cannot open: No such file or directory";
+    EXPECT_EQ(run({"1", "2"}, terminal, serial, confirm.settings), exit_failed);
+    EXPECT_EQ(terminal.errors, "COM1 (fake): " + serial.line.problem + "\n");
   }
   {
     SCOPED_TRACE("a frequency refused before sending");
     const ConfirmVariable confirm("1");
     console::FakeTerminal terminal;
     serial::FakeSerialService serial;
-    EXPECT_EQ(run({"1", "5", "1e9"}, terminal, serial), exit_failed);
+    EXPECT_EQ(run({"1", "5", "1e9"}, terminal, serial, confirm.settings), exit_failed);
     EXPECT_EQ(serial.line.sent, "");
   }
   {
@@ -334,7 +338,7 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
     console::FakeTerminal terminal;
     serial::FakeSerialService serial;
     serial.line.failing_writes = {4};
-    EXPECT_EQ(run(c.words, terminal, serial), c.status);
+    EXPECT_EQ(run(c.words, terminal, serial, confirm.settings), c.status);
     EXPECT_EQ(serial.line.sent, c.written);
     EXPECT_EQ(terminal.errors, c.errors);
   }

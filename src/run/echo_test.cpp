@@ -24,14 +24,14 @@ struct Sending {
 
 TEST(Echo, ShowsEveryCharacterWithNothingAfter) {
   Sending s;
-  s.link.open_port(1);
+  ASSERT_TRUE(s.link.open_port(1));
   s.send(";RX;");
   EXPECT_EQ(s.terminal.output, "Command sent to radio = ;RX;");
 }
 
 TEST(Echo, EmptyTextShowsOnlyTheLead) {
   Sending s;
-  s.link.open_port(1);
+  ASSERT_TRUE(s.link.open_port(1));
   s.send("");
   EXPECT_EQ(s.terminal.output, "Command sent to radio = ");
 }
@@ -39,7 +39,7 @@ TEST(Echo, EmptyTextShowsOnlyTheLead) {
 TEST(Echo, AWaitingByteIsTakenOffAndNotShown) {
   Sending s;
   s.service.line.waiting = "?;X";
-  s.link.open_port(1);
+  ASSERT_TRUE(s.link.open_port(1));
   s.send(";RX;");
   EXPECT_EQ(s.terminal.output, "Command sent to radio = ;RX;");
 }
@@ -47,7 +47,7 @@ TEST(Echo, AWaitingByteIsTakenOffAndNotShown) {
 TEST(Echo, ACharacterNotSentIsShownThenReportedOnItsOwnLine) {
   Sending s;
   s.service.line.timed_out_writes = {1};
-  s.link.open_port(1);
+  ASSERT_TRUE(s.link.open_port(1));
   s.send(";RX;");
   EXPECT_EQ(s.service.line.sent, ";");
   EXPECT_EQ(s.terminal.output,
@@ -57,7 +57,7 @@ TEST(Echo, ACharacterNotSentIsShownThenReportedOnItsOwnLine) {
 TEST(Echo, AStandardOutputThatTakesNothingNeverHoldsUpTheRadio) {
   Sending s;
   s.terminal.stalled = true;
-  s.link.open_port(1);
+  ASSERT_TRUE(s.link.open_port(1));
   s.send(";RX;");
   EXPECT_EQ(s.service.line.sent, ";RX;");  // all of it went, with no wait
   EXPECT_EQ(s.terminal.output, "");
@@ -68,7 +68,7 @@ TEST(Echo, AStandardOutputThatTakesNothingNeverHoldsUpTheRadio) {
 
 TEST(Echo, WhatWaitedIsShownInOrderOnceTheCommandIsComplete) {
   Sending s;
-  s.link.open_port(1);
+  ASSERT_TRUE(s.link.open_port(1));
   s.echo.begin();
   s.terminal.stalled = true;
   s.echo.sent(';');
@@ -82,8 +82,8 @@ TEST(Echo, WhatWaitedIsShownInOrderOnceTheCommandIsComplete) {
 
 TEST(Echo, AnUnusablePortFailsEveryCharacter) {
   Sending s;
-  s.service.line.problem = "COM2 (/dev/nowhere): cannot open: No such file or directory";
-  s.link.open_port(2);
+  s.service.line.problem = "cannot open: No such file or directory";
+  EXPECT_FALSE(s.link.open_port(2));
   s.send(";TX;");
   EXPECT_EQ(s.terminal.output,
             "Command sent to radio = ;Error sending: ;\nTError sending: T\nXError sending: X\n"

@@ -1,5 +1,6 @@
-// The program's entry: hands the command line and the host's console and
-// serial service to `run`, with a warning for each variable in the
+// The program's entry: reads the settings from the environment, once, and
+// hands them with the command line and the host's console and serial
+// service to `run`, which reports a warning for each variable in the
 // environment that looks meant for zorvik but is not one it reads.
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include "clock/clock.h"
 #include "console/terminal.h"
 #include "run/run.h"
-#include "run/unknown_settings.h"
+#include "run/settings.h"
 #include "serial/port.h"
 
 namespace {
@@ -29,16 +30,10 @@ int main(int argc, char** argv, char** envp) {
     // The one clock every bound of the run is measured on.
     zorvik::clock::Clock& clock = zorvik::clock::host_clock();
     auto terminal = zorvik::console::make_host_terminal(clock);
-    std::vector<std::string_view> names;
-    for (char** variable = envp; variable != nullptr && *variable != nullptr; ++variable) {
-      const std::string_view entry = *variable;
-      // From the second character: Windows keeps names such as "=C:".
-      names.push_back(entry.substr(0, entry.find('=', 1)));
-    }
-    const std::vector<std::string> warnings =
-        zorvik::run::unknown_setting_warnings(names, names_ignore_case);
+    const zorvik::run::Settings settings =
+        zorvik::run::read_settings(zorvik::run::environment_variables(envp), names_ignore_case);
     auto serial = zorvik::serial::make_host_serial_service(clock);
-    return zorvik::run::run(words, *terminal, *serial, warnings);
+    return zorvik::run::run(words, *terminal, *serial, settings);
   } catch (const std::bad_alloc&) {
     // Nothing is left to build a report with: a fixed line, written as it
     // is. Whatever was on its way to the radio was cut whole or not begun.

@@ -13,14 +13,36 @@ namespace {
 // report a fault in the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
 // SIGTRAP, SIGABRT, SIGSYS): holding those would hide a crash. SIGKILL and
 // SIGSTOP cannot be held. SIGPIPE and SIGXFSZ are caught instead (below).
+// Linux also ends a process on SIGPWR and SIGSTKFLT, and has real-time
+// signals, which not every system has; where one is missing, the list holds
+// another copy of SIGHUP in its place, and the real-time range is empty.
+#ifdef SIGPWR
+constexpr int power_signal = SIGPWR;
+#else
+constexpr int power_signal = SIGHUP;
+#endif
+#ifdef SIGSTKFLT
+constexpr int stack_fault_signal = SIGSTKFLT;
+#else
+constexpr int stack_fault_signal = SIGHUP;
+#endif
+#ifdef SIGRTMIN
+int first_realtime_signal() { return SIGRTMIN; }
+int last_realtime_signal() { return SIGRTMAX; }
+#else
+int first_realtime_signal() { return 1; }
+int last_realtime_signal() { return 0; }
+#endif
+
 sigset_t ending_signals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int s : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF,
-                      SIGVTALRM, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, SIGTSTP, SIGTTIN, SIGTTOU}) {
+  for (const int s :
+       {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU,
+        SIGIO, power_signal, stack_fault_signal, SIGTSTP, SIGTTIN, SIGTTOU}) {
     sigaddset(&set, s);
   }
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+  for (int s = first_realtime_signal(); s <= last_realtime_signal(); ++s) sigaddset(&set, s);
   return set;
 }
 

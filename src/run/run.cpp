@@ -1,6 +1,5 @@
 #include "run/run.h"
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -22,7 +21,7 @@
 #include "run/trace.h"
 #include "run/usage.h"
 #include "run/warnings.h"
-#include "serial/device_path.h"
+#include "serial/port_problems.h"
 #include "serial/serial_link.h"
 
 namespace zorvik::run {
@@ -108,17 +107,6 @@ class CommandLineOrPrompts final : public commands::Parameters {
   std::string refusal_;
 };
 
-// Opens COM `port` with the line its ZORVIK_COMn_LINE gives. A value that is
-// not a line opens nothing: sending at a guessed speed would only garble the
-// command. Returns "" when the port is ready, else why it cannot be used.
-std::string open_with_configured_line(serial::SerialLink& link, int port) {
-  // Below 1 no port is named, and no line is read for it.
-  if (port < 1) return link.open_port(port);
-  const serial::ConfiguredLine configured = serial::configured_line(port);
-  if (!configured.problem.empty()) return configured.problem;
-  return link.open_port(port, configured.line);
-}
-
 // Port numbers from the command line: any that names a ZORVIK_COMn.
 constexpr std::string_view port_range = "1 to 32767";
 
@@ -126,8 +114,18 @@ std::string command_refusal(std::string_view number) {
   return commands::not_a_number_line("command", number, "0 to 36");
 }
 
-// ZORVIK_TRACE: whether every byte on the line goes to standard error.
-bool trace_asked() { return trace_choice(std::getenv("ZORVIK_TRACE")); }
+// Opens COM `port` on `link` as `settings` have it, its bytes traced to
+// `terminal` when ZORVIK_TRACE=1 asks for it.
+serial::Result<> open_link(serial::SerialLink& link, int port, const Settings& settings,
+                           console::Terminal& terminal, serial::SerialService& serial) {
+  serial::Result<> opened = link.open_port(port, settings.ports);
+  if (opened && settings.trace) {
+    link.wrap_port([&](std::unique_ptr<serial::Port> plain) {
+      return traced_port(std::move(plain), terminal, serial.clock());
+    });
+  }
+  return opened;
+}
 
 // A port number for --status: digits only, 1 to 32767.
 int status_port(std::string_view word) {
@@ -140,17 +138,17 @@ int status_port(std::string_view word) {
 
 // `zorvik --status N`: the radio's IF answer on COM N, one "name=value"
 // line each.
-int report_status(std::string_view word, console::Terminal& terminal,
-                  serial::SerialService& serial) {
+int report_status(std::string_view word, console::Terminal& terminal, serial::SerialService& serial,
+                  const Settings& settings) {
   const int port = status_port(word);
   if (port < 1) {
     terminal.report("--status takes a port number from 1 up, not \"" + std::string(word) + "\"");
     return exit_failed;
   }
   serial::SerialLink link(serial);
-  const std::string problem = open_with_configured_line(link, port);
-  if (!problem.empty()) {
-    terminal.report(problem);
+  const serial::Result<> opened = open_link(link, port, settings, terminal, serial);
+  if (!opened) {
+    terminal.report(opened.problem());
     return exit_failed;
   }
   Confirmer confirmer(*link.port(), commands::Check{}, "", link.line(), serial.clock());
@@ -158,7 +156,7 @@ int report_status(std::string_view word, console::Terminal& terminal,
   const Confirmation result = confirmer.read_status(frame);
   link.close();
   if (!result.confirmed) {
-    terminal.report(link.where() + ": cannot read the status: " + result.problem);
+    terminal.report(serial::at_port(link.where(), "cannot read the status: " + result.problem));
     return exit_not_confirmed;
   }
   terminal.write(commands::status_lines(*commands::read_status(frame)));
@@ -178,22 +176,20 @@ int refused(console::Terminal& terminal, std::string_view line) {
 }  // namespace
 
 int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
-        serial::SerialService& host_serial, const std::vector<std::string>& setting_warnings) {
-  for (const std::string& warning : setting_warnings) terminal.report(warning);
+        serial::SerialService& serial, const Settings& settings) {
+  for (const std::string& warning : settings.warnings) terminal.report(warning);
   // Answered before anything else: no port is touched and nothing is read.
   if (answer_question(words, terminal)) return exit_sent;
 
-  const SwitchChoice strict = strict_choice(std::getenv("ZORVIK_STRICT"));
+  const SwitchChoice& strict = settings.strict;
   if (!strict.refusal.empty()) return refused(terminal, strict.refusal);
-  if (strict.on && !setting_warnings.empty()) return refused(terminal, strict_refusal);
+  if (strict.on && !settings.warnings.empty()) return refused(terminal, strict_refusal);
 
-  std::optional<TracingSerialService> traced;
-  if (trace_asked()) traced.emplace(host_serial, terminal);
-  serial::SerialService& serial =
-      traced ? static_cast<serial::SerialService&>(*traced) : host_serial;
-  if (words.size() == 2 && words[0] == "--status") return report_status(words[1], terminal, serial);
+  if (words.size() == 2 && words[0] == "--status") {
+    return report_status(words[1], terminal, serial, settings);
+  }
 
-  const ConfirmChoice confirm = confirm_choice(std::getenv("ZORVIK_CONFIRM"));
+  const ConfirmChoice& confirm = settings.confirm;
   if (!confirm.refusal.empty()) return refused(terminal, confirm.refusal);
   Warnings warnings(terminal, strict.on);
 
@@ -234,8 +230,9 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
 
   // The port is set up before the menu, as soon as it is known.
   serial::SerialLink link(serial);
-  const std::string port_problem = open_with_configured_line(link, state.port);
-  if (!port_problem.empty()) terminal.report(port_problem);
+  const serial::Result<> opened = open_link(link, state.port, settings, terminal, serial);
+  const std::string& port_problem = opened.problem();
+  if (!opened) terminal.report(port_problem);
 
   // The menu clears the screen, and with it the report just made: the menu
   // makes it again below the clear.
@@ -305,18 +302,20 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     link.send_text(state.text, echo, confirmer ? &taken : nullptr);
     sent = link.all_sent();
     if (!sent && !link.failure().empty()) {
-      terminal.report(link.where() + ": " + link.failure_report());
+      terminal.report(serial::at_port(link.where(), link.failure_report()));
     }
     if (sent && confirmer) {
       const Confirmation confirmation = confirmer->after_text(taken);
       confirmed = confirmation.confirmed;
-      if (!confirmed) terminal.report(link.where() + ": not confirmed: " + confirmation.problem);
+      if (!confirmed) {
+        terminal.report(serial::at_port(link.where(), "not confirmed: " + confirmation.problem));
+      }
     }
     // A text that reached the host's end of a connection may yet not reach
     // the radio: the port says so here. A confirmed one has arrived.
     if (sent && !link.finish(confirmer && confirmed)) {
       sent = false;
-      terminal.report(link.where() + ": " + link.failure_report());
+      terminal.report(serial::at_port(link.where(), link.failure_report()));
     }
     link.close();
     echo.finish();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/terminal.h"
+#include "run/settings.h"
 #include "serial/port.h"
 
 namespace zorvik::run {
@@ -24,11 +25,11 @@ enum ExitStatus : int {
                              // confirm it: no answer, refused, or it reports otherwise
 };
 
-// `words` are the command-line words after the program's name;
-// `setting_warnings` the lines for ZORVIK_ variables zorvik does not know
-// (unknown_setting_warnings), reported first: with ZORVIK_STRICT=1 they end
-// the run, sending nothing.
+// `words` are the command-line words after the program's name; `settings`
+// what the environment says. Its warnings (for ZORVIK_ variables zorvik
+// does not know) are reported first: with ZORVIK_STRICT=1 they end the
+// run, sending nothing.
 int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
-        serial::SerialService& serial, const std::vector<std::string>& setting_warnings = {});
+        serial::SerialService& serial, const Settings& settings = {});
 
 }  // namespace zorvik::run

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "console/fake_terminal.h"
-#include "run/scoped_variable.h"
 #include "serial/fake_serial_service.h"
 
 namespace zorvik::run {
 namespace {
 
-struct Outcome {
+struct RunRecord {
   int status;
   std::string output;  // standard output, clears shown as <CLEAR>
   std::string errors;
@@ -17,12 +16,13 @@ struct Outcome {
   int port;          // the port that was set up; -1 when none was
 };
 
-Outcome run_with(std::vector<std::string_view> words, std::string input = {},
-                 std::string port_problem = {}) {
+RunRecord run_with(std::vector<std::string_view> words, std::string input = {},
+                   std::string port_problem = {}, const Settings& settings = {}) {
   console::FakeTerminal terminal(std::move(input));
   serial::FakeSerialService serial;
+  serial.device = "/dev/x";
   serial.line.problem = std::move(port_problem);
-  const int status = run(words, terminal, serial);
+  const int status = run(words, terminal, serial, settings);
   return {status, terminal.output, terminal.errors, serial.line.sent, serial.line.opened_number};
 }
 
@@ -59,7 +59,7 @@ TEST(Run, CommandLineOnly) {
       {{"1", "8", "-32768"}, ";MD-32768;", 1},
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words);
+    const RunRecord o = run_with(c.words);
     EXPECT_EQ(o.status, exit_sent) << c.sent;
     EXPECT_EQ(o.sent, c.sent);
     EXPECT_EQ(o.output, std::string("Command sent to radio = ") + c.sent);
@@ -82,7 +82,7 @@ TEST(Run, ACommandNumberOutsideTheTableSaysWhichAndSendsNothing) {
        "command 37 is not a command number (0 to 36); nothing sent to the radio\n"},
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with({"1", c.number});
+    const RunRecord o = run_with({"1", c.number});
     EXPECT_EQ(o.status, exit_no_such_command) << c.number;
     EXPECT_EQ(o.output, "") << c.number;
     EXPECT_EQ(o.errors, c.errors) << c.number;
@@ -136,7 +136,7 @@ TEST(Run, ANumberBeyondSixteenBitsIsRefusedWithItsWord) {
        1},
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words, c.input);
+    const RunRecord o = run_with(c.words, c.input);
     const std::string name = c.errors.substr(0, 40);
     EXPECT_EQ(o.status, c.status) << name;
     EXPECT_EQ(o.errors, c.errors + "; nothing sent to the radio\n") << name;
@@ -175,7 +175,7 @@ TEST(Run, AsksForWhatTheCommandLineLeavesOut) {
       {{}, "2x\n", ";;", "<CLEAR>Enter COM port # 1-4: "},  // the menu meets the x: command 0
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words, c.input);
+    const RunRecord o = run_with(c.words, c.input);
     EXPECT_EQ(o.status, exit_sent) << c.input;
     EXPECT_EQ(o.sent, c.sent) << c.input;
     EXPECT_EQ(o.output.rfind(c.output_starts, 0), 0u) << o.output;
@@ -193,7 +193,7 @@ TEST(Run, TheEndOfInputAtAnyPromptSendsNothing) {
       {{"1", "26"}, ""}, {{"1", "13"}, "9\n"}, {{"1", "13", "9", "14111.51"}, "\n"},
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words, c.input);
+    const RunRecord o = run_with(c.words, c.input);
     EXPECT_EQ(o.status, exit_failed) << c.input;
     EXPECT_EQ(o.sent, "") << c.input;
     EXPECT_EQ(o.output.find("Command sent"), std::string::npos) << c.input;
@@ -202,7 +202,7 @@ TEST(Run, TheEndOfInputAtAnyPromptSendsNothing) {
 }
 
 TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
-  const Outcome too_big = run_with({"1", "5", "1e9"});
+  const RunRecord too_big = run_with({"1", "5", "1e9"});
   EXPECT_EQ(too_big.status, exit_failed);
   EXPECT_EQ(too_big.sent, "");
   EXPECT_EQ(too_big.output, "");
@@ -210,11 +210,11 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
             "frequency 1e9 kHz does not fit the radio's eleven-digit field; nothing sent to the "
             "radio\n");
 
-  const Outcome unreadable = run_with({"1", "7"}, "seven\n");
+  const RunRecord unreadable = run_with({"1", "7"}, "seven\n");
   // Words in which no number starts, a script's empty variable among them,
   // are refused the same way, naming the word; 0 and 0.0 are numbers.
   for (const char* word : {"", "abc", "-", ".", "e5", "   "}) {
-    const Outcome o = run_with({"1", "5", word});
+    const RunRecord o = run_with({"1", "5", word});
     EXPECT_EQ(o.status, exit_failed) << "'" << word << "'";
     EXPECT_EQ(o.sent, "") << "'" << word << "'";
     EXPECT_EQ(o.errors, "frequency \"" + std::string(word) +
@@ -233,7 +233,7 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
   // A channel reply that is not a number is no channel to write.
   for (const auto& words :
        {std::vector<std::string_view>{"1", "26"}, std::vector<std::string_view>{"1", "13"}}) {
-    const Outcome o = run_with(words, "nine\n14111.510\n1\n");
+    const RunRecord o = run_with(words, "nine\n14111.510\n1\n");
     EXPECT_EQ(o.status, exit_failed);
     EXPECT_EQ(o.sent, "");
     EXPECT_EQ(o.errors, "that is not a channel number; nothing sent to the radio\n");
@@ -244,7 +244,7 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
 }
 
 TEST(Run, AnUnusablePortFailsEveryCharacterAndTheRun) {
-  const Outcome o = run_with({"3", "2"}, "", "COM3 (/dev/x): cannot open: No such file");
+  const RunRecord o = run_with({"3", "2"}, "", "cannot open: No such file");
   EXPECT_EQ(o.status, exit_failed);
   EXPECT_EQ(o.errors, "COM3 (/dev/x): cannot open: No such file\n");
   EXPECT_EQ(o.output,
@@ -275,7 +275,7 @@ TEST(Run, TheReasonAPortIsUnusableIsSaidAboveTheMenuAndAgainLast) {
       {{"1", "2"}, "", 1},       // no menu: the report is still on the screen
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words, c.input, problem);
+    const RunRecord o = run_with(c.words, c.input, "cannot open: No such file");
     EXPECT_EQ(o.status, exit_failed) << c.input;
     std::string expected;
     for (int i = 0; i < c.reports; ++i) expected += problem + "\n";
@@ -295,8 +295,15 @@ namespace {
 
 // With ZORVIK_STRICT=1 every warning is a refusal: the warning, then one line
 // that says nothing was sent, status 1, and nothing opened or asked after it.
+// The settings of an environment that holds only `name`=`value` (or
+// nothing, with a null value).
+Settings settings_with(const char* name, const char* value) {
+  if (value == nullptr) return read_settings({}, false);
+  return read_settings({{name, value}}, false);
+}
+
 TEST(Run, StrictMakesEveryWarningARefusal) {
-  const ScopedVariable strict("ZORVIK_STRICT", "1");
+  const Settings strict = settings_with("ZORVIK_STRICT", "1");
   const std::string refusal =
       "ZORVIK_STRICT=1 makes a warning a refusal; nothing sent to the radio\n";
   const struct {
@@ -316,7 +323,7 @@ TEST(Run, StrictMakesEveryWarningARefusal) {
       {{"1", "8", "3rd"}, "warning: \"3rd\" read as 3; \"rd\" ignored\n", 1},
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words);
+    const RunRecord o = run_with(c.words, {}, {}, strict);
     EXPECT_EQ(o.status, exit_failed) << c.errors;
     EXPECT_EQ(o.errors, c.errors + refusal);
     EXPECT_EQ(o.output, "") << c.errors;  // no prompt either
@@ -325,9 +332,9 @@ TEST(Run, StrictMakesEveryWarningARefusal) {
   }
   // A run without a warning is the run it always was; replies at the
   // prompts are not warned about.
-  EXPECT_EQ(run_with({"1", "13", "9", "14111.510", "1"}).sent,
+  EXPECT_EQ(run_with({"1", "13", "9", "14111.510", "1"}, {}, {}, strict).sent,
             ";FN0;MW0 090001411151010    ;FN2;MC009;");
-  const Outcome asked = run_with({"1", "5"}, "14111,510\n");
+  const RunRecord asked = run_with({"1", "5"}, "14111,510\n", {}, strict);
   EXPECT_EQ(asked.status, exit_sent);
   EXPECT_EQ(asked.sent, ";FA00014111000;");
   // The warnings of the environment, handed in by the program's entry.
@@ -335,20 +342,21 @@ TEST(Run, StrictMakesEveryWarningARefusal) {
   serial::FakeSerialService serial;
   const std::string warning =
       "warning: ZORVIK_COM is not a setting zorvik knows; did you mean ZORVIK_COM1?";
-  EXPECT_EQ(run({"1", "2"}, terminal, serial, {warning}), exit_failed);
+  const Settings misspelt =
+      read_settings({{"ZORVIK_STRICT", "1"}, {"ZORVIK_COM", "/dev/x"}}, false);
+  EXPECT_EQ(run({"1", "2"}, terminal, serial, misspelt), exit_failed);
   EXPECT_EQ(terminal.errors, warning + "\n" + refusal);
   EXPECT_EQ(serial.line.opened_number, -1);
 }
 
 TEST(Run, StrictOffOrRefusedAsItsValueSays) {
   for (const char* off : {"0", "off", "", static_cast<const char*>(nullptr)}) {
-    const ScopedVariable strict("ZORVIK_STRICT", off);
-    const Outcome o = run_with({"1", "5", "14111,510"});
+    const RunRecord o =
+        run_with({"1", "5", "14111,510"}, {}, {}, settings_with("ZORVIK_STRICT", off));
     EXPECT_EQ(o.status, exit_sent);
     EXPECT_EQ(o.sent, ";FA00014111000;");
   }
-  const ScopedVariable strict("ZORVIK_STRICT", "strict");
-  const Outcome o = run_with({"1", "2"});
+  const RunRecord o = run_with({"1", "2"}, {}, {}, settings_with("ZORVIK_STRICT", "strict"));
   EXPECT_EQ(o.status, exit_failed);
   EXPECT_EQ(o.sent, "");
   EXPECT_EQ(o.port, -1);

@@ -46,6 +46,11 @@ class TracingPort final : public serial::Port {
     return port_->drain(bound_ms);
   }
 
+  serial::LineStatus finish(bool answered) override {
+    flush();
+    return port_->finish(answered);
+  }
+
   const std::string& error() const override { return port_->error(); }
 
  private:
@@ -83,11 +88,9 @@ class TracingPort final : public serial::Port {
 
 bool trace_choice(const char* value) { return value != nullptr && std::string_view(value) == "1"; }
 
-serial::OpenedPort TracingSerialService::open(int number, const serial::LineSettings& line) {
-  serial::OpenedPort opened = service_.open(number, line);
-  if (opened.port)
-    opened.port = std::make_unique<TracingPort>(std::move(opened.port), terminal_, clock());
-  return opened;
+std::unique_ptr<serial::Port> traced_port(std::unique_ptr<serial::Port> port,
+                                          console::Terminal& terminal, clock::Clock& clock) {
+  return std::make_unique<TracingPort>(std::move(port), terminal, clock);
 }
 
 }  // namespace zorvik::run

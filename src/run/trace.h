@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "clock/clock.h"
 #include "console/terminal.h"
 #include "serial/port.h"
 
@@ -21,17 +22,8 @@ namespace zorvik::run {
 // trace: only "1" does.
 bool trace_choice(const char* value);
 
-// Opens ports through `service`, each one traced to `terminal`.
-class TracingSerialService final : public serial::SerialService {
- public:
-  TracingSerialService(serial::SerialService& service, console::Terminal& terminal)
-      : serial::SerialService(service.clock()), service_(service), terminal_(terminal) {}
-
-  serial::OpenedPort open(int number, const serial::LineSettings& line) override;
-
- private:
-  serial::SerialService& service_;
-  console::Terminal& terminal_;
-};
+// `port`, traced to `terminal`: the milliseconds are `clock`'s since now.
+std::unique_ptr<serial::Port> traced_port(std::unique_ptr<serial::Port> port,
+                                          console::Terminal& terminal, clock::Clock& clock);
 
 }  // namespace zorvik::run

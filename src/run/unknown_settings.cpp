@@ -70,17 +70,28 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool is_known_setting(std::string_view name, bool ignore_case) {
+std::optional<SettingName> setting_name(std::string_view name, bool ignore_case) {
   const std::string folded = ignore_case ? upper(name) : std::string(name);
   const std::string_view n = folded;
-  if (n == confirm_name || n == strict_name || n == trace_name) return true;
-  if (!starts_with(n, port_head)) return false;
+  if (n == confirm_name) return SettingName{SettingName::Kind::confirm, 0};
+  if (n == strict_name) return SettingName{SettingName::Kind::strict, 0};
+  if (n == trace_name) return SettingName{SettingName::Kind::trace, 0};
+  if (!starts_with(n, port_head)) return std::nullopt;
   std::string_view number = n.substr(port_head.size());
+  SettingName::Kind kind = SettingName::Kind::device;
   if (number.size() > line_tail.size() &&
       number.substr(number.size() - line_tail.size()) == line_tail) {
     number.remove_suffix(line_tail.size());
+    kind = SettingName::Kind::line;
   }
-  return is_port_number(number);
+  if (!is_port_number(number)) return std::nullopt;
+  int port = 0;
+  for (const char c : number) port = port * 10 + (c - '0');
+  return SettingName{kind, port};
+}
+
+bool is_known_setting(std::string_view name, bool ignore_case) {
+  return setting_name(name, ignore_case).has_value();
 }
 
 std::vector<std::string> unknown_setting_warnings(const std::vector<std::string_view>& names,
@@ -91,10 +102,9 @@ std::vector<std::string> unknown_setting_warnings(const std::vector<std::string_
     if (!starts_with(folded, prefix) || is_known_setting(name, ignore_case)) continue;
     const std::string port = suggested_port(name);
     // In order of preference when two are as near.
-    const std::string candidates[] = {std::string(port_head) + port,
-                                      std::string(port_head) + port + std::string(line_tail),
-                                      std::string(confirm_name), std::string(strict_name),
-                                      std::string(trace_name)};
+    const std::string candidates[] = {
+        std::string(port_head) + port, std::string(port_head) + port + std::string(line_tail),
+        std::string(confirm_name), std::string(strict_name), std::string(trace_name)};
     const std::string* nearest = &candidates[0];
     std::size_t best = edit_distance(folded, *nearest);
     for (const std::string& candidate : candidates) {

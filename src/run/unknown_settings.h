@@ -5,6 +5,7 @@
 // a word. The run goes on, unless ZORVIK_STRICT=1 makes the warning a
 // refusal.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,13 @@ namespace zorvik::run {
 // `ignore_case`: the host's variable names are the same in any case
 // (Windows), so "zorvik_com1" is ZORVIK_COM1 there.
 bool is_known_setting(std::string_view name, bool ignore_case);
+
+// What a known name stands for: nothing when it is not one.
+struct SettingName {
+  enum class Kind { confirm, strict, trace, device, line } kind = Kind::confirm;
+  int port = 0;  // for `device` and `line`
+};
+std::optional<SettingName> setting_name(std::string_view name, bool ignore_case);
 
 // One warning line (without the program's prefix) for each of `names` that
 // starts with ZORVIK_ and is not known, in their order:

@@ -17,7 +17,7 @@ namespace {
 // the run ask for them.
 constexpr const char* replies = "1 5 7050\n";
 
-struct Outcome {
+struct RunRecord {
   int status;
   std::string output;
   std::string errors;
@@ -26,7 +26,7 @@ struct Outcome {
   int port;  // the port that was set up; -1 when none was
 };
 
-Outcome run_with(const std::vector<std::string_view>& words, std::string input = replies) {
+RunRecord run_with(const std::vector<std::string_view>& words, std::string input = replies) {
   console::FakeTerminal terminal(std::move(input));
   serial::FakeSerialService serial;
   const int status = run(words, terminal, serial);
@@ -44,7 +44,7 @@ TEST(Usage, HelpAndVersionAloneAnswerWithoutTouchingPortOrInput) {
       {"--version", "ZORVIK 1.1c\n"},
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with({c.word});
+    const RunRecord o = run_with({c.word});
     EXPECT_EQ(o.status, exit_sent) << c.word;
     EXPECT_EQ(o.output.rfind(c.expected_start, 0), 0u) << o.output;
     EXPECT_EQ(o.errors, "") << c.word;
@@ -74,7 +74,7 @@ TEST(Usage, HelpFitsAnEightyColumnScreenAndEndsItsLastLine) {
 }
 
 TEST(Usage, AsAFrequencyTheWordIsNoNumberAndNothingIsSent) {
-  const Outcome o = run_with({"1", "5", "--help"});
+  const RunRecord o = run_with({"1", "5", "--help"});
   EXPECT_EQ(o.status, exit_failed);
   EXPECT_EQ(o.sent, "");
   EXPECT_EQ(o.output.find("Usage:"), std::string::npos);
@@ -99,7 +99,7 @@ TEST(Usage, HelpNamesTheConfirmationStrictRunsAndEveryExitStatus) {
 TEST(Usage, TheWordsAmongOthersOrMisspeltAreNumbersLikeAnyWord) {
   const struct {
     std::vector<std::string_view> words;
-    int port;
+    int port;          // 0 names no port: the text is built, and fails whole
     std::string sent;  // empty: the run went on to the menu and its input ended
   } cases[] = {
       {{"--help", "2"}, 0, ";RX;"},
@@ -113,17 +113,30 @@ TEST(Usage, TheWordsAmongOthersOrMisspeltAreNumbersLikeAnyWord) {
       {{"-v"}, 0, ""},
   };
   for (const auto& c : cases) {
-    const Outcome o = run_with(c.words, c.sent.empty() ? "" : replies);
+    const RunRecord o = run_with(c.words, c.sent.empty() ? "" : replies);
     const std::string context =
         std::string(c.words[0]) + " ... (" + std::to_string(c.words.size()) + " words)";
-    EXPECT_EQ(o.port, c.port) << context;
-    EXPECT_EQ(o.sent, c.sent) << context;
     EXPECT_EQ(o.output.find("Usage:"), std::string::npos) << context;
     EXPECT_EQ(o.output.find("ZORVIK 1.1c\n"), std::string::npos) << context;
+    if (c.port == 0) {
+      // Read as port 0, which names no port: said so, and nothing goes.
+      EXPECT_NE(o.errors.find("COM0 names no serial port\n"), std::string::npos) << context;
+      EXPECT_EQ(o.port, -1) << context;
+      EXPECT_EQ(o.sent, "") << context;
+      EXPECT_EQ(o.status, exit_failed) << context;
+      const std::string failed =
+          "Command sent to radio = " + c.sent.substr(0, 1) + "Error sending: ";
+      if (!c.sent.empty()) {
+        EXPECT_EQ(o.output.rfind(failed, 0), 0u) << context;
+      }
+    } else {
+      EXPECT_EQ(o.port, c.port) << context;
+      EXPECT_EQ(o.sent, c.sent) << context;
+    }
     if (c.sent.empty()) {
       EXPECT_EQ(o.status, exit_failed) << context;
       EXPECT_NE(o.output.find("Make your selection: "), std::string::npos) << context;
-    } else {
+    } else if (c.port != 0) {
       EXPECT_EQ(o.status, exit_sent) << context;
       EXPECT_EQ(o.output, "Command sent to radio = " + c.sent) << context;
     }
@@ -141,13 +154,13 @@ TEST(Usage, HelpSaysWhatPortNumbersTheRunTakes) {
   }
   for (const int port : {1, 4, 5, 7, 12, 99}) {
     const std::string word = std::to_string(port);
-    const Outcome o = run_with({word, "2"});
+    const RunRecord o = run_with({word, "2"});
     EXPECT_EQ(o.port, port) << word;
     EXPECT_EQ(o.sent, ";RX;") << word;
     EXPECT_EQ(o.status, exit_sent) << word;
   }
   // At the prompt 5 and 7 are refused and asked again; 4 is taken.
-  const Outcome asked = run_with({}, "5\n7\n4\n2\n");
+  const RunRecord asked = run_with({}, "5\n7\n4\n2\n");
   EXPECT_EQ(asked.port, 4);
   EXPECT_EQ(asked.sent, ";RX;");
   std::size_t prompts = 0;

@@ -1,6 +1,6 @@
 #include "serial/device_path.h"
 
-#include <cstdlib>
+#include "serial/port_problems.h"
 
 namespace zorvik::serial {
 
@@ -10,41 +10,44 @@ std::string line_variable(int port) { return port_variable(port) + "_LINE"; }
 
 std::string port_name(int port) { return "COM" + std::to_string(port); }
 
-std::optional<std::string> configured_device(int port) {
-  const char* value = std::getenv(port_variable(port).c_str());
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
+std::string ResolvedPort::where() const { return port_name(number) + " (" + device + ")"; }
 
-ConfiguredLine configured_line(int port) {
-  const std::string name = line_variable(port);
-  const char* value = std::getenv(name.c_str());
-  if (value == nullptr) return {LineSettings{}, {}};
-  if (const auto line = parse_line_settings(value)) return {*line, {}};
-  if (*value == '\0') {
-    return {LineSettings{}, name +
-                                " is set but empty: give SPEED or SPEED,FRAME, such as 9600 or "
-                                "4800,8N2, or unset it for 4800,8N1"};
+Result<ResolvedPort> resolve_port(int number, const PortSettings& settings,
+                                  const std::string& default_device) {
+  // Below 1 no port is named, and no line is read for it.
+  if (number < 1) return Failure{port_name(number) + " names no serial port"};
+  const auto found = settings.find(number);
+  const PortSetting setting = found != settings.end() ? found->second : PortSetting{};
+  ResolvedPort port;
+  port.number = number;
+  if (setting.line) {
+    const std::string& value = *setting.line;
+    const auto line = parse_line_settings(value);
+    if (!line && value.empty()) {
+      return Failure{line_variable(number) +
+                     " is set but empty: give SPEED or SPEED,FRAME, such as 9600 or "
+                     "4800,8N2, or unset it for 4800,8N1"};
+    }
+    if (!line) {
+      return Failure{line_variable(number) + "=" + value +
+                     " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or 4800,8N2"};
+    }
+    port.line = *line;
+    port.line_configured = true;
   }
-  return {LineSettings{},
-          name + "=" + value +
-              " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or 4800,8N2"};
-}
-
-std::string line_refused(int port, const LineSettings& line) {
-  const std::string variable = line_variable(port);
-  if (std::getenv(variable.c_str()) == nullptr) return "cannot set the line up: ";
-  return "cannot set the line to " + variable + "=" + describe_with_options(line) + ": ";
-}
-
-std::string name_problem(int port) {
-  if (port < 1) return port_name(port) + " names no serial port";
-  const auto configured = configured_device(port);
-  if (configured && configured->empty()) {
-    return port_variable(port) +
-           " is set but empty: name the device in it, or unset it for the default device";
+  if (setting.device && setting.device->empty()) {
+    return Failure{port_variable(number) +
+                   " is set but empty: name the device in it, or unset it for the default device"};
   }
-  return {};
+  port.device = setting.device ? *setting.device : default_device;
+  if (is_network_name(port.device)) {
+    Result<NetworkAddress> address = parse_network_name(port.device);
+    if (!address) {
+      return Failure{at_port(port.where(), "not a network address: " + address.problem())};
+    }
+    port.address = *address;
+  }
+  return port;
 }
 
 }  // namespace zorvik::serial

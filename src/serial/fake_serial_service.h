@@ -11,13 +11,15 @@
 #include <utility>
 #include <vector>
 
+#include "serial/device_path.h"
+#include "serial/network_port.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
 
 struct FakeLine {
   // Set up by the test.
-  std::string problem;                         // the port cannot be opened: this is why
+  std::string problem;  // the port cannot be opened: this is why, after "COMn (device): "
   std::set<std::size_t> failing_writes;        // write attempts (0-based) that fail
   std::set<std::size_t> timed_out_writes;      // write attempts (0-based) that time out
   std::string failure = "Input/output error";  // Port::error() after a failed write
@@ -93,19 +95,35 @@ class FakePort final : public Port {
   std::string error_;
 };
 
+// A network in which nothing answers.
+class NoNetwork final : public Network {
+ public:
+  Result<std::unique_ptr<Connection>> connect(const NetworkAddress&, int) override {
+    return Failure{"no network in this test"};
+  }
+};
+
+// Every port's device is `device` unless the settings name another.
 class FakeSerialService final : public SerialService {
  public:
   explicit FakeSerialService(clock::Clock& clock = clock::host_clock()) : SerialService(clock) {}
 
-  OpenedPort open(int number, const LineSettings& settings) override {
-    line.opened_number = number;
-    line.opened_line = settings;
-    const std::string where = "COM" + std::to_string(number) + " (fake)";
-    if (!line.problem.empty()) return {nullptr, line.problem, where};
-    return {std::make_unique<FakePort>(line), {}, where};
+  std::string default_device(int /*number*/) const override { return device; }
+
+  Result<std::unique_ptr<Port>> open_device(const ResolvedPort& port) override {
+    line.opened_number = port.number;
+    line.opened_line = port.line;
+    if (!line.problem.empty()) return Failure{line.problem};
+    return std::unique_ptr<Port>(std::make_unique<FakePort>(line));
+  }
+
+  std::shared_ptr<Network> network() override {
+    return sockets ? sockets : std::make_shared<NoNetwork>();
   }
 
   FakeLine line;
+  std::string device = "fake";
+  std::shared_ptr<Network> sockets;  // the network ports' connections; none answer when null
 };
 
 }  // namespace zorvik::serial

@@ -6,9 +6,16 @@ namespace zorvik::serial {
 
 namespace {
 
-constexpr std::string_view raw_scheme = "socket://";
-constexpr std::string_view rfc2217_scheme = "rfc2217://";
-constexpr std::string_view rigctld_scheme = "rigctld://";
+// Each network form's scheme and the transport it names.
+struct Scheme {
+  std::string_view text;
+  NetworkProtocol protocol;
+};
+constexpr Scheme schemes[] = {
+    {"socket://", NetworkProtocol::raw},
+    {"rfc2217://", NetworkProtocol::rfc2217},
+    {"rigctld://", NetworkProtocol::rigctld},
+};
 
 bool starts_without_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
@@ -117,33 +124,25 @@ bool all_digits_and_dots(std::string_view text) {
   return true;
 }
 
-}  // namespace
-
-bool is_network_name(std::string_view name) {
-  return starts_without_case(name, raw_scheme) || starts_without_case(name, rfc2217_scheme) ||
-         starts_without_case(name, rigctld_scheme);
+// The scheme `name` starts with, in any case; null when none.
+const Scheme* scheme_of(std::string_view name) {
+  for (const Scheme& scheme : schemes) {
+    if (starts_without_case(name, scheme.text)) return &scheme;
+  }
+  return nullptr;
 }
 
-std::optional<NetworkAddress> parse_network_name(std::string_view name, std::string& problem) {
+}  // namespace
+
+bool is_network_name(std::string_view name) { return scheme_of(name) != nullptr; }
+
+Result<NetworkAddress> parse_network_name(std::string_view name) {
+  const Scheme* scheme = scheme_of(name);
+  if (scheme == nullptr) return Failure{"not socket://HOST:PORT or rfc2217://HOST:PORT"};
   NetworkAddress address;
-  std::string_view rest;
-  if (starts_without_case(name, raw_scheme)) {
-    address.protocol = NetworkProtocol::raw;
-    rest = name.substr(raw_scheme.size());
-  } else if (starts_without_case(name, rfc2217_scheme)) {
-    address.protocol = NetworkProtocol::rfc2217;
-    rest = name.substr(rfc2217_scheme.size());
-  } else if (starts_without_case(name, rigctld_scheme)) {
-    address.protocol = NetworkProtocol::rigctld;
-    rest = name.substr(rigctld_scheme.size());
-  } else {
-    problem = "not socket://HOST:PORT or rfc2217://HOST:PORT";
-    return std::nullopt;
-  }
-  const auto refuse = [&](const char* why) {
-    problem = why;
-    return std::nullopt;
-  };
+  address.protocol = scheme->protocol;
+  std::string_view rest = name.substr(scheme->text.size());
+  const auto refuse = [](const char* why) { return Result<NetworkAddress>(Failure{why}); };
 
   std::string_view host;
   std::string_view after_host;

@@ -7,9 +7,10 @@
 // HOST is a name, an IPv4 address, or an IPv6 address in brackets
 // ("[::1]"); PORT is 1 to 65535. Pure text work: nothing is looked up here.
 
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "serial/result.h"
 
 namespace zorvik::serial {
 
@@ -35,9 +36,9 @@ struct NetworkAddress {
 // and never opened as a path.
 bool is_network_name(std::string_view name);
 
-// The address in `name`, or nothing with `problem` saying in a few words
-// what is wrong with it ("no port after the host").
-std::optional<NetworkAddress> parse_network_name(std::string_view name, std::string& problem);
+// The address in `name`, or what is wrong with it, in a few words ("no
+// port after the host").
+Result<NetworkAddress> parse_network_name(std::string_view name);
 
 // Whether `host` is a name that by its reserved top-level domain never
 // resolves (".invalid"); such names are refused without asking the network.

@@ -50,11 +50,10 @@ TEST(NetworkAddress, AddressesThatAreTaken) {
       {"socket://255.255.255.255:9", {P::raw, "255.255.255.255", 9}},
   };
   for (const auto& c : cases) {
-    std::string problem;
-    const auto address = parse_network_name(c.name, problem);
-    ASSERT_TRUE(address.has_value()) << c.name << ": " << problem;
+    const auto address = parse_network_name(c.name);
+    ASSERT_TRUE(address) << c.name << ": " << address.problem();
     EXPECT_EQ(*address, c.address) << c.name;
-    EXPECT_EQ(problem, "") << c.name;
+    EXPECT_EQ(address.problem(), "") << c.name;
   }
 }
 
@@ -106,9 +105,9 @@ TEST(NetworkAddress, AddressesThatAreRefusedSayWhy) {
       {"/nonexistent/ttyS0", "not socket://HOST:PORT or rfc2217://HOST:PORT"},
   };
   for (const auto& c : cases) {
-    std::string problem;
-    EXPECT_FALSE(parse_network_name(c.name, problem).has_value()) << c.name;
-    EXPECT_EQ(problem, c.problem) << c.name;
+    const auto address = parse_network_name(c.name);
+    EXPECT_FALSE(address) << c.name;
+    EXPECT_EQ(address.problem(), c.problem) << c.name;
   }
 }
 

@@ -3,7 +3,7 @@
 // interface: a TCP connection to a serial server such as ser2net, raw or
 // with telnet's COM-PORT-OPTION, over which the radio's bytes go both ways.
 // The protocol work is here and host-independent; each host supplies the
-// sockets (Network and Connection) and its own open_host_network_port.
+// sockets (Network and Connection).
 //
 // Opening connects (each attempt bounded by connect_bound_ms), then waits
 // for the server's verdict: a server that lets one client use a port at a
@@ -18,9 +18,11 @@
 #include <string_view>
 
 #include "clock/clock.h"
+#include "serial/device_path.h"
 #include "serial/line_settings.h"
 #include "serial/network_address.h"
 #include "serial/port.h"
+#include "serial/result.h"
 
 namespace zorvik::serial {
 
@@ -58,20 +60,21 @@ class Network {
  public:
   virtual ~Network() = default;
 
-  // Looks `address` up and connects to it, all within `bound_ms`; null with
-  // `reason` ("Connection refused") when it cannot.
-  virtual std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
-                                              std::string& reason) = 0;
+  // Looks `address` up and connects to it, all within `bound_ms`; or why
+  // it cannot ("Connection refused").
+  virtual Result<std::unique_ptr<Connection>> connect(const NetworkAddress& address,
+                                                      int bound_ms) = 0;
 };
 
-// Opens the network port named `name` (is_network_name(name) holds) as COM
-// `number` with `line` over `network`, which the port keeps, its bounds
-// measured on `clock`; a problem names COMn and `name`.
-OpenedPort open_network_port(int number, const std::string& name, const LineSettings& line,
-                             const std::shared_ptr<Network>& network, clock::Clock& clock);
+// Opens the network port `port` (its address is set) with its line over
+// `network`, which the port keeps, its bounds measured on `clock`; a
+// problem is in the words port_problems.h gives, without the port's name.
+Result<std::unique_ptr<Port>> open_network_port(const ResolvedPort& port,
+                                                const std::shared_ptr<Network>& network,
+                                                clock::Clock& clock);
 
-// The same over the host's own sockets; each host defines it.
-OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line,
-                                  clock::Clock& clock);
+// The host's own sockets, their waits measured on `clock`; each host
+// defines it.
+std::shared_ptr<Network> make_host_network(clock::Clock& clock);
 
 }  // namespace zorvik::serial

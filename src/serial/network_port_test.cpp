@@ -7,6 +7,9 @@
 
 #include "clock/fake_clock.h"
 #include "serial/bounds.h"
+#include "serial/port_problems.h"
+#include "serial/fake_serial_service.h"
+#include "serial/open_port.h"
 #include "serial/telnet.h"
 
 namespace zorvik::serial {
@@ -104,14 +107,12 @@ class ScriptedNetwork final : public Network {
   std::vector<std::shared_ptr<Record>> records;
   std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
 
-  std::unique_ptr<Connection> connect(const NetworkAddress&, int, std::string& reason) override {
-    if (!refusal.empty()) {
-      reason = refusal;
-      return nullptr;
-    }
+  Result<std::unique_ptr<Connection>> connect(const NetworkAddress&, int) override {
+    if (!refusal.empty()) return Failure{refusal};
     records.push_back(std::make_shared<Record>());
     const std::size_t i = std::min(records.size() - 1, scripts.size() - 1);
-    return std::make_unique<ScriptedConnection>(scripts[i], records.back(), clock);
+    return std::unique_ptr<Connection>(
+        std::make_unique<ScriptedConnection>(scripts[i], records.back(), clock));
   }
 };
 
@@ -127,6 +128,11 @@ const std::string acks =
     ack(101, {0, 0, 0x12, 0xC0}) + ack(102, {8}) + ack(103, {1}) + ack(104, {1}) + ack(105, {1});
 const LineSettings line_4800{4800, 8, Parity::none, 1};
 
+struct OpenedPort {
+  std::unique_ptr<Port> port;
+  std::string problem;
+};
+
 struct Opened {
   OpenedPort opened;
   std::shared_ptr<ScriptedNetwork> network;
@@ -136,7 +142,17 @@ Opened open_with(const std::string& name, std::vector<Script> scripts, std::stri
   auto network = std::make_shared<ScriptedNetwork>();
   network->scripts = std::move(scripts);
   network->refusal = std::move(refusal);
-  OpenedPort opened = open_network_port(1, name, line_4800, network, *network->clock);
+  FakeSerialService service(*network->clock);
+  service.sockets = network;
+  PortSettings settings;
+  settings[1].device = name;
+  Result<OpenPort> result = open_port(1, settings, service);
+  OpenedPort opened;
+  if (result) {
+    EXPECT_EQ(result->resolved.line, line_4800);
+    opened.port = std::move(result->port);
+  }
+  opened.problem = result.problem();
   return {std::move(opened), network};
 }
 
@@ -345,7 +361,7 @@ TEST(NetworkPort, ARawTextTurnedAwayGoesAgainOnceLetInAndOnlyThen) {
        LineStatus::done,
        "",
        3},
-      {"busy throughout", {{{in_use}, true}}, LineStatus::failed, std::string(busy_reason), 0},
+      {"busy throughout", {{{in_use}, true}}, LineStatus::failed, busy(), 0},
       {"the server's own refusal",
        {{{own_words}, true}},
        LineStatus::failed,

@@ -1,9 +1,11 @@
 #pragma once
-// An open port to the radio, and the service that opens one by its COM
-// number. A port is a serial device, a file or another path that takes
-// bytes; every operation that can wait is given its bound in milliseconds
-// and says what happened when it ran out. One implementation per host or
-// transport; tests use the fake in fake_serial_service.h.
+// An open port to the radio, and the host's service that opens its devices.
+// A port is a serial device, a file, another path that takes bytes or a
+// connection to another machine; every operation that can wait is given
+// its bound in milliseconds and says what happened when it ran out. One
+// implementation per host or transport; tests use the fake in
+// fake_serial_service.h. A port is opened by its COM number through
+// open_port (open_port.h).
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +14,7 @@
 
 #include "clock/clock.h"
 #include "serial/line_settings.h"
+#include "serial/result.h"
 
 namespace zorvik::serial {
 
@@ -27,13 +30,6 @@ enum class LineStatus {
 inline constexpr std::string_view cts_low_reason =
     "the radio is not ready to receive (CTS is low): check the handshake wiring, or leave rtscts "
     "out";
-
-// Why a connection to a serial server failed a text: it closed, or was
-// reset, before the server had taken all of it.
-inline constexpr std::string_view connection_closed_reason = "the connection closed";
-
-// Why a port cannot be had: another program holds it.
-inline constexpr std::string_view busy_reason = "busy: another program is using the port";
 
 class Port {
  public:
@@ -79,14 +75,12 @@ class Port {
   virtual const std::string& error() const = 0;
 };
 
-// A port, or one line saying why COM n cannot be used (naming COMn, the
-// device and the reason).
-struct OpenedPort {
-  std::unique_ptr<Port> port;
-  std::string problem;
-  std::string where;  // "COM1 (/dev/ttyUSB0)": the port as reports name it
-};
+class Network;
+struct ResolvedPort;
 
+// The host's side of opening a port: its devices and its sockets. Which
+// one a port needs, and how a failure is reported, open_port (open_port.h)
+// decides, the same on every host.
 class SerialService {
  public:
   // Every bound of the ports it opens, and of opening them, is measured on
@@ -94,9 +88,17 @@ class SerialService {
   explicit SerialService(clock::Clock& clock) : clock_(clock) {}
   virtual ~SerialService() = default;
 
-  // Opens COM `number` with `line`. A port that another run holds is waited
-  // for, at most `lock_wait_ms` (bounds.h).
-  virtual OpenedPort open(int number, const LineSettings& line) = 0;
+  // The device COM `number` stands for when the settings name none.
+  virtual std::string default_device(int number) const = 0;
+
+  // Opens the device `port.device` (a path, not a network name) with
+  // `port.line`. A device that another run holds is waited for, at most
+  // `lock_wait_ms` (bounds.h). A problem is in the words port_problems.h
+  // gives, without the port's name.
+  virtual Result<std::unique_ptr<Port>> open_device(const ResolvedPort& port) = 0;
+
+  // The host's connections, for network ports.
+  virtual std::shared_ptr<Network> network() = 0;
 
   // The clock its bounds run on, for the waits at its ports' users.
   clock::Clock& clock() const { return clock_; }

@@ -12,15 +12,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
+#include "serial/name_lookup.h"
 #include "serial/network_port.h"
+#include "serial/port_problems.h"
+#include "serial/posix_descriptor.h"
 
 #if defined(__linux__)
 #include <linux/sockios.h>
@@ -29,8 +27,6 @@
 namespace zorvik::serial {
 
 namespace {
-
-std::string system_reason(int error) { return std::strerror(error); }
 
 // A write to a connection the server has closed must fail with EPIPE, not
 // end the run with SIGPIPE: per send where the system allows it, else per
@@ -57,110 +53,37 @@ int unacknowledged(int fd) {
 int unacknowledged(int) { return 0; }
 #endif
 
-// The system's resolver may wait far longer than a run can, and cannot be
-// told to stop; so it runs on a thread of its own, which is left behind
-// when the bound runs out (and ends with the process).
-struct Lookup {
-  std::mutex mutex;
-  std::condition_variable finished;
-  bool done = false;
-  int status = EAI_AGAIN;
-  int system_error = 0;  // errno, for EAI_SYSTEM
-  addrinfo* addresses = nullptr;
-  ~Lookup() {
-    if (addresses != nullptr) ::freeaddrinfo(addresses);
-  }
-};
-
-void look_up(const std::shared_ptr<Lookup>& lookup, const std::string& host,
-             const std::string& service) {
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  addrinfo* addresses = nullptr;
-  const int status = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &addresses);
-  const int system_error = errno;
-  const std::lock_guard<std::mutex> hold(lookup->mutex);
-  lookup->status = status;
-  lookup->system_error = system_error;
-  lookup->addresses = addresses;
-  lookup->done = true;
-  lookup->finished.notify_all();
-}
-
-// The addresses for `address`, or null with `reason`, within `deadline`.
-std::shared_ptr<Lookup> resolve(const NetworkAddress& address, const clock::Deadline& deadline,
-                                std::string& reason) {
-  const std::string what = "cannot resolve " + address.host + ": ";
-  if (never_resolves(address.host)) {
-    reason = what + ::gai_strerror(EAI_NONAME);
-    return nullptr;
-  }
-  auto lookup = std::make_shared<Lookup>();
-  const std::string service = std::to_string(address.port);
-  try {
-    std::thread(look_up, lookup, address.host, service).detach();
-  } catch (const std::system_error&) {
-    look_up(lookup, address.host, service);  // no thread to be had: wait here
-  }
-  std::unique_lock<std::mutex> hold(lookup->mutex);
-  const bool done = lookup->finished.wait_for(hold, std::chrono::milliseconds(deadline.left_ms()),
-                                              [&] { return lookup->done; });
-  if (!done) {
-    reason = what + "no answer in time";
-    return nullptr;
-  }
-  if (lookup->status != 0) {
-    reason = what + (lookup->status == EAI_SYSTEM ? system_reason(lookup->system_error)
-                                                  : std::string(::gai_strerror(lookup->status)));
-    return nullptr;
-  }
-  return lookup;
-}
-
-// As for a device port: a program started with a standard stream closed
-// must not have its connection on that stream's number.
-int above_standard_streams(int fd) {
-  if (fd > STDERR_FILENO) return fd;
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  ::close(fd);
-  return moved;
-}
-
 // A non-blocking connect to one address, waited for until `deadline`:
 // the socket, or -1 with `error`.
 int connect_to(const addrinfo& to, const clock::Deadline& deadline, int& error) {
-  int fd = ::socket(to.ai_family, to.ai_socktype, to.ai_protocol);
-  if (fd >= 0) fd = above_standard_streams(fd);
-  if (fd < 0) {
+  Descriptor socket =
+      above_standard_streams(Descriptor(::socket(to.ai_family, to.ai_socktype, to.ai_protocol)));
+  if (!socket) {
     error = errno;
     return -1;
   }
+  const int fd = socket.get();
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   keep_sigpipe_away(fd);
   // Each character goes out as it is written, as on a serial line.
   int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-  if (::connect(fd, to.ai_addr, to.ai_addrlen) == 0) return fd;
+  if (::connect(fd, to.ai_addr, to.ai_addrlen) == 0) return socket.release();
   if (errno != EINPROGRESS && errno != EINTR) {
     error = errno;
-    ::close(fd);
     return -1;
   }
   for (;;) {
     const int left = deadline.left_ms();
     if (left == 0) {
       error = ETIMEDOUT;
-      ::close(fd);
       return -1;
     }
     pollfd p{fd, POLLOUT, 0};
     const int ready = ::poll(&p, 1, left);
     if (ready < 0 && errno != EINTR) {
       error = errno;
-      ::close(fd);
       return -1;
     }
     if (ready > 0) break;
@@ -170,16 +93,14 @@ int connect_to(const addrinfo& to, const clock::Deadline& deadline, int& error) 
   if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &result, &size) != 0) result = errno;
   if (result != 0) {
     error = result;
-    ::close(fd);
     return -1;
   }
-  return fd;
+  return socket.release();
 }
 
 class PosixConnection final : public Connection {
  public:
-  PosixConnection(int fd, clock::Clock& clock) : fd_(fd), clock_(clock) {}
-  ~PosixConnection() override { ::close(fd_); }
+  PosixConnection(int fd, clock::Clock& clock) : owned_(fd), fd_(fd), clock_(clock) {}
 
   LineStatus send(std::string_view bytes, int bound_ms) override {
     const clock::Deadline deadline(clock_, bound_ms);
@@ -248,16 +169,17 @@ class PosixConnection final : public Connection {
 
  private:
   LineStatus fail(int error) {
-    error_ = error == EPIPE ? "the line hung up" : system_reason(error);
+    error_ = error == EPIPE ? std::string(hung_up_reason) : system_reason(error);
     // A write after the server's end is answered with a reset too.
     if (error == EPIPE || error == ECONNRESET) ended_ = reset_ = true;
     return LineStatus::failed;
   }
   LineStatus hung_up() {
-    error_ = "the line hung up";
+    error_ = hung_up_reason;
     return LineStatus::failed;
   }
 
+  Descriptor owned_;
   int fd_;
   clock::Clock& clock_;
   bool ended_ = false;
@@ -269,20 +191,21 @@ class PosixNetwork final : public Network {
  public:
   explicit PosixNetwork(clock::Clock& clock) : clock_(clock) {}
 
-  std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
-                                      std::string& reason) override {
+  Result<std::unique_ptr<Connection>> connect(const NetworkAddress& address,
+                                              int bound_ms) override {
     const clock::Deadline deadline(clock_, bound_ms);
-    const std::shared_ptr<Lookup> lookup = resolve(address, deadline, reason);
-    if (!lookup) return nullptr;
+    const Result<Addresses> addresses = look_up_name(address, bound_ms);
+    if (!addresses) return Failure{addresses.problem()};
     int error = ETIMEDOUT;
     // Each address the name has, in the resolver's order, in the time left.
-    for (const addrinfo* to = lookup->addresses; to != nullptr; to = to->ai_next) {
+    for (const addrinfo* to = addresses->first(); to != nullptr; to = to->ai_next) {
       const int fd = connect_to(*to, deadline, error);
-      if (fd >= 0) return std::make_unique<PosixConnection>(fd, clock_);
-      if (deadline.left_ms() == 0) break;
+      if (fd >= 0) {
+        return std::unique_ptr<Connection>(std::make_unique<PosixConnection>(fd, clock_));
+      }
+      if (deadline.passed()) break;
     }
-    reason = system_reason(error);
-    return nullptr;
+    return Failure{system_reason(error)};
   }
 
  private:
@@ -291,9 +214,14 @@ class PosixNetwork final : public Network {
 
 }  // namespace
 
-OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line,
-                                  clock::Clock& clock) {
-  return open_network_port(number, name, line, std::make_shared<PosixNetwork>(clock), clock);
+std::string name_lookup_reason(int status, int system_error) {
+  return status == EAI_SYSTEM ? system_reason(system_error) : std::string(::gai_strerror(status));
+}
+
+std::string unknown_name_reason() { return ::gai_strerror(EAI_NONAME); }
+
+std::shared_ptr<Network> make_host_network(clock::Clock& clock) {
+  return std::make_shared<PosixNetwork>(clock);
 }
 
 }  // namespace zorvik::serial

@@ -1,7 +1,5 @@
 // All termios and device work of the program lives here.
 
-#include "serial/posix_serial_service.h"
-
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -9,25 +7,24 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <memory>
+#include <string>
 
 #include "serial/bounds.h"
-#include "serial/custom_speed.h"
 #include "serial/device_path.h"
-#include "serial/network_address.h"
 #include "serial/network_port.h"
 #include "serial/port.h"
+#include "serial/port_problems.h"
+#include "serial/posix_descriptor.h"
+#include "serial/posix_device_facts.h"
 #include "serial/posix_dry_run_file.h"
 
 namespace zorvik::serial {
 
 namespace {
-
-std::string system_reason(int error) { return std::strerror(error); }
 
 // The termios constant for `speed`, or B0 when the driver has none.
 speed_t speed_constant(long speed) {
@@ -63,21 +60,6 @@ speed_t speed_constant(long speed) {
   }
 }
 
-// Whether `fd` is the terminal side of a pseudo-terminal. Its kernel driver
-// carries bytes, not a framed line, and always keeps 8 data bits and no
-// parity whatever is asked; the speed and stop bits it keeps as set.
-bool is_pseudo_terminal(int fd) {
-#ifdef __linux__
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-  // Unix98 pseudo-terminal slaves (/dev/pts/N): majors 136 to 143.
-  return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
-#else
-  (void)fd;
-  return false;
-#endif
-}
-
 // Raises or lowers the modem control line `bit` (TIOCM_DTR, TIOCM_RTS) as
 // `level` says; a device with no such lines (ENOTTY, EINVAL) has nothing to
 // set and nothing it could key, and counts as done.
@@ -96,12 +78,13 @@ bool set_modem_line(int fd, int bit, ModemLine level) {
 // an interface may key the transmitter from them; HUPCL is cleared so that
 // closing leaves them as they are. A device with no modem lines (a
 // pseudo-terminal) has nothing to key, and is used as it is.
-bool set_line(int fd, const LineSettings& line) {
+Result<> set_line(int fd, const LineSettings& line) {
+  const auto failed = [] { return Failure{system_reason(errno)}; };
   if (!set_modem_line(fd, TIOCM_DTR, line.dtr) || !set_modem_line(fd, TIOCM_RTS, line.rts)) {
-    return false;
+    return failed();
   }
   termios t{};
-  if (::tcgetattr(fd, &t) != 0) return false;
+  if (::tcgetattr(fd, &t) != 0) return failed();
   ::cfmakeraw(&t);
   t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS | HUPCL);
   t.c_cflag |= CREAD | CLOCAL;
@@ -119,39 +102,24 @@ bool set_line(int fd, const LineSettings& line) {
   const speed_t speed = speed_constant(line.speed);
   // A speed with no constant is set after the framing, the host's own way.
   if (speed != B0 && (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0)) {
-    return false;
+    return failed();
   }
   int result;
   do {
     result = ::tcsetattr(fd, TCSANOW, &t);
   } while (result != 0 && errno == EINTR);
-  if (result != 0) return false;
+  if (result != 0) return failed();
   if (speed == B0) return set_custom_speed(fd, line.speed);
   // tcsetattr succeeds when any one setting was taken: read back the rest,
   // less what a pseudo-terminal never takes.
   termios now{};
-  if (::tcgetattr(fd, &now) != 0) return false;
+  if (::tcgetattr(fd, &now) != 0) return failed();
   const tcflag_t checked =
       is_pseudo_terminal(fd) ? (PARODD | CSTOPB) : (CSIZE | PARENB | PARODD | CSTOPB);
   if (::cfgetospeed(&now) != speed || (now.c_cflag & checked) != (t.c_cflag & checked)) {
-    errno = EINVAL;
-    return false;
+    return Failure{system_reason(EINVAL)};
   }
-  return true;
-}
-
-// A program started with standard input, output or error closed gets the
-// port on that number, and would then echo to the radio, take the radio's
-// bytes for the operator's replies or report to it. The port is moved above
-// them, so the closed stream stays closed and its reads and writes fail.
-// Returns -1 (with errno set, `fd` closed) when it cannot be moved.
-int above_standard_streams(int fd) {
-  if (fd > STDERR_FILENO) return fd;
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return moved;
+  return Done{};
 }
 
 // Another run sending on the same port would interleave its characters with
@@ -250,37 +218,29 @@ int open_lock_file(const std::string& path, std::string& problem) {
 // device's number, in the system's lock directory, or in /tmp when that
 // cannot be written: always the same two places, whatever the caller's
 // environment says, so that every run meets the same file. Returns its
-// descriptor (locked); -1 with `problem` set when a lock file is there but
-// not one to use; -1 with errno EWOULDBLOCK when another run still held it
-// at `deadline`; or -1 with another errno when no lock file could be made
-// at all, which leaves only the lock on the device itself.
-int lock_device_number(dev_t device, const clock::Deadline& deadline, std::string& problem) {
-  const std::string name =
-      "zorvik-dev-" + std::to_string(major(device)) + "-" + std::to_string(minor(device)) + ".lock";
+// descriptor (locked); none with `problem` set when a lock file is there
+// but not one to use; none with errno EWOULDBLOCK when another run still
+// held it at `deadline`; or none with another errno when no lock file could
+// be made at all, which leaves only the lock on the device itself.
+Descriptor lock_device_number(dev_t device, const clock::Deadline& deadline, std::string& problem) {
+  const std::string name = "zorvik-dev-" + device_number_name(device) + ".lock";
   for (const char* dir : {"/run/lock", "/tmp"}) {
-    int fd = open_lock_file(std::string(dir) + "/" + name, problem);
-    if (!problem.empty()) return -1;
-    if (fd < 0) continue;
-    fd = above_standard_streams(fd);
-    if (fd < 0) continue;
-    if (lock_until(fd, deadline)) return fd;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
+    const int opened = open_lock_file(std::string(dir) + "/" + name, problem);
+    if (!problem.empty()) return {};
+    if (opened < 0) continue;
+    Descriptor fd = above_standard_streams(Descriptor(opened));
+    if (!fd) continue;
+    if (lock_until(fd.get(), deadline)) return fd;
+    return {};
   }
   errno = ENOENT;
-  return -1;
+  return {};
 }
 
-// The device number behind `fd`: for a terminal the one the kernel uses
-// (so /dev/tty gives the terminal it stands for), else the node's.
+// The device number behind `fd`: for a terminal the one the kernel uses,
+// where it says, else the node's.
 bool device_number(int fd, bool terminal, dev_t& device) {
-  unsigned int number = 0;
-  if (terminal && ::ioctl(fd, TIOCGDEV, &number) == 0) {
-    device = static_cast<dev_t>(number);
-    return true;
-  }
+  if (terminal && terminal_device_number(fd, device)) return true;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
   device = st.st_rdev;
@@ -309,15 +269,16 @@ std::string permission_hint(const std::string& path) {
 // /dev/null), which is written as it is, with no line settings.
 class PosixDevicePort final : public Port {
  public:
-  // Takes over `fd` and `device_lock` (-1 for none); waits on `clock`.
-  PosixDevicePort(int fd, bool terminal, const LineSettings& line, int device_lock,
+  // `device_lock` may hold none; waits on `clock`.
+  PosixDevicePort(Descriptor fd, bool terminal, const LineSettings& line, Descriptor device_lock,
                   clock::Clock& clock)
       : clock_(clock),
-        fd_(fd),
+        owned_fd_(std::move(fd)),
+        fd_(owned_fd_.get()),
         terminal_(terminal),
         rtscts_(line.rtscts),
         character_ms_(line_time_ms(1, line)),
-        device_lock_(device_lock) {}
+        device_lock_(std::move(device_lock)) {}
 
   ~PosixDevicePort() override {
     if (terminal_) {
@@ -326,8 +287,9 @@ class PosixDevicePort final : public Port {
       // would keep every later user out for as long as anyone has it open.
       ::ioctl(fd_, TIOCNXCL);
     }
-    ::close(fd_);  // releases the lock on the device
-    if (device_lock_ >= 0) ::close(device_lock_);
+    // Closing the device releases the lock on it, then the one on its number.
+    owned_fd_.reset();
+    device_lock_.reset();
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
@@ -409,7 +371,7 @@ class PosixDevicePort final : public Port {
     return LineStatus::failed;
   }
   LineStatus hung_up() {
-    error_ = "the line hung up";
+    error_ = hung_up_reason;
     return LineStatus::failed;
   }
 
@@ -445,109 +407,91 @@ class PosixDevicePort final : public Port {
   }
 
   clock::Clock& clock_;
+  Descriptor owned_fd_;
   int fd_;
   bool terminal_;
   bool rtscts_;
   long character_ms_;
-  int device_lock_;
+  Descriptor device_lock_;
   std::string error_;
 };
+
+// Opens `path` for reading and writing: no controlling terminal, and no
+// wait on carrier detect. A device that another program holds exclusively
+// (EBUSY) is tried again until `deadline`; a name that is not there yet is
+// a dry run into a new file.
+Result<Descriptor> open_path(const std::string& path, const clock::Deadline& deadline) {
+  constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+  int fd;
+  for (;;) {
+    fd = ::open(path.c_str(), open_flags);
+    if (fd >= 0) return Descriptor(fd);
+    if (errno == EINTR) continue;
+    if (errno != EBUSY || deadline.passed()) break;
+    deadline.clock().sleep_ms(lock_retry_ms);
+  }
+  if (errno == ENOENT) {
+    fd = create_dry_run_file(path, open_flags);
+    if (fd >= 0) return Descriptor(fd);
+    // A folder that is not there either, or a name that is taken after
+    // all (a dangling link, /dev): the name is still not to be found.
+    if (errno != EEXIST && errno != ENOENT) return Failure{cannot_create(system_reason(errno))};
+    errno = ENOENT;
+  }
+  const int error = errno;
+  if (error == EBUSY) return Failure{busy()};
+  std::string problem = cannot_open(system_reason(error));
+  if (error == EACCES || error == EPERM) problem += permission_hint(path);
+  return Failure{problem};
+}
 
 class PosixSerialService final : public SerialService {
  public:
   using SerialService::SerialService;
 
-  OpenedPort open(int number, const LineSettings& line) override {
-    if (const std::string problem = name_problem(number); !problem.empty()) {
-      return {nullptr, problem, port_name(number)};
-    }
-    const std::string path = posix_device_path(number);
-    if (is_network_name(path)) return open_host_network_port(number, path, line, clock());
-    const std::string where = port_name(number) + " (" + path + ")";
+  std::string default_device(int number) const override {
+    return "/dev/ttyS" + std::to_string(number - 1);
+  }
 
+  std::shared_ptr<Network> network() override { return make_host_network(clock()); }
+
+  Result<std::unique_ptr<Port>> open_device(const ResolvedPort& port) override {
     const clock::Deadline deadline(clock(), lock_wait_ms);
-    // No controlling terminal, and no wait on carrier detect while opening.
-    constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
-    int fd;
-    for (;;) {
-      fd = ::open(path.c_str(), open_flags);
-      if (fd >= 0 || errno == EINTR) {
-        if (fd >= 0) break;
-        continue;
-      }
-      // EBUSY: another program holds the device exclusively; it may let go.
-      if (errno != EBUSY || deadline.passed()) break;
-      clock().sleep_ms(lock_retry_ms);
-    }
-    if (fd < 0 && errno == ENOENT) {
-      // A name that is not there yet: a dry run into a new file.
-      fd = create_dry_run_file(path, open_flags);
-      // A folder that is not there either, or a name that is taken after
-      // all (a dangling link, /dev): the name is still not to be found.
-      if (fd < 0 && errno != EEXIST && errno != ENOENT) {
-        return {nullptr, where + ": cannot create: " + system_reason(errno), where};
-      }
-      if (fd < 0) errno = ENOENT;
-    }
-    if (fd < 0) {
-      const int error = errno;
-      if (error == EBUSY)
-        return {nullptr, where + ": busy: another program is using the port", where};
-      std::string message = where + ": cannot open: " + system_reason(error);
-      if (error == EACCES || error == EPERM) message += permission_hint(path);
-      return {nullptr, message, where};
-    }
-    fd = above_standard_streams(fd);
-    if (fd < 0) return {nullptr, where + ": cannot open: " + system_reason(errno), where};
-    const bool terminal = ::isatty(fd) == 1;
-    int device_lock = -1;
+    Result<Descriptor> opened = open_path(port.device, deadline);
+    if (!opened) return Failure{opened.problem()};
+    Descriptor fd = above_standard_streams(std::move(*opened));
+    if (!fd) return Failure{cannot_open(system_reason(errno))};
+    const bool terminal = ::isatty(fd.get()) == 1;
+    Descriptor device_lock;
     dev_t device{};
-    if (device_number(fd, terminal, device)) {
+    if (device_number(fd.get(), terminal, device)) {
       std::string problem;
       device_lock = lock_device_number(device, deadline, problem);
-      if (!problem.empty()) {
-        ::close(fd);
-        return {nullptr, where + ": " + problem, where};
-      }
-      if (device_lock < 0 && errno == EWOULDBLOCK) {
-        ::close(fd);
-        return {nullptr, where + ": busy: another program is using the port", where};
-      }
+      if (!problem.empty()) return Failure{problem};
+      if (!device_lock && errno == EWOULDBLOCK) return Failure{busy()};
     }
-    if (!lock_until(fd, deadline)) {
-      ::close(fd);
-      if (device_lock >= 0) ::close(device_lock);
-      return {nullptr, where + ": busy: another program is using the port", where};
-    }
+    if (!lock_until(fd.get(), deadline)) return Failure{busy()};
     if (terminal) {
-      if (!set_line(fd, line)) {
-        const int error = errno;
-        ::close(fd);
-        if (device_lock >= 0) ::close(device_lock);
-        return {nullptr, where + ": " + line_refused(number, line) + system_reason(error), where};
+      if (Result<> set = set_line(fd.get(), port.line); !set) {
+        return Failure{line_refused(port, set.problem())};
       }
       // While we hold it, other programs that open the device are refused
       // (EBUSY), so nothing can slip its bytes into a command on its way.
-      ::ioctl(fd, TIOCEXCL);
+      ::ioctl(fd.get(), TIOCEXCL);
     } else {
       // Not a terminal: written as it is, which makes dry runs easy. A file
       // grows run by run.
       struct stat st {};
-      if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_APPEND);
+      if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+        ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) | O_APPEND);
       }
     }
-    return {std::make_unique<PosixDevicePort>(fd, terminal, line, device_lock, clock()), {}, where};
+    return std::unique_ptr<Port>(std::make_unique<PosixDevicePort>(
+        std::move(fd), terminal, port.line, std::move(device_lock), clock()));
   }
 };
 
 }  // namespace
-
-std::string posix_device_path(int port) {
-  if (port < 1) return {};
-  if (auto configured = configured_device(port)) return *configured;
-  return "/dev/ttyS" + std::to_string(port - 1);
-}
 
 std::string_view default_device_pattern() { return "/dev/ttyS<n-1>"; }
 

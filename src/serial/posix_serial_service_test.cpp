@@ -2,11 +2,8 @@
 // holds is waited for as long as the README and the manual say (10 s), in
 // no real time. What the program does on a real line is tested end to end.
 
-#include "serial/posix_serial_service.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -15,6 +12,7 @@
 #include "clock/fake_clock.h"
 #include "pseudo_terminal.h"
 #include "serial/bounds.h"
+#include "serial/open_port.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
@@ -22,20 +20,6 @@ namespace {
 
 // The wait for a held port, as the program's documentation states it.
 constexpr long long documented_lock_wait_ms = 10'000;
-
-// Sets ZORVIK_COM<port> for the life of the object.
-class MappedPort {
- public:
-  MappedPort(int port, const std::string& device) : name_("ZORVIK_COM" + std::to_string(port)) {
-    ::setenv(name_.c_str(), device.c_str(), 1);
-  }
-  ~MappedPort() { ::unsetenv(name_.c_str()); }
-  MappedPort(const MappedPort&) = delete;
-  MappedPort& operator=(const MappedPort&) = delete;
-
- private:
-  std::string name_;
-};
 
 TEST(PosixSerialService, AHeldPortIsWaitedForTenSecondsOfTheClockAndNoLonger) {
   const struct {
@@ -52,7 +36,8 @@ TEST(PosixSerialService, AHeldPortIsWaitedForTenSecondsOfTheClockAndNoLonger) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test_support::PseudoTerminal radio;
-    const MappedPort mapped(1, radio.path());
+    PortSettings settings;
+    settings[1].device = radio.path();
     int holder = ::open(radio.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
@@ -64,18 +49,17 @@ TEST(PosixSerialService, AHeldPortIsWaitedForTenSecondsOfTheClockAndNoLonger) {
       }
     };
     auto service = make_host_serial_service(clock);
-    OpenedPort opened = service->open(1, LineSettings{});
+    Result<OpenPort> opened = open_port(1, settings, *service);
     EXPECT_EQ(clock.now, c.ends_at);
     for (const long slept : clock.sleeps) EXPECT_EQ(slept, lock_retry_ms);
     if (c.opens) {
-      EXPECT_EQ(opened.problem, "");
-      ASSERT_NE(opened.port, nullptr);
-      EXPECT_EQ(opened.port->write_byte(';', 100), LineStatus::done);
-      opened.port.reset();
+      ASSERT_TRUE(opened) << opened.problem();
+      EXPECT_EQ(opened->port->write_byte(';', 100), LineStatus::done);
+      opened->port.reset();
       EXPECT_EQ(radio.received(), ";");
     } else {
-      EXPECT_EQ(opened.port, nullptr);
-      EXPECT_EQ(opened.problem,
+      EXPECT_FALSE(opened);
+      EXPECT_EQ(opened.problem(),
                 "COM1 (" + radio.path() + "): busy: another program is using the port");
     }
     if (holder >= 0) ::close(holder);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "serial/bounds.h"
-#include "serial/device_path.h"
+#include "serial/port_problems.h"
 
 namespace zorvik::serial {
 
@@ -258,13 +258,13 @@ std::string rigctld_error_meaning(int code) {
   return "an error Hamlib knows by that number";
 }
 
-OpenedPort open_rigctld_port(int number, const std::string& name, const NetworkAddress& address,
-                             const std::shared_ptr<Network>& network, clock::Clock& clock) {
-  const std::string where = port_name(number) + " (" + name + ")";
-  std::string reason;
-  std::unique_ptr<Connection> connection = network->connect(address, connect_bound_ms, reason);
-  if (!connection) return {nullptr, where + ": cannot connect: " + reason, where};
-  return {std::make_unique<RigctldPort>(std::move(connection), network, clock), {}, where};
+Result<std::unique_ptr<Port>> open_rigctld_port(const NetworkAddress& address,
+                                                const std::shared_ptr<Network>& network,
+                                                clock::Clock& clock) {
+  Result<std::unique_ptr<Connection>> connected = network->connect(address, connect_bound_ms);
+  if (!connected) return Failure{cannot_connect(connected.problem())};
+  return std::unique_ptr<Port>(
+      std::make_unique<RigctldPort>(std::move(*connected), network, clock));
 }
 
 }  // namespace zorvik::serial

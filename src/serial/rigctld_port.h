@@ -29,9 +29,12 @@
 
 namespace zorvik::serial {
 
-// Opens COM `number`, named `name`, at rigctld's `address` over `network`.
-OpenedPort open_rigctld_port(int number, const std::string& name, const NetworkAddress& address,
-                             const std::shared_ptr<Network>& network, clock::Clock& clock);
+// Opens the port at rigctld's `address` over `network`, its bounds measured
+// on `clock`; a problem is in the words port_problems.h gives, without the
+// port's name.
+Result<std::unique_ptr<Port>> open_rigctld_port(const NetworkAddress& address,
+                                                const std::shared_ptr<Network>& network,
+                                                clock::Clock& clock);
 
 // The request that passes `text` to the radio, or nothing with `problem`
 // when rigctld cannot pass it whole (a line break, a control character or a

@@ -1,15 +1,18 @@
 #include "serial/serial_link.h"
 
 #include "serial/bounds.h"
+#include "serial/open_port.h"
+#include "serial/port_problems.h"
 
 namespace zorvik::serial {
 
-std::string SerialLink::open_port(int port, const LineSettings& line) {
-  OpenedPort opened = service_.open(port, line);
-  port_ = std::move(opened.port);
-  line_ = line;
-  where_ = opened.where;
-  return port_ ? std::string() : opened.problem;
+Result<> SerialLink::open_port(int port, const PortSettings& settings) {
+  Result<OpenPort> opened = serial::open_port(port, settings, service_);
+  if (!opened) return Failure{opened.problem()};
+  port_ = std::move(opened->port);
+  line_ = opened->resolved.line;
+  where_ = opened->resolved.where();
+  return Done{};
 }
 
 long SerialLink::send_deadline_ms(std::size_t characters, const LineSettings& line) {
@@ -81,7 +84,7 @@ bool SerialLink::finish(bool answered) {
 }
 
 std::string SerialLink::failure_report() const {
-  if (failure_.rfind(busy_reason, 0) == 0) return failure_;
+  if (failure_.rfind(busy(), 0) == 0) return failure_;
   return "cannot send: " + failure_;
 }
 

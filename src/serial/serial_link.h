@@ -3,12 +3,15 @@
 // not at all, telling an observer about each character the moment its fate
 // is known (the run echoes them). It prints nothing itself.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "serial/device_path.h"
 #include "serial/line_settings.h"
 #include "serial/port.h"
+#include "serial/result.h"
 
 namespace zorvik::serial {
 
@@ -24,9 +27,9 @@ class SerialLink {
  public:
   explicit SerialLink(SerialService& service) : service_(service) {}
 
-  // Opens COM `port` with `line`. Returns "" when the port is ready, else
-  // one line saying why it cannot be used; every character sent then fails.
-  std::string open_port(int port, const LineSettings& line = {});
+  // Opens COM `port` as `settings` have it (open_port.h); when it cannot
+  // be used, one line saying why, and every character sent then fails.
+  Result<> open_port(int port, const PortSettings& settings = {});
 
   // Sends `text` one character at a time, within one deadline for the whole
   // text (`send_deadline_ms`), and waits until it has left the host. Before
@@ -68,6 +71,12 @@ class SerialLink {
   // radio has answered since). False, with failure() saying why, when it
   // did not get there: the text then counts as not sent.
   bool finish(bool answered);
+
+  // Puts `wrap` around the open port, if one is open (a trace of its
+  // bytes): everything then goes through what it returns.
+  void wrap_port(const std::function<std::unique_ptr<Port>(std::unique_ptr<Port>)>& wrap) {
+    if (port_) port_ = wrap(std::move(port_));
+  }
 
   // Closes the port (draining it, bounded) and lets other runs have it.
   void close() { port_.reset(); }

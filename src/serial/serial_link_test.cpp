@@ -30,7 +30,7 @@ struct Link {
 
 TEST(SerialLink, OpensThePortAt4800EightNoneOne) {
   Link l;
-  EXPECT_EQ(l.link.open_port(3), "");
+  EXPECT_TRUE(l.link.open_port(3));
   EXPECT_EQ(l.line.opened_number, 3);
   EXPECT_EQ(l.line.opened_line, (LineSettings{4800, 8, Parity::none, 1}));
   EXPECT_TRUE(l.line.open);
@@ -40,7 +40,7 @@ TEST(SerialLink, OpensThePortAt4800EightNoneOne) {
 
 TEST(SerialLink, SendsEveryCharacterInOrderAndDrainsAtTheEnd) {
   Link l;
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.link.send_text(";RX;", l.recorder);
   EXPECT_EQ(l.line.sent, ";RX;");
   EXPECT_EQ(l.recorder.told, "+;+R+X+;");
@@ -52,7 +52,7 @@ TEST(SerialLink, SendsEveryCharacterInOrderAndDrainsAtTheEnd) {
 
 TEST(SerialLink, EmptyTextSendsNothing) {
   Link l;
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.link.send_text("", l.recorder);
   EXPECT_EQ(l.recorder.told, "");
   EXPECT_EQ(l.line.sent, "");
@@ -61,7 +61,7 @@ TEST(SerialLink, EmptyTextSendsNothing) {
 TEST(SerialLink, TakesOneWaitingByteOffBeforeEachCharacter) {
   Link l;
   l.line.waiting = "?;X";
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.link.send_text(";RX;", l.recorder);
   EXPECT_EQ(l.line.sent, ";RX;");
   EXPECT_EQ(l.line.waiting, "");  // one per character: three of four drained it
@@ -70,7 +70,7 @@ TEST(SerialLink, TakesOneWaitingByteOffBeforeEachCharacter) {
 TEST(SerialLink, DrainsAtMostOneBytePerCharacter) {
   Link l;
   l.line.waiting = "abc";
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.link.send_text("x", l.recorder);
   EXPECT_EQ(l.line.waiting, "bc");
 }
@@ -78,7 +78,7 @@ TEST(SerialLink, DrainsAtMostOneBytePerCharacter) {
 TEST(SerialLink, KeepsTheBytesItTakesOffWhenAskedTo) {
   Link l;
   l.line.waiting = "?;IF";
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   std::string taken = "before:";
   l.link.send_text(";RX;", l.recorder, &taken);
   EXPECT_EQ(taken, "before:?;IF");
@@ -87,7 +87,7 @@ TEST(SerialLink, KeepsTheBytesItTakesOffWhenAskedTo) {
   // What arrives while the text goes out, one byte per character.
   Link m;
   m.line.replies = {{";F", "?;"}};
-  m.link.open_port(1);
+  ASSERT_TRUE(m.link.open_port(1));
   std::string heard;
   m.link.send_text(";FN0;", m.recorder, &heard);
   EXPECT_EQ(heard, "?;");
@@ -109,7 +109,7 @@ TEST(SerialLink, AfterTheFirstFailureNothingMoreIsWrittenAndTheRestAreToldNotSen
     l.line.timed_out_writes = c.timed_out;
     l.line.failing_writes = c.failing;
     l.line.busy_drains = c.busy_drains;
-    l.link.open_port(1);
+    ASSERT_TRUE(l.link.open_port(1));
     l.link.send_text(";RX;", l.recorder);
     EXPECT_EQ(l.line.sent, c.sent) << c.told;
     EXPECT_EQ(l.recorder.told, c.told);
@@ -147,9 +147,11 @@ class SlowPort final : public Port {
 TEST(SerialLink, ACharacterThatWouldLeaveAfterTheDeadlineIsNotWrittenHoweverReadyThePort) {
   struct SlowService final : SerialService {
     explicit SlowService(clock::FakeClock& fake) : SerialService(fake), fake_clock(fake) {}
-    OpenedPort open(int /*number*/, const LineSettings& /*line*/) override {
-      return {std::make_unique<SlowPort>(sent, 1100, fake_clock), {}, "COM1 (slow)"};
+    std::string default_device(int /*number*/) const override { return "slow"; }
+    Result<std::unique_ptr<Port>> open_device(const ResolvedPort& /*port*/) override {
+      return std::unique_ptr<Port>(std::make_unique<SlowPort>(sent, 1100, fake_clock));
     }
+    std::shared_ptr<Network> network() override { return std::make_shared<NoNetwork>(); }
     clock::FakeClock& fake_clock;
     std::string sent;
   };
@@ -157,7 +159,7 @@ TEST(SerialLink, ACharacterThatWouldLeaveAfterTheDeadlineIsNotWrittenHoweverRead
   SlowService service(fake);
   SerialLink link(service);
   Recorder recorder;
-  link.open_port(1);
+  ASSERT_TRUE(link.open_port(1));
   // The deadline is 2009 ms: the third character would start after it.
   link.send_text(";RX;", recorder);
   EXPECT_EQ(service.sent, ";R");
@@ -176,7 +178,7 @@ TEST(SerialLink, TheDeadlineIsTheTextsLineTimePlusTheMargin) {
 
 TEST(SerialLink, AWholeTextThatDoesNotDrainHasNotGone) {
   Link l;
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.line.busy_drains = 0;
   // Every per-character drain finds the queue empty; the last one does not.
   struct LastDrainStuck final : SendObserver {
@@ -197,7 +199,7 @@ TEST(SerialLink, AWholeTextThatDoesNotDrainHasNotGone) {
 TEST(SerialLink, ATransmitterThatNeverEmptiesIsATimeOutNotAHang) {
   Link l;
   l.line.busy_drains = 1'000'000;
-  l.link.open_port(1);
+  ASSERT_TRUE(l.link.open_port(1));
   l.link.send_text("A", l.recorder);
   EXPECT_EQ(l.line.sent, "");
   EXPECT_EQ(l.line.calls, "td");  // the bound is the port's: one wait, no retry
@@ -206,8 +208,8 @@ TEST(SerialLink, ATransmitterThatNeverEmptiesIsATimeOutNotAHang) {
 
 TEST(SerialLink, AnUnusablePortIsSaidOnceAndEveryCharacterFails) {
   Link l;
-  l.line.problem = "COM2 (/dev/nowhere): cannot open: No such file or directory";
-  EXPECT_EQ(l.link.open_port(2), l.line.problem);
+  l.line.problem = "cannot open: No such file or directory";
+  EXPECT_EQ(l.link.open_port(2).problem(), "COM2 (fake): " + l.line.problem);
   l.link.send_text(";TX;", l.recorder);
   EXPECT_EQ(l.recorder.told, "-;-T-X-;");
   EXPECT_EQ(l.line.calls, "");

@@ -119,37 +119,39 @@ bool acknowledged(const LineReport& report, const LineSettings& /*line*/) {
   return report.complete();
 }
 
-std::string report_mismatch(const LineReport& report, const LineSettings& line) {
+Result<> report_mismatch(const LineReport& report, const LineSettings& line) {
   if (report.speed && *report.speed != static_cast<std::uint32_t>(line.speed)) {
-    return "the server set " + std::to_string(*report.speed) + " baud, not " +
-           std::to_string(line.speed);
+    return Failure{"the server set " + std::to_string(*report.speed) + " baud, not " +
+                   std::to_string(line.speed)};
   }
   if (report.data_bits && *report.data_bits != line.data_bits) {
-    return "the server set " + std::to_string(*report.data_bits) + " data bits, not " +
-           std::to_string(line.data_bits);
+    return Failure{"the server set " + std::to_string(*report.data_bits) + " data bits, not " +
+                   std::to_string(line.data_bits)};
   }
   if (report.parity && *report.parity != parity_code(line.parity)) {
-    return "the server set " + parity_name(*report.parity) + ", not " +
-           parity_name(parity_code(line.parity));
+    return Failure{"the server set " + parity_name(*report.parity) + ", not " +
+                   parity_name(parity_code(line.parity))};
   }
   if (report.stop_bits && *report.stop_bits != line.stop_bits) {
-    return "the server set stop size " + std::to_string(*report.stop_bits) + ", not " +
-           std::to_string(line.stop_bits);
+    return Failure{"the server set stop size " + std::to_string(*report.stop_bits) + ", not " +
+                   std::to_string(line.stop_bits)};
   }
   const std::uint8_t flow = line.rtscts ? control_hardware_flow_control : control_no_flow_control;
   if (report.control && *report.control != flow) {
-    return "the server set flow control " + std::to_string(*report.control) + ", not " +
-           (line.rtscts ? "hardware (rtscts)" : "none");
+    return Failure{"the server set flow control " + std::to_string(*report.control) + ", not " +
+                   (line.rtscts ? "hardware (rtscts)" : "none")};
   }
   if (line.dtr != ModemLine::keep && report.dtr &&
       *report.dtr != (line.dtr == ModemLine::on ? control_dtr_on : control_dtr_off)) {
-    return std::string("the server did not set DTR ") + (line.dtr == ModemLine::on ? "on" : "off");
+    return Failure{std::string("the server did not set DTR ") +
+                   (line.dtr == ModemLine::on ? "on" : "off")};
   }
   if (line.rts != ModemLine::keep && report.rts &&
       *report.rts != (line.rts == ModemLine::on ? control_rts_on : control_rts_off)) {
-    return std::string("the server did not set RTS ") + (line.rts == ModemLine::on ? "on" : "off");
+    return Failure{std::string("the server did not set RTS ") +
+                   (line.rts == ModemLine::on ? "on" : "off")};
   }
-  return {};
+  return Done{};
 }
 
 std::string Session::start(bool com_port) {

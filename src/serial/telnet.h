@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "serial/line_settings.h"
+#include "serial/result.h"
 
 namespace zorvik::serial::telnet {
 
@@ -87,10 +88,10 @@ struct LineReport {
 // waited for.
 bool acknowledged(const LineReport& report, const LineSettings& line);
 
-// "" when `report` has every value `line_setup(line)` asked for, else what
+// Whether `report` has every value `line_setup(line)` asked for, or what
 // the server set instead ("the server set 9600 baud"); only meaningful once
 // `acknowledged(report, line)`.
-std::string report_mismatch(const LineReport& report, const LineSettings& line);
+Result<> report_mismatch(const LineReport& report, const LineSettings& line);
 
 class Session {
  public:

@@ -93,7 +93,7 @@ TEST(Telnet, AgainstSer2netsGreetingTheRightOptionsAreAgreedAndEchoRefused) {
     const LineReport& report = session.line_report();
     ASSERT_TRUE(report.complete());
     EXPECT_EQ(*report.speed, 4800u);
-    EXPECT_EQ(report_mismatch(report, {4800, 8, Parity::none, 1}), "");
+    EXPECT_TRUE(report_mismatch(report, {4800, 8, Parity::none, 1}));
   }
 }
 
@@ -210,7 +210,7 @@ TEST(Telnet, AcknowledgementsAreReadAndCheckedAgainstTheLineAskedFor) {
     session.receive(c.from_server, data, reply);
     EXPECT_EQ(data, "");
     EXPECT_EQ(session.line_report().complete(), c.complete);
-    EXPECT_EQ(report_mismatch(session.line_report(), asked), c.mismatch);
+    EXPECT_EQ(report_mismatch(session.line_report(), asked).problem(), c.mismatch);
   }
 }
 
@@ -270,7 +270,7 @@ TEST(Telnet, HandshakeAndModemLinesGoThroughSetControlAndAreAcknowledged) {
     std::string data, reply;
     session.receive(frame_acks + c.acks, data, reply);
     EXPECT_EQ(acknowledged(session.line_report(), c.line), c.acknowledged);
-    EXPECT_EQ(report_mismatch(session.line_report(), c.line), c.mismatch);
+    EXPECT_EQ(report_mismatch(session.line_report(), c.line).problem(), c.mismatch);
   }
 }
 

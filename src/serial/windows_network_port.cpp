@@ -9,14 +9,15 @@
 #include <memory>
 #include <string>
 
+#include "serial/name_lookup.h"
 #include "serial/network_port.h"
+#include "serial/owned.h"
+#include "serial/port_problems.h"
 #include "serial/windows_system_reason.h"
 
 namespace zorvik::serial {
 
 namespace {
-
-std::string system_reason(DWORD error) { return windows_system_reason(error); }
 
 std::string socket_reason(int error) { return system_reason(static_cast<DWORD>(error)); }
 
@@ -51,90 +52,28 @@ bool winsock_started(std::string& reason) {
   return status == 0;
 }
 
-// The system's resolver may wait far longer than a run can, and cannot be
-// told to stop; so it runs on a thread of its own, which is left behind
-// when the bound runs out. Both sides hold the record; the last lets it go.
-struct Lookup {
-  LONG holders = 2;
-  HANDLE done = nullptr;
-  std::string host;
-  std::string service;
-  int status = WSATRY_AGAIN;
-  addrinfo* addresses = nullptr;
-};
-
-void let_go(Lookup* lookup) {
-  if (::InterlockedDecrement(&lookup->holders) != 0) return;
-  if (lookup->addresses != nullptr) ::freeaddrinfo(lookup->addresses);
-  ::CloseHandle(lookup->done);
-  delete lookup;
-}
-
-DWORD WINAPI look_up(void* parameter) {
-  auto* lookup = static_cast<Lookup*>(parameter);
-  addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_protocol = IPPROTO_TCP;
-  lookup->status =
-      ::getaddrinfo(lookup->host.c_str(), lookup->service.c_str(), &hints, &lookup->addresses);
-  ::SetEvent(lookup->done);
-  let_go(lookup);
-  return 0;
-}
-
-struct LookupHold {
-  Lookup* lookup = nullptr;
-  ~LookupHold() {
-    if (lookup != nullptr) let_go(lookup);
+// A socket, closed when it goes, keeping the last error as it was.
+struct SocketTraits {
+  using Value = SOCKET;
+  static SOCKET none() { return INVALID_SOCKET; }
+  static bool valid(SOCKET socket) { return socket != INVALID_SOCKET; }
+  static void close(SOCKET socket) {
+    const int error = ::WSAGetLastError();
+    ::closesocket(socket);
+    ::WSASetLastError(error);
   }
 };
-
-// The addresses for `address` in `hold`, or false with `reason`, by
-// `deadline`.
-bool resolve(const NetworkAddress& address, const clock::Deadline& deadline, LookupHold& hold,
-             std::string& reason) {
-  const std::string what = "cannot resolve " + address.host + ": ";
-  if (never_resolves(address.host)) {
-    reason = what + socket_reason(WSAHOST_NOT_FOUND);
-    return false;
-  }
-  auto* lookup = new Lookup;
-  lookup->host = address.host;
-  lookup->service = std::to_string(address.port);
-  lookup->done = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  hold.lookup = lookup;
-  if (lookup->done == nullptr) {
-    lookup->holders = 1;  // no thread will hold it
-    reason = what + system_reason(::GetLastError());
-    return false;
-  }
-  HANDLE thread = ::CreateThread(nullptr, 0, look_up, lookup, 0, nullptr);
-  if (thread == nullptr) {
-    look_up(lookup);  // no thread to be had: look up here, and let go as it would
-  } else {
-    ::CloseHandle(thread);
-    if (::WaitForSingleObject(lookup->done, static_cast<DWORD>(deadline.left_ms())) !=
-        WAIT_OBJECT_0) {
-      reason = what + "no answer in time";
-      return false;
-    }
-  }
-  if (lookup->status != 0) {
-    reason = what + socket_reason(lookup->status);
-    return false;
-  }
-  return true;
-}
+using Socket = Owned<SocketTraits>;
 
 // A non-blocking connect to one address, waited for until `deadline`: the
 // socket, or INVALID_SOCKET with `error`.
 SOCKET connect_to(const addrinfo& to, const clock::Deadline& deadline, int& error) {
-  const SOCKET s = ::socket(to.ai_family, to.ai_socktype, to.ai_protocol);
-  if (s == INVALID_SOCKET) {
+  Socket socket(::socket(to.ai_family, to.ai_socktype, to.ai_protocol));
+  if (!socket) {
     error = ::WSAGetLastError();
-    return s;
+    return INVALID_SOCKET;
   }
+  const SOCKET s = socket.get();
   // Not handed down to programs this one might start.
   ::SetHandleInformation(reinterpret_cast<HANDLE>(s), HANDLE_FLAG_INHERIT, 0);
   // FIONBIO's value does not fit the parameter's type, as the headers
@@ -144,12 +83,9 @@ SOCKET connect_to(const addrinfo& to, const clock::Deadline& deadline, int& erro
   // Each character goes out as it is written, as on a serial line.
   BOOL on = TRUE;
   ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&on), sizeof on);
-  if (::connect(s, to.ai_addr, static_cast<int>(to.ai_addrlen)) == 0) return s;
+  if (::connect(s, to.ai_addr, static_cast<int>(to.ai_addrlen)) == 0) return socket.release();
   error = ::WSAGetLastError();
-  if (error != WSAEWOULDBLOCK) {
-    ::closesocket(s);
-    return INVALID_SOCKET;
-  }
+  if (error != WSAEWOULDBLOCK) return INVALID_SOCKET;
   const int ready = wait_for(s, /*write=*/true, static_cast<DWORD>(deadline.left_ms()));
   int result = 0;
   int size = sizeof result;
@@ -162,16 +98,15 @@ SOCKET connect_to(const addrinfo& to, const clock::Deadline& deadline, int& erro
   }
   if (result != 0) {
     error = result;
-    ::closesocket(s);
     return INVALID_SOCKET;
   }
-  return s;
+  return socket.release();
 }
 
 class WindowsConnection final : public Connection {
  public:
-  WindowsConnection(SOCKET socket, clock::Clock& clock) : socket_(socket), clock_(clock) {}
-  ~WindowsConnection() override { ::closesocket(socket_); }
+  WindowsConnection(SOCKET socket, clock::Clock& clock)
+      : owned_(socket), socket_(socket), clock_(clock) {}
 
   LineStatus send(std::string_view bytes, int bound_ms) override {
     const clock::Deadline deadline(clock_, bound_ms);
@@ -234,16 +169,17 @@ class WindowsConnection final : public Connection {
  private:
   LineStatus fail(int error) {
     const bool gone = error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN;
-    error_ = gone ? "the line hung up" : socket_reason(error);
+    error_ = gone ? std::string(hung_up_reason) : socket_reason(error);
     if (gone) ended_ = true;
     if (error == WSAECONNRESET || error == WSAECONNABORTED) reset_ = true;
     return LineStatus::failed;
   }
   LineStatus hung_up() {
-    error_ = "the line hung up";
+    error_ = hung_up_reason;
     return LineStatus::failed;
   }
 
+  Socket owned_;
   SOCKET socket_;
   clock::Clock& clock_;
   bool ended_ = false;
@@ -255,21 +191,22 @@ class WindowsNetwork final : public Network {
  public:
   explicit WindowsNetwork(clock::Clock& clock) : clock_(clock) {}
 
-  std::unique_ptr<Connection> connect(const NetworkAddress& address, int bound_ms,
-                                      std::string& reason) override {
-    if (!winsock_started(reason)) return nullptr;
+  Result<std::unique_ptr<Connection>> connect(const NetworkAddress& address,
+                                              int bound_ms) override {
+    if (std::string reason; !winsock_started(reason)) return Failure{reason};
     const clock::Deadline deadline(clock_, bound_ms);
-    LookupHold hold;
-    if (!resolve(address, deadline, hold, reason)) return nullptr;
+    const Result<Addresses> addresses = look_up_name(address, bound_ms);
+    if (!addresses) return Failure{addresses.problem()};
     int error = WSAETIMEDOUT;
     // Each address the name has, in the resolver's order, in the time left.
-    for (const addrinfo* to = hold.lookup->addresses; to != nullptr; to = to->ai_next) {
+    for (const addrinfo* to = addresses->first(); to != nullptr; to = to->ai_next) {
       const SOCKET s = connect_to(*to, deadline, error);
-      if (s != INVALID_SOCKET) return std::make_unique<WindowsConnection>(s, clock_);
+      if (s != INVALID_SOCKET) {
+        return std::unique_ptr<Connection>(std::make_unique<WindowsConnection>(s, clock_));
+      }
       if (deadline.passed()) break;
     }
-    reason = socket_reason(error);
-    return nullptr;
+    return Failure{socket_reason(error)};
   }
 
  private:
@@ -278,9 +215,12 @@ class WindowsNetwork final : public Network {
 
 }  // namespace
 
-OpenedPort open_host_network_port(int number, const std::string& name, const LineSettings& line,
-                                  clock::Clock& clock) {
-  return open_network_port(number, name, line, std::make_shared<WindowsNetwork>(clock), clock);
+std::string name_lookup_reason(int status, int /*system_error*/) { return socket_reason(status); }
+
+std::string unknown_name_reason() { return socket_reason(WSAHOST_NOT_FOUND); }
+
+std::shared_ptr<Network> make_host_network(clock::Clock& clock) {
+  return std::make_shared<WindowsNetwork>(clock);
 }
 
 }  // namespace zorvik::serial

@@ -1,19 +1,19 @@
 // All Win32 communications work of the program lives here.
 
-#include "serial/windows_serial_service.h"
-
 #include <windows.h>
 // After windows.h, which it needs.
 #include <mmsystem.h>
 
+#include <memory>
 #include <string>
 
 #include "serial/bounds.h"
 #include "serial/device_path.h"
 #include "serial/dos_device_name.h"
-#include "serial/network_address.h"
 #include "serial/network_port.h"
 #include "serial/port.h"
+#include "serial/port_problems.h"
+#include "serial/windows_handle.h"
 #include "serial/windows_system_reason.h"
 
 namespace zorvik::serial {
@@ -26,8 +26,6 @@ namespace {
 constexpr DWORD queue_poll_ms = 2;
 constexpr UINT timer_resolution_ms = 1;
 
-std::string system_reason(DWORD error) { return windows_system_reason(error); }
-
 // The chosen framing, binary, with no software flow control and no DSR
 // flow control: a stray XOFF or a stuck DSR must not hold a command half
 // sent. CTS holds the output back only when the line asks for hardware
@@ -36,10 +34,11 @@ std::string system_reason(DWORD error) { return windows_system_reason(error); }
 // interfaces take their power or key the transmitter from them.
 // Reads return at once with whatever has arrived; a write is bounded by the
 // wait on its overlapped request, and by the driver after send_margin_ms.
-bool set_line(HANDLE handle, const LineSettings& line) {
+Result<> set_line(HANDLE handle, const LineSettings& line) {
+  const auto failed = [] { return Failure{system_reason(::GetLastError())}; };
   DCB dcb{};
   dcb.DCBlength = sizeof dcb;
-  if (!::GetCommState(handle, &dcb)) return false;
+  if (!::GetCommState(handle, &dcb)) return failed();
   dcb.BaudRate = static_cast<DWORD>(line.speed);
   dcb.ByteSize = static_cast<BYTE>(line.data_bits);
   const bool parity = line.parity != Parity::none;
@@ -62,7 +61,7 @@ bool set_line(HANDLE handle, const LineSettings& line) {
                     : line.rts == ModemLine::off ? RTS_CONTROL_DISABLE
                                                  : RTS_CONTROL_ENABLE;
   dcb.fAbortOnError = FALSE;
-  if (!::SetCommState(handle, &dcb)) return false;
+  if (!::SetCommState(handle, &dcb)) return failed();
   // A line asked for is set at once as well: a driver may leave the line
   // where it was until the DCB's control next applies (Wine's does). A
   // device with no modem lines refuses, and is used as it is.
@@ -76,11 +75,8 @@ bool set_line(HANDLE handle, const LineSettings& line) {
   // terminal with no custom divisor): read it back.
   DCB now{};
   now.DCBlength = sizeof now;
-  if (!::GetCommState(handle, &now)) return false;
-  if (now.BaudRate != dcb.BaudRate) {
-    ::SetLastError(ERROR_INVALID_PARAMETER);
-    return false;
-  }
+  if (!::GetCommState(handle, &now)) return failed();
+  if (now.BaudRate != dcb.BaudRate) return Failure{system_reason(ERROR_INVALID_PARAMETER)};
 
   COMMTIMEOUTS timeouts{};
   timeouts.ReadIntervalTimeout = MAXDWORD;  // with both read totals 0: return at once
@@ -88,7 +84,8 @@ bool set_line(HANDLE handle, const LineSettings& line) {
   timeouts.ReadTotalTimeoutConstant = 0;
   timeouts.WriteTotalTimeoutMultiplier = 0;
   timeouts.WriteTotalTimeoutConstant = send_margin_ms;
-  return ::SetCommTimeouts(handle, &timeouts) != 0;
+  if (!::SetCommTimeouts(handle, &timeouts)) return failed();
+  return Done{};
 }
 
 // Whether a failed open may succeed once another program lets go: a port
@@ -112,7 +109,7 @@ bool held_by_another(const std::string& path, DWORD error) {
 // system will not make one (a name too long), and the open's no-sharing is
 // then all there is. The lock is tried every `lock_retry_ms`, as a port
 // held by another program is, so that the wait runs on the run's clock.
-bool take_run_lock(const std::string& path, const clock::Deadline& deadline, HANDLE& lock) {
+bool take_run_lock(const std::string& path, const clock::Deadline& deadline, Handle& lock) {
   // One name for the spellings of a device: no case, no \\.\ in front, and
   // no backslash, which a lock's name cannot hold.
   std::string key = path.rfind("\\\\.\\", 0) == 0 ? path.substr(4) : path;
@@ -120,17 +117,16 @@ bool take_run_lock(const std::string& path, const clock::Deadline& deadline, HAN
     if (c == '\\') c = '/';
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  lock = ::CreateMutexA(nullptr, FALSE, ("Global\\zorvik-port-" + key).c_str());
-  if (lock == nullptr) return true;
+  lock.reset(::CreateMutexA(nullptr, FALSE, ("Global\\zorvik-port-" + key).c_str()));
+  if (!lock) return true;
   for (;;) {
-    const DWORD result = ::WaitForSingleObject(lock, 0);
+    const DWORD result = ::WaitForSingleObject(lock.get(), 0);
     // An abandoned lock was held by a run that was killed: the port is free.
     if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED) return true;
     if (result != WAIT_TIMEOUT || deadline.passed()) break;
     deadline.clock().sleep_ms(lock_retry_ms);
   }
-  ::CloseHandle(lock);
-  lock = nullptr;
+  lock.reset();
   return false;
 }
 
@@ -169,12 +165,14 @@ HANDLE open_exclusively(const std::string& path, const clock::Deadline& deadline
 // NUL, a pipe), which is written as it is, with no line settings.
 class WindowsDevicePort final : public Port {
  public:
-  WindowsDevicePort(HANDLE handle, HANDLE done, HANDLE run_lock, bool line, bool rtscts,
+  WindowsDevicePort(Handle handle, Handle done, Handle run_lock, bool line, bool rtscts,
                     ULONGLONG offset, clock::Clock& clock)
       : clock_(clock),
-        handle_(handle),
-        done_(done),
-        run_lock_(run_lock),
+        owned_handle_(std::move(handle)),
+        owned_done_(std::move(done)),
+        handle_(owned_handle_.get()),
+        done_(owned_done_.get()),
+        run_lock_(std::move(run_lock)),
         line_(line),
         rtscts_(rtscts),
         offset_(offset) {
@@ -186,13 +184,10 @@ class WindowsDevicePort final : public Port {
       finish_output();
       ::timeEndPeriod(timer_resolution_ms);
     }
-    ::CloseHandle(handle_);
-    ::CloseHandle(done_);
+    owned_handle_.reset();
+    owned_done_.reset();
     // Last, so that the next run opens a port we have let go.
-    if (run_lock_ != nullptr) {
-      ::ReleaseMutex(run_lock_);
-      ::CloseHandle(run_lock_);
-    }
+    if (run_lock_) ::ReleaseMutex(run_lock_.get());
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
@@ -325,92 +320,79 @@ class WindowsDevicePort final : public Port {
   }
 
   clock::Clock& clock_;
+  Handle owned_handle_;
+  Handle owned_done_;
   HANDLE handle_;
   HANDLE done_;       // signalled when an overlapped transfer ends
-  HANDLE run_lock_;   // held while this run has the port
+  Handle run_lock_;   // held while this run has the port
   bool line_;         // a communications device, with line settings
   bool rtscts_;       // CTS holds the output back
   ULONGLONG offset_;  // where the next byte goes in a file
   std::string error_;
 };
 
+// The run's lock on a port, let go when it goes; with no lock (the system
+// would not make one) there is nothing to let go.
+struct HeldLock {
+  Handle lock;
+  HeldLock() = default;
+  HeldLock(HeldLock&&) = default;
+  HeldLock& operator=(HeldLock&&) = default;
+  ~HeldLock() {
+    if (lock) ::ReleaseMutex(lock.get());
+  }
+};
+
 class WindowsSerialService final : public SerialService {
  public:
   using SerialService::SerialService;
 
-  OpenedPort open(int number, const LineSettings& line) override {
-    if (const std::string problem = name_problem(number); !problem.empty()) {
-      return {nullptr, problem, port_name(number)};
-    }
-    const std::string path = windows_device_path(number);
-    if (is_network_name(path)) return open_host_network_port(number, path, line, clock());
-    const std::string where = port_name(number) + " (" + path + ")";
+  std::string default_device(int number) const override {
+    return "\\\\.\\COM" + std::to_string(number);
+  }
 
+  std::shared_ptr<Network> network() override { return make_host_network(clock()); }
+
+  Result<std::unique_ptr<Port>> open_device(const ResolvedPort& port) override {
+    const std::string& path = port.device;
     const clock::Deadline deadline(clock(), lock_wait_ms);
-    HANDLE run_lock = nullptr;
-    if (!take_run_lock(path, deadline, run_lock)) {
-      return {nullptr,
-              where + ": busy: another program is using the port (" + system_reason(ERROR_TIMEOUT) +
-                  ")",
-              where};
+    // Until a port owns them, the lock and handles are let go as they go.
+    HeldLock run_lock;
+    if (!take_run_lock(path, deadline, run_lock.lock)) {
+      return Failure{busy(system_reason(ERROR_TIMEOUT))};
     }
-    // Until a port owns them, the lock and handles are let go here.
-    const auto give_up = [&](HANDLE handle, HANDLE done, std::string problem) {
-      if (done != nullptr) ::CloseHandle(done);
-      if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
-      if (run_lock != nullptr) {
-        ::ReleaseMutex(run_lock);
-        ::CloseHandle(run_lock);
-      }
-      return OpenedPort{nullptr, std::move(problem), where};
-    };
     DWORD error = ERROR_SUCCESS;
     bool create_failed = false;
-    HANDLE handle = open_exclusively(path, deadline, error, create_failed);
-    if (handle == INVALID_HANDLE_VALUE) {
-      if (create_failed) {
-        return give_up(handle, nullptr, where + ": cannot create: " + system_reason(error));
-      }
-      if (held_by_another(path, error)) {
-        return give_up(
-            handle, nullptr,
-            where + ": busy: another program is using the port (" + system_reason(error) + ")");
-      }
-      return give_up(handle, nullptr, where + ": cannot open: " + system_reason(error));
+    Handle handle(open_exclusively(path, deadline, error, create_failed));
+    if (!handle) {
+      if (create_failed) return Failure{cannot_create(system_reason(error))};
+      if (held_by_another(path, error)) return Failure{busy(system_reason(error))};
+      return Failure{cannot_open(system_reason(error))};
     }
-    HANDLE done = ::CreateEventA(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr);
-    if (done == nullptr) {
-      return give_up(handle, nullptr, where + ": cannot open: " + system_reason(::GetLastError()));
-    }
+    Handle done(::CreateEventA(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr));
+    if (!done) return Failure{cannot_open(system_reason(::GetLastError()))};
     DCB dcb{};
     dcb.DCBlength = sizeof dcb;
-    const bool is_line = ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetCommState(handle, &dcb);
+    const bool is_line =
+        ::GetFileType(handle.get()) == FILE_TYPE_CHAR && ::GetCommState(handle.get(), &dcb);
     ULONGLONG offset = 0;
     if (is_line) {
-      if (!set_line(handle, line)) {
-        return give_up(handle, done,
-                       where + ": " + line_refused(number, line) + system_reason(::GetLastError()));
+      if (Result<> set = set_line(handle.get(), port.line); !set) {
+        return Failure{line_refused(port, set.problem())};
       }
-    } else if (::GetFileType(handle) == FILE_TYPE_DISK) {
+    } else if (::GetFileType(handle.get()) == FILE_TYPE_DISK) {
       // A file grows run by run: the writes start at its end, and no one
       // else writes it while we hold it.
       LARGE_INTEGER size{};
-      if (::GetFileSizeEx(handle, &size)) offset = static_cast<ULONGLONG>(size.QuadPart);
+      if (::GetFileSizeEx(handle.get(), &size)) offset = static_cast<ULONGLONG>(size.QuadPart);
     }
-    return {std::make_unique<WindowsDevicePort>(handle, done, run_lock, is_line, line.rtscts,
-                                                offset, clock()),
-            {},
-            where};
+    return std::unique_ptr<Port>(std::make_unique<WindowsDevicePort>(
+        std::move(handle), std::move(done), std::move(run_lock.lock), is_line, port.line.rtscts,
+        offset, clock()));
   }
 };
 
 }  // namespace
-
-std::string windows_device_path(int port) {
-  if (port < 1) return {};
-  if (auto configured = configured_device(port)) return *configured;
-  return "\\\\.\\COM" + std::to_string(port);
-}
 
 std::string_view default_device_pattern() { return "\\\\.\\COMn"; }
 

@@ -3,8 +3,6 @@
 // file that another handle holds. The service on a real line is tested end
 // to end under Wine (tests/wine), against a pseudo-terminal.
 
-#include "serial/windows_serial_service.h"
-
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +13,7 @@
 
 #include "clock/fake_clock.h"
 #include "serial/bounds.h"
+#include "serial/open_port.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {
@@ -40,19 +39,27 @@ std::string file_contents(const std::string& path) {
   return s.str();
 }
 
-// Sets ZORVIK_COM<port> for the life of the object.
-class MappedPort {
- public:
-  MappedPort(int port, const std::string& device) : name_("ZORVIK_COM" + std::to_string(port)) {
-    ::_putenv_s(name_.c_str(), device.c_str());
-  }
-  ~MappedPort() { ::_putenv_s(name_.c_str(), ""); }
-  MappedPort(const MappedPort&) = delete;
-  MappedPort& operator=(const MappedPort&) = delete;
+// Settings with ZORVIK_COM<port> set to `device`.
+PortSettings mapped(int port, const std::string& device) {
+  PortSettings settings;
+  settings[port].device = device;
+  return settings;
+}
 
- private:
-  std::string name_;
+// COM `number` opened as `settings` have it on the host's service.
+struct OpenedPort {
+  std::unique_ptr<Port> port;
+  std::string problem;
 };
+OpenedPort open_on_host(int number, const PortSettings& settings,
+                        clock::Clock& clock = clock::host_clock()) {
+  auto service = make_host_serial_service(clock);
+  Result<OpenPort> result = open_port(number, settings, *service);
+  OpenedPort opened;
+  if (result) opened.port = std::move(result->port);
+  opened.problem = result.problem();
+  return opened;
+}
 
 // Holds `path` open with no sharing, as another run of the program would.
 HANDLE hold_exclusively(const std::string& path) {
@@ -61,21 +68,24 @@ HANDLE hold_exclusively(const std::string& path) {
 }
 
 TEST(WindowsDevicePath, ComPortsAndConfiguredDevices) {
-  EXPECT_EQ(windows_device_path(0), "");
-  EXPECT_EQ(windows_device_path(-2), "");
-  EXPECT_EQ(windows_device_path(1), "\\\\.\\COM1");
-  EXPECT_EQ(windows_device_path(10), "\\\\.\\COM10");  // the plain "COM10" would not open
-  const MappedPort mapped(12, "C:\\radio.txt");
-  EXPECT_EQ(windows_device_path(12), "C:\\radio.txt");
+  auto service = make_host_serial_service(clock::host_clock());
+  EXPECT_EQ(service->default_device(1), "\\\\.\\COM1");
+  EXPECT_EQ(service->default_device(10), "\\\\.\\COM10");  // the plain "COM10" would not open
+  const auto device = [&](int number, const PortSettings& settings) {
+    const Result<ResolvedPort> port =
+        resolve_port(number, settings, service->default_device(number));
+    return port ? port->device : port.problem();
+  };
+  EXPECT_EQ(device(0, {}), "COM0 names no serial port");
+  EXPECT_EQ(device(-2, {}), "COM-2 names no serial port");
+  EXPECT_EQ(device(12, mapped(12, "C:\\radio.txt")), "C:\\radio.txt");
 }
 
 TEST(WindowsSerialService, FileIsWrittenAsItIsAndGrowsRunByRun) {
   const std::string path = temporary_path("radio.txt");
   write_file(path, "before;");
-  const MappedPort mapped(7, path);
   for (const std::string text : {";RX;", ";FA00014111510;"}) {
-    auto service = make_host_serial_service(clock::host_clock());
-    OpenedPort opened = service->open(7, LineSettings{});
+    OpenedPort opened = open_on_host(7, mapped(7, path));
     ASSERT_EQ(opened.problem, "");
     ASSERT_NE(opened.port, nullptr);
     for (char ch : text) {
@@ -110,10 +120,10 @@ TEST(WindowsSerialService, UnusablePortSaysWhyAndGivesNoPort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.starts);
-    const MappedPort mapped(c.port < 1 ? 1 : c.port, c.device.empty() ? "nul" : c.device);
+    const PortSettings settings =
+        mapped(c.port < 1 ? 1 : c.port, c.device.empty() ? "nul" : c.device);
     clock::FakeClock clock;
-    auto service = make_host_serial_service(clock);
-    const OpenedPort opened = service->open(c.port, LineSettings{});
+    const OpenedPort opened = open_on_host(c.port, settings, clock);
     const std::string& problem = opened.problem;
     EXPECT_EQ(clock.now, 0) << "no waiting";
     EXPECT_EQ(opened.port, nullptr);
@@ -129,7 +139,6 @@ TEST(WindowsSerialService, UnusablePortSaysWhyAndGivesNoPort) {
 TEST(WindowsSerialService, WaitsForAPortThatIsLetGo) {
   const std::string path = temporary_path("held.txt");
   write_file(path, "");
-  const MappedPort mapped(3, path);
   HANDLE other = hold_exclusively(path);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   // Let go 400 ms after the first try, on the clock the service waits on.
@@ -140,8 +149,7 @@ TEST(WindowsSerialService, WaitsForAPortThatIsLetGo) {
       other = INVALID_HANDLE_VALUE;
     }
   };
-  auto service = make_host_serial_service(clock);
-  OpenedPort opened = service->open(3, LineSettings{});
+  OpenedPort opened = open_on_host(3, mapped(3, path), clock);
   EXPECT_EQ(opened.problem, "");
   EXPECT_EQ(clock.now, 400);
   for (const long slept : clock.sleeps) EXPECT_EQ(slept, lock_retry_ms);
@@ -155,12 +163,10 @@ TEST(WindowsSerialService, WaitsForAPortThatIsLetGo) {
 TEST(WindowsSerialService, GivesUpOnAPortHeldForLongerThanTenSeconds) {
   const std::string path = temporary_path("held-long.txt");
   write_file(path, "");
-  const MappedPort mapped(4, path);
   HANDLE other = hold_exclusively(path);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   clock::FakeClock clock;
-  auto service = make_host_serial_service(clock);
-  const OpenedPort opened = service->open(4, LineSettings{});
+  const OpenedPort opened = open_on_host(4, mapped(4, path), clock);
   const std::string& problem = opened.problem;
   EXPECT_EQ(clock.now, documented_lock_wait_ms);
   const std::string starts = "COM4 (" + path + "): busy: another program is using the port (";

@@ -4,7 +4,7 @@
 
 namespace zorvik::serial {
 
-std::string windows_system_reason(unsigned long error) {
+std::string system_reason(unsigned long error) {
   char* text = nullptr;
   const DWORD length = ::FormatMessageA(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -6,6 +6,6 @@
 
 namespace zorvik::serial {
 
-std::string windows_system_reason(unsigned long error);
+std::string system_reason(unsigned long error);
 
 }  // namespace zorvik::serial

@@ -1,0 +1,89 @@
+#include "run/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zorvik::run {
+namespace {
+
+TEST(Settings, EachVariableIsReadIntoItsPlace) {
+  const Settings s = read_settings({{"PATH", "/usr/bin"},
+                                    {"ZORVIK_COM1", "/dev/ttyUSB0"},
+                                    {"ZORVIK_COM1_LINE", "9600"},
+                                    {"ZORVIK_COM12_LINE", ""},
+                                    {"ZORVIK_COM3", ""},
+                                    {"ZORVIK_CONFIRM", "1"},
+                                    {"ZORVIK_TRACE", "1"},
+                                    {"ZORVIK_STRICT", "0"},
+                                    {"TMPDIR", "/var/tmp"}},
+                                   /*ignore_case=*/false);
+  EXPECT_TRUE(s.confirm.on);
+  EXPECT_EQ(s.confirm.refusal, "");
+  EXPECT_TRUE(s.trace);
+  EXPECT_FALSE(s.strict.on);
+  EXPECT_EQ(s.strict.refusal, "");
+  ASSERT_EQ(s.ports.size(), 3u);
+  EXPECT_EQ(s.ports.at(1).device, std::optional<std::string>("/dev/ttyUSB0"));
+  EXPECT_EQ(s.ports.at(1).line, std::optional<std::string>("9600"));
+  // Set but empty is not the same as not set.
+  EXPECT_EQ(s.ports.at(3).device, std::optional<std::string>(""));
+  EXPECT_EQ(s.ports.at(3).line, std::nullopt);
+  EXPECT_EQ(s.ports.at(12).device, std::nullopt);
+  EXPECT_EQ(s.ports.at(12).line, std::optional<std::string>(""));
+}
+
+TEST(Settings, NothingSetGivesTheDefaults) {
+  const Settings s = read_settings({{"HOME", "/root"}}, false);
+  EXPECT_FALSE(s.confirm.on);
+  EXPECT_EQ(s.confirm.refusal, "");
+  EXPECT_FALSE(s.trace);
+  EXPECT_FALSE(s.strict.on);
+  EXPECT_TRUE(s.ports.empty());
+  EXPECT_TRUE(s.warnings.empty());
+}
+
+TEST(Settings, NamesOnlyAsTheHostSpellsThemAndTheFirstOfTwoCounts) {
+  const std::vector<Variable> environment = {{"zorvik_com2", "/dev/a"},
+                                             {"ZORVIK_COM2", "/dev/b"},
+                                             {"ZORVIK_COM2", "/dev/c"},
+                                             {"ZORVIK_COM02", "/dev/d"},
+                                             {"Zorvik_Confirm", "1"}};
+  const Settings exact = read_settings(environment, false);
+  EXPECT_EQ(exact.ports.at(2).device, std::optional<std::string>("/dev/b"));
+  EXPECT_FALSE(exact.confirm.on);
+  EXPECT_EQ(exact.ports.size(), 1u);
+  const Settings any_case = read_settings(environment, true);
+  EXPECT_EQ(any_case.ports.at(2).device, std::optional<std::string>("/dev/a"));
+  EXPECT_TRUE(any_case.confirm.on);
+}
+
+TEST(Settings, WarningsForNamesMeantForUsAndRefusalsForSwitchValues) {
+  const Settings s = read_settings({{"ZORVIK_COM", "/dev/x"},
+                                    {"ZORVIK_CONFIRM", "maybe"},
+                                    {"ZORVIK_STRICT", "yes"},
+                                    {"ZORVIK_TRACE", "yes"}},
+                                   false);
+  ASSERT_EQ(s.warnings.size(), 1u);
+  EXPECT_EQ(s.warnings[0],
+            "warning: ZORVIK_COM is not a setting zorvik knows; did you mean ZORVIK_COM1?");
+  EXPECT_FALSE(s.confirm.on);
+  EXPECT_NE(s.confirm.refusal, "");
+  EXPECT_TRUE(s.strict.on);
+  EXPECT_FALSE(s.trace) << "only 1 turns the trace on";
+}
+
+TEST(Settings, TheEnvironmentsEntriesSplitAtTheirFirstEqualsSign) {
+  char a[] = "ZORVIK_COM1=socket://[::1]:7000";
+  char b[] = "=C:=C:\\zorvik";
+  char c[] = "EMPTY=";
+  char d[] = "BARE";
+  char* envp[] = {a, b, c, d, nullptr};
+  const std::vector<Variable> expected = {
+      {"ZORVIK_COM1", "socket://[::1]:7000"}, {"=C:", "C:\\zorvik"}, {"EMPTY", ""}, {"BARE", ""}};
+  EXPECT_EQ(environment_variables(envp), expected);
+  EXPECT_TRUE(environment_variables(nullptr).empty());
+}
+
+}  // namespace
+}  // namespace zorvik::run
