@@ -226,10 +226,15 @@ elif ! command -v rigctl >/dev/null || [ ! -x "$radio" ]; then
   echo "network: rigctl or the virtual radio $radio is missing; rows skipped"
 else
   ser2net_path=$(command -v ser2net || echo /usr/sbin/ser2net)
+  # A radio for each form, so that no run waits for ser2net to hand one
+  # device over from one of its ports to the other (some 20 ms).
   net_link="$work/net-radio"
-  "$radio" --link "$net_link" >"$work/net-radio.out" 2>"$work/net-radio.err" &
-  pids+=($!)
-  for _ in $(seq 100); do [ -e "$net_link" ] && break; sleep 0.05; done
+  telnet_link="$work/net-radio-rfc2217"
+  for link in "$net_link" "$telnet_link"; do
+    "$radio" --link "$link" >"$link.out" 2>"$link.err" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.05; done
+  done
   raw_port=$(free_port)
   telnet_port=$(free_port)
   cat >"$work/ser2net.yaml" <<YAML
@@ -238,11 +243,11 @@ connection: &raw
   connector: serialdev,$net_link,4800n81,local
 connection: &rfc2217
   accepter: telnet(rfc2217),tcp,127.0.0.1,$telnet_port
-  connector: serialdev,$net_link,4800n81,local
+  connector: serialdev,$telnet_link,4800n81,local
 YAML
   "$ser2net_path" -n -u -P "$work/ser2net.pid" -c "$work/ser2net.yaml" >"$work/ser2net.log" 2>&1 &
   pids+=($!)
-  if [ ! -e "$net_link" ] || ! await_listening "$raw_port" || ! await_listening "$telnet_port"; then
+  if [ ! -e "$net_link" ] || [ ! -e "$telnet_link" ] || ! await_listening "$raw_port" || ! await_listening "$telnet_port"; then
     echo "network: the virtual radio or ser2net did not start; rows skipped"
   else
     net_runs=${NET_RUNS:-$(((runs + 9) / 10))}

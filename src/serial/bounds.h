@@ -40,7 +40,13 @@ inline constexpr int connect_bound_ms = 2000;
 
 // How often a port that is turned away as busy is tried again, until
 // lock_wait_ms: each try is a new connection for the server to refuse, so
-// not as often as a local lock is.
+// not as often as a local lock is. The first pause is short, each later one
+// twice the one before, up to busy_retry_ms: a server hands a device over
+// soon after its last client has gone (ser2net 4.3 turns a client of a
+// second port on the same device away for some 20 ms after the first
+// client's connection has closed), and a port held by a session stays held
+// for seconds.
+inline constexpr int busy_first_retry_ms = 5;
 inline constexpr int busy_retry_ms = 100;
 
 // How long the few bytes of a telnet reply or of the line settings may wait

@@ -19,6 +19,21 @@ constexpr std::size_t most_kept = 4096;
 // kept to judge it by: far more than a line of the server's.
 constexpr std::size_t most_said = 256;
 
+// The pauses between tries at a port that is turned away as busy: short at
+// first, each twice the one before, up to busy_retry_ms.
+class RetryPause {
+ public:
+  int next() const { return next_; }
+  int take() {
+    const int pause = next_;
+    next_ = std::min(2 * next_, busy_retry_ms);
+    return pause;
+  }
+
+ private:
+  int next_ = busy_first_retry_ms;
+};
+
 // A connection set up, or why there is none.
 struct Connected {
   std::unique_ptr<Connection> connection;
@@ -30,7 +45,7 @@ struct Connected {
 // while the server turns us away, until `busy_deadline`.
 Connected connect_until_let_in(Network& network, const NetworkAddress& address,
                                const LineSettings& line, clock::Clock& clock,
-                               const clock::Deadline& busy_deadline) {
+                               const clock::Deadline& busy_deadline, RetryPause& pause) {
   std::string last_problem;
   for (;;) {
     Connected connected;
@@ -46,11 +61,11 @@ Connected connect_until_let_in(Network& network, const NetworkAddress& address,
     // Once the port was said to be busy, that is what the run reports.
     if (last_problem.rfind(busy(), 0) != 0) last_problem = connected.set_up.problem;
     connected.connection.reset();
-    if (busy_deadline.left_ms() <= busy_retry_ms) {
+    if (busy_deadline.left_ms() <= pause.next()) {
       connected.set_up = {SetUp::Kind::failed, last_problem, {}};
       return connected;
     }
-    clock.sleep_ms(busy_retry_ms);
+    clock.sleep_ms(pause.take());
   }
 }
 
@@ -255,13 +270,13 @@ class NetworkPort final : public Port {
   // wait for a busy port, and sends all that went on the refused connection.
   bool reconnect() {
     for (;;) {
-      if (busy_deadline_.left_ms() <= busy_retry_ms) {
+      if (busy_deadline_.left_ms() <= pause_.next()) {
         fail(busy());
         return false;
       }
-      clock_.sleep_ms(busy_retry_ms);
+      clock_.sleep_ms(pause_.take());
       Connected connected =
-          connect_until_let_in(*network_, address_, line_, clock_, busy_deadline_);
+          connect_until_let_in(*network_, address_, line_, clock_, busy_deadline_, pause_);
       if (connected.set_up.kind != SetUp::Kind::ready) {
         fail(connected.set_up.problem);
         return false;
@@ -343,7 +358,8 @@ class NetworkPort final : public Port {
   LineSettings line_;  // the remote line's, or the one assumed for it
   clock::Clock& clock_;
   clock::Deadline busy_deadline_;  // the end of the wait for a busy port
-  std::string waiting_;            // the radio's bytes, from `taken_` on not yet taken
+  RetryPause pause_;
+  std::string waiting_;  // the radio's bytes, from `taken_` on not yet taken
   std::size_t taken_ = 0;
   bool ours_;             // the connection is known to be ours
   std::string said_;      // what the server sent while it was not
@@ -381,7 +397,9 @@ Result<std::unique_ptr<Port>> open_network_port(const ResolvedPort& port,
   }
 
   const clock::Deadline busy_deadline(clock, lock_wait_ms);
-  Connected connected = connect_until_let_in(network, address, port.line, clock, busy_deadline);
+  RetryPause pause;
+  Connected connected =
+      connect_until_let_in(network, address, port.line, clock, busy_deadline, pause);
   if (connected.set_up.kind != SetUp::Kind::ready) return Failure{connected.set_up.problem};
   return std::unique_ptr<Port>(std::make_unique<NetworkPort>(
       std::move(connected), network_pointer, address, port.line, clock, busy_deadline));
