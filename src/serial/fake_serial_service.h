@@ -25,6 +25,7 @@ struct FakeLine {
   std::string failure = "Input/output error";  // Port::error() after a failed write
   std::string waiting;                         // bytes from the radio, not yet taken
   int busy_drains = 0;                         // drains that time out before one is done
+  std::string finish_failure;  // finish() fails with this Port::error(); "": it is done
   // The radio's replies, in order: once all that was written ends with the
   // first one's `first`, its `second` joins `waiting` and the next is due.
   std::deque<std::pair<std::string, std::string>> replies;
@@ -34,7 +35,8 @@ struct FakeLine {
   LineSettings opened_line{0, 0, Parity::none, 0};
   bool open = false;  // a port is open and not yet closed
   std::string sent;
-  std::string calls;  // one letter per call: w(rite), t(ake), r(ead), d(rain)
+  std::string calls;  // one letter per call: w(rite), t(ake), r(ead), d(rain), f(inish),
+                      // F (finish, answered)
   std::size_t attempts = 0;
   std::vector<int> read_bounds;  // the bound of each read, in order
 };
@@ -87,6 +89,12 @@ class FakePort final : public Port {
       return LineStatus::timed_out;
     }
     return LineStatus::done;
+  }
+  LineStatus finish(bool answered) override {
+    line_.calls += answered ? 'F' : 'f';
+    if (line_.finish_failure.empty()) return LineStatus::done;
+    error_ = line_.finish_failure;
+    return LineStatus::failed;
   }
   const std::string& error() const override { return error_; }
 
