@@ -229,9 +229,11 @@ TEST(RigctldEndToEnd, ARigctldThatStopsAnsweringFailsTheRunWithinTheSendBound) {
   station.rigctld.signal(SIGCONT);
   EXPECT_FALSE(zorvik.timed_out);
   EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
-  EXPECT_NE(zorvik.err.find("cannot send: rigctld did not reply within 2032 ms: is its radio "
-                            "connected?\n"),
-            std::string::npos)
+  // Within what was left of the text's deadline (2032 ms) when the text
+  // went to rigctld.
+  const std::size_t said = zorvik.err.find("cannot send: rigctld did not reply within ");
+  EXPECT_NE(said, std::string::npos) << zorvik.err;
+  EXPECT_NE(zorvik.err.find(" ms: is its radio connected?\n", said), std::string::npos)
       << zorvik.err;
 }
 

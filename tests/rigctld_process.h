@@ -3,10 +3,11 @@
 // one radio's serial port (the virtual radio's link) as a TS-440 (model
 // 2002) at 4800 baud, on a free loopback port. Every wait is bounded.
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "background_server.h"
 
 namespace zorvik::test_support {
 
@@ -22,7 +23,7 @@ class RigctldProcess {
   RigctldProcess(const RigctldProcess&) = delete;
   RigctldProcess& operator=(const RigctldProcess&) = delete;
 
-  bool started() const { return started_; }
+  bool started() const { return server_ && server_->started(); }
   int port() const { return port_; }
 
   // The name zorvik is given: "rigctld://127.0.0.1:PORT".
@@ -39,12 +40,9 @@ class RigctldProcess {
   static constexpr int stop_timeout_ms = 5000;
 
  private:
-  pid_t pid_ = -1;
   int port_ = 0;
-  bool started_ = false;
   std::string directory_;  // its HOME, and its log
-  std::string log_path_;
-  std::string log_;
+  std::unique_ptr<BackgroundServer> server_;
 };
 
 // The full path of rigctld, or "" when it is not installed.

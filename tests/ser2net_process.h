@@ -4,9 +4,10 @@
 // port, raw or as telnet with RFC 2217, from a configuration file of its own
 // in a fresh temporary directory. Every wait is bounded.
 
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+#include "background_server.h"
 
 namespace zorvik::test_support {
 
@@ -23,7 +24,7 @@ class Ser2netProcess {
   Ser2netProcess(const Ser2netProcess&) = delete;
   Ser2netProcess& operator=(const Ser2netProcess&) = delete;
 
-  bool started() const { return started_; }
+  bool started() const { return server_ && server_->started(); }
   int port() const { return port_; }
 
   // The name zorvik is given: "socket://127.0.0.1:PORT" or "rfc2217://...".
@@ -41,22 +42,13 @@ class Ser2netProcess {
 
  private:
   Form form_;
-  pid_t pid_ = -1;
   int port_ = 0;
-  bool started_ = false;
   std::string directory_;
   std::string configuration_;
-  std::string log_;
+  std::unique_ptr<BackgroundServer> server_;
 };
 
 // The full path of the ser2net program, or "" when it is not installed.
 std::string ser2net_program();
-
-// Whether a socket listens on 127.0.0.1:`port`, from the kernel's table:
-// connecting to find out would make a server open its device.
-bool listening_on_loopback(int port);
-
-// A loopback TCP port that nothing listens on now.
-int free_loopback_port();
 
 }  // namespace zorvik::test_support

@@ -15,7 +15,7 @@ std::string two_digits(int channel) {
 }
 
 // Where the radio is: "VFO A", "VFO B" or "memory channel 05".
-std::string where(const Status& status) {
+std::string where(const RadioStatus& status) {
   switch (status.function) {
     case 0:
       return "VFO A";
@@ -46,7 +46,7 @@ std::string switch_words(const char* name, bool actual) {
 }
 
 // The first thing the answer shows differently from `expected`, if any.
-std::optional<std::string> difference(const Expected& expected, const Status& status) {
+std::optional<std::string> difference(const Expected& expected, const RadioStatus& status) {
   if (expected.function && status.function != *expected.function) {
     return "the radio is on " + where(status) + ", not " + function_words(*expected.function);
   }
@@ -85,7 +85,7 @@ bool expects_anything(const Expected& e) {
 
 // Adds what a step should have made of the radio's state before it. While
 // the radio scans its dial moves by itself, so a step cannot be measured.
-void add_step(Step step, const Status& before, Expected& expected) {
+void add_step(Step step, const RadioStatus& before, Expected& expected) {
   if (before.scanning) return;
   switch (step) {
     case Step::none:

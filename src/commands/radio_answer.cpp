@@ -80,7 +80,7 @@ std::vector<std::string> FrameReader::take(std::string_view bytes) {
   return frames;
 }
 
-std::optional<Status> read_status(std::string_view frame) {
+std::optional<RadioStatus> read_status(std::string_view frame) {
   constexpr std::size_t length = 38;
   if (frame.size() != length || frame.substr(0, 2) != "IF" || frame.back() != ';') {
     return std::nullopt;
@@ -106,7 +106,7 @@ std::optional<Status> read_status(std::string_view frame) {
   if (!rit || !xit || !transmitting || !mode || !function || !scanning || !split) {
     return std::nullopt;
   }
-  Status status;
+  RadioStatus status;
   status.hz = digits_value(hz);
   const int size = static_cast<int>(digits_value(offset));
   status.offset_hz = sign == '-' ? -size : size;
@@ -152,7 +152,7 @@ bool is_status_answer(std::string_view frame) {
   return frame.size() > 3 && frame.substr(0, 2) == "IF" && frame.back() == ';';
 }
 
-std::string status_lines(const Status& status) {
+std::string status_lines(const RadioStatus& status) {
   static const char* const functions[] = {"vfo_a", "vfo_b", "memory"};
   const auto flag = [](bool on) { return on ? "1" : "0"; };
   std::string lines;

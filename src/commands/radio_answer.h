@@ -32,7 +32,7 @@ class FrameReader {
 };
 
 // The fields of the TS-440's IF answer, as the radio reports them.
-struct Status {
+struct RadioStatus {
   std::uint64_t hz = 0;  // the dial frequency
   int offset_hz = 0;     // the RIT/XIT offset
   bool rit = false;
@@ -53,7 +53,7 @@ struct Status {
 // (0/1), [33..36] not read. A field not read holds blanks on a TS-440 and
 // digits on later radios, and either is accepted. Any other frame, even one
 // character off, gives nothing: its fields are never guessed at.
-std::optional<Status> read_status(std::string_view frame);
+std::optional<RadioStatus> read_status(std::string_view frame);
 
 // The Hz of an FA or FB answer (`name` "FA" or "FB"): the name, exactly
 // eleven digits and ";". Anything else gives nothing.
@@ -71,7 +71,7 @@ bool is_status_answer(std::string_view frame);
 // frequency_hz, mode (LSB, USB, CW, FM, AM, FSK, or the radio's digit),
 // function (vfo_a, vfo_b, memory, or the digit), channel, transmitting, rit,
 // xit (0/1), offset_hz (signed), split, scan (0/1).
-std::string status_lines(const Status& status);
+std::string status_lines(const RadioStatus& status);
 
 // 14111510 Hz as "14111.510 kHz".
 std::string khz_text(std::uint64_t hz);

@@ -79,7 +79,7 @@ TEST(AnswerFrames, EndlessJunkWithoutASemicolonIsDropped) {
 TEST(StatusAnswer, ReadsTheVirtualRadiosAnswers) {
   const struct {
     const char* frame;
-    Status status;
+    RadioStatus status;
   } cases[] = {
       {at_start, {14'000'000, 0, false, false, 0, false, 2, 0, false, false}},
       {rit_scan_cw, {14'111'510, 20, true, false, 9, false, 3, 0, true, false}},

@@ -41,6 +41,19 @@ bool starts_with(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
 
+// Whether `name` starts with ZORVIK_ (in any case when `ignore_case`): the
+// one look that every other variable of the environment gets, so it makes
+// no copy.
+bool meant_for_us(std::string_view name, bool ignore_case) {
+  if (name.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = name[i];
+    if (ignore_case && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
 // The port number to suggest: the first digits typed, without leading
 // zeros, when they make one; else 1.
 std::string suggested_port(std::string_view name) {
@@ -71,6 +84,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 }  // namespace
 
 std::optional<SettingName> setting_name(std::string_view name, bool ignore_case) {
+  if (!meant_for_us(name, ignore_case)) return std::nullopt;
   const std::string folded = ignore_case ? upper(name) : std::string(name);
   const std::string_view n = folded;
   if (n == confirm_name) return SettingName{SettingName::Kind::confirm, 0};
@@ -98,8 +112,8 @@ std::vector<std::string> unknown_setting_warnings(const std::vector<std::string_
                                                   bool ignore_case) {
   std::vector<std::string> warnings;
   for (const std::string_view name : names) {
+    if (!meant_for_us(name, ignore_case) || is_known_setting(name, ignore_case)) continue;
     const std::string folded = ignore_case ? upper(name) : std::string(name);
-    if (!starts_with(folded, prefix) || is_known_setting(name, ignore_case)) continue;
     const std::string port = suggested_port(name);
     // In order of preference when two are as near.
     const std::string candidates[] = {

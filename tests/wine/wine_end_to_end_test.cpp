@@ -366,7 +366,7 @@ TEST(WineEndToEnd, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
   WineRadio& radio = com1();
   ASSERT_TRUE(radio.safe_to_run());
   radio.pty().received();
-  const FilledFifo errors(0);
+  FilledFifo errors(0);
   ASSERT_TRUE(errors.ready());
 
   Environment unknown;
@@ -379,7 +379,9 @@ TEST(WineEndToEnd, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
   options.timeout_ms = 30000;
   const ChildResult r = run_child("/bin/sh", options);
   EXPECT_FALSE(r.timed_out) << "held by standard error";
-  EXPECT_EQ(r.exit_status, 0) << how_it_ended(r);
+  // What reached standard error before it was full, after the filling.
+  EXPECT_EQ(r.exit_status, 0) << how_it_ended(r) << "\nstandard error: "
+                              << errors.read_all().substr(errors.fill().size());
   EXPECT_EQ(r.out, "Command sent to radio = ;RX;");
   EXPECT_EQ(radio.pty().received(), ";RX;");
 }

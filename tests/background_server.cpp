@@ -1,0 +1,125 @@
+#include "background_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace zorvik::test_support {
+
+namespace {
+
+void pause_ms(long ms) {
+  timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+BackgroundServer::BackgroundServer(const GuardedExec& command, std::string log_path, int port,
+                                   int start_timeout_ms)
+    : log_path_(std::move(log_path)) {
+  const int log = open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (log < 0) return;
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int null = open("/dev/null", O_RDONLY);
+    dup2(null, 0);
+    dup2(log, 1);
+    dup2(log, 2);
+    command.exec();
+  }
+  close(log);
+  if (pid_ < 0) return;
+  const long long deadline = now_ms() + start_timeout_ms;
+  while (now_ms() < deadline) {
+    if (listening_on_loopback(port)) {
+      started_ = true;
+      return;
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      log_ = file_text(log_path_);
+      return;
+    }
+    pause_ms(5);
+  }
+}
+
+BackgroundServer::~BackgroundServer() { stop(SIGKILL, 0); }
+
+void BackgroundServer::signal(int signal) {
+  if (pid_ > 0) kill(pid_, signal);
+}
+
+std::string BackgroundServer::stop(int signal, int stop_timeout_ms) {
+  if (pid_ > 0) {
+    kill(pid_, signal);
+    kill(pid_, SIGCONT);
+    const long long deadline = now_ms() + stop_timeout_ms;
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) != pid_) {
+      if (now_ms() >= deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        break;
+      }
+      pause_ms(5);
+    }
+    pid_ = -1;
+    log_ = file_text(log_path_);
+  }
+  return log_;
+}
+
+bool listening_on_loopback(int port) {
+  std::ifstream table("/proc/net/tcp");
+  char wanted[32];
+  std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (local == wanted && state == "0A") return true;  // TCP_LISTEN
+  }
+  return false;
+}
+
+int free_loopback_port() {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = 0;
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  close(fd);
+  return port;
+}
+
+}  // namespace zorvik::test_support

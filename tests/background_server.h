@@ -1,0 +1,56 @@
+#pragma once
+// A server program run in the background for end-to-end tests (ser2net,
+// rigctld): its input is /dev/null and its output goes to a log file; it is
+// waited for until it listens on a loopback port, and stopped within a
+// bound. Every wait is bounded.
+
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+
+#include "child_process.h"
+
+namespace zorvik::test_support {
+
+class BackgroundServer {
+ public:
+  // Starts `command` with its output in `log_path`, and waits at most
+  // `start_timeout_ms` until something listens on loopback `port`;
+  // `started()` tells whether it did (when it ended first, `log()` says
+  // why).
+  BackgroundServer(const GuardedExec& command, std::string log_path, int port,
+                   int start_timeout_ms);
+  // Kills it if it still runs.
+  ~BackgroundServer();
+  BackgroundServer(const BackgroundServer&) = delete;
+  BackgroundServer& operator=(const BackgroundServer&) = delete;
+
+  bool started() const { return started_; }
+
+  // Sends it `signal` (SIGSTOP: a server that stops answering) and goes on.
+  void signal(int signal);
+
+  // Ends it with `signal` (continuing it, should it be stopped, so that it
+  // acts on it) and waits at most `stop_timeout_ms` (then kills it) until
+  // it has gone; returns what it printed.
+  std::string stop(int signal, int stop_timeout_ms);
+
+  // What it printed, once it has gone.
+  const std::string& log() const { return log_; }
+
+ private:
+  pid_t pid_ = -1;
+  bool started_ = false;
+  std::string log_path_;
+  std::string log_;
+};
+
+// Whether a socket listens on 127.0.0.1:`port`, from the kernel's table:
+// connecting to find out would make a server open its device.
+bool listening_on_loopback(int port);
+
+// A loopback TCP port that nothing listens on now.
+int free_loopback_port();
+
+}  // namespace zorvik::test_support
