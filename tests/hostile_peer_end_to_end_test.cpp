@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -176,10 +175,12 @@ TEST(HostilePeer, AServerThatClosesAfterThreeCharactersFailsTheRunAtOnce) {
     EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
     // How many went onto the connection before its end was seen: at least
     // the three the server took.
-    std::smatch found;
-    const std::regex closed("cannot send: the connection closed after ([0-9]+) of 15 characters\n");
-    ASSERT_TRUE(std::regex_search(zorvik.err, found, closed)) << zorvik.err;
-    const int taken = std::stoi(found[1]);
+    const std::string head = "cannot send: the connection closed after ";
+    const std::size_t at = zorvik.err.find(head);
+    ASSERT_NE(at, std::string::npos) << zorvik.err;
+    std::size_t digits = 0;
+    const int taken = std::stoi(zorvik.err.substr(at + head.size()), &digits);
+    EXPECT_EQ(zorvik.err.substr(at + head.size() + digits), " of 15 characters\n");
     EXPECT_GE(taken, 3);
     EXPECT_LE(taken, 15);
     // Not tried again: the server took part of the text.

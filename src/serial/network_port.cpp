@@ -285,6 +285,7 @@ class NetworkPort final : public Port {
       framing_ = std::move(connected.framing);
       refused_ = false;
       said_.clear();
+      received_ = 0;
       if (connection_->send(unproven_, control_bound_ms) == LineStatus::done) return true;
       pump_all();
       if (!refused_) {
@@ -294,8 +295,8 @@ class NetworkPort final : public Port {
     }
   }
 
-  // Takes all the server has sent by now, so that a flood is met whole,
-  // never more than the cap on what may come unasked.
+  // Takes all the server has sent by now, so that a flood is met at once,
+  // but never more than the cap on what a server may send.
   void pump_all() {
     while (!flooded() && !refused_ && pump(0) == LineStatus::done) {
     }
@@ -366,7 +367,7 @@ class NetworkPort final : public Port {
   std::string unproven_;  // what was sent on it meanwhile
   bool refused_ = false;  // the server has turned this connection away
   std::size_t written_ = 0;
-  std::size_t received_ = 0;  // bytes that came from the server
+  std::size_t received_ = 0;  // bytes that came over the connection
   bool failed_ = false;
   bool finished_ = false;
   std::string error_;
