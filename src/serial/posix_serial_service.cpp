@@ -418,9 +418,11 @@ class PosixDevicePort final : public Port {
 
 // Opens `path` for reading and writing: no controlling terminal, and no
 // wait on carrier detect. A device that another program holds exclusively
-// (EBUSY) is tried again until `deadline`; a name that is not there yet is
-// a dry run into a new file.
-Result<Descriptor> open_path(const std::string& path, const clock::Deadline& deadline) {
+// (EBUSY) is tried again until `deadline`. A name that is not there is a
+// dry run into a new file when `new_file` says one may be made (file:PATH),
+// else a name not found, with a hint at what may have been meant.
+Result<Descriptor> open_path(const std::string& path, bool new_file,
+                             const clock::Deadline& deadline) {
   constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   int fd;
   for (;;) {
@@ -429,6 +431,9 @@ Result<Descriptor> open_path(const std::string& path, const clock::Deadline& dea
     if (errno == EINTR) continue;
     if (errno != EBUSY || deadline.passed()) break;
     deadline.clock().sleep_ms(lock_retry_ms);
+  }
+  if (errno == ENOENT && !new_file) {
+    return Failure{cannot_open(system_reason(ENOENT)) + missing_path_hint(path)};
   }
   if (errno == ENOENT) {
     fd = create_dry_run_file(path, open_flags);
@@ -457,7 +462,7 @@ class PosixSerialService final : public SerialService {
 
   Result<std::unique_ptr<Port>> open_device(const ResolvedPort& port) override {
     const clock::Deadline deadline(clock(), lock_wait_ms);
-    Result<Descriptor> opened = open_path(port.device, deadline);
+    Result<Descriptor> opened = open_path(port.device, port.new_file, deadline);
     if (!opened) return Failure{opened.problem()};
     Descriptor fd = above_standard_streams(std::move(*opened));
     if (!fd) return Failure{cannot_open(system_reason(errno))};
