@@ -163,7 +163,12 @@ HANDLE open_exclusively(const std::string& path, bool new_file, const clock::Dea
 }
 
 // A communications device, or any other path that takes bytes (a file,
-// NUL, a pipe), which is written as it is, with no line settings.
+// NUL, a pipe), which is written as it is, with no line settings. It is
+// held from opening to closing, the operator's dialogue included (let_go
+// keeps it): Windows lets one handle at a time open a COM port, so another
+// run could only have it if this one closed it, and closing a port lowers
+// DTR and RTS, which an interface may key the transmitter from or take its
+// power from, until the next open sets them again.
 class WindowsDevicePort final : public Port {
  public:
   WindowsDevicePort(Handle handle, Handle done, Handle run_lock, bool line, bool rtscts,
