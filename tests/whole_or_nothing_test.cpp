@@ -285,16 +285,19 @@ TEST(OneLockPerDevice, AnOperatorAtTheMenuOrAPromptKeepsNoRunWaiting) {
     std::vector<std::string> args;
     const char* asked;
     const char* replies;
+    bool traced;  // ZORVIK_TRACE=1: the traced port is let go the same
   } cases[] = {
-      {{"1"}, "Make your selection: ", "5\n14111.510\n"},
-      {{"1", "5"}, "Enter desired frequency in Khz i.e. 14111.510: ", "14111.510\n"},
+      {{"1"}, "Make your selection: ", "5\n14111.510\n", false},
+      {{"1", "5"}, "Enter desired frequency in Khz i.e. 14111.510: ", "14111.510\n", false},
+      {{"1"}, "Make your selection: ", "5\n14111.510\n", true},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.asked);
+    SCOPED_TRACE(std::string(c.asked) + (c.traced ? " (traced)" : ""));
     PseudoTerminal radio;
     ChildOptions first;
     first.args = c.args;
     first.environment = {{"ZORVIK_COM1", radio.path()}, {"ZORVIK_COM1_LINE", "9600"}};
+    if (c.traced) first.environment.emplace_back("ZORVIK_TRACE", "1");
     first.keep_input_open = true;
     RunningChild a(zorvik_binary(), first);
     ASSERT_TRUE(a.wait_for(c.asked, 10000));
@@ -317,7 +320,9 @@ TEST(OneLockPerDevice, AnOperatorAtTheMenuOrAPromptKeepsNoRunWaiting) {
     a.send_input(c.replies);
     const ChildResult result = a.finish();
     EXPECT_EQ(result.exit_status, 0) << how_it_ended(result) << "\n" << result.err;
-    EXPECT_EQ(result.err, "");
+    if (!c.traced) {
+      EXPECT_EQ(result.err, "");
+    }
     EXPECT_EQ(radio.received(), ";FA00014111510;");
     const termios after_a = radio.settings();
     EXPECT_EQ(cfgetospeed(&after_a), B9600) << "the text went out on another run's line";
