@@ -2,6 +2,7 @@
 
 #include "serial/bounds.h"
 #include "serial/open_port.h"
+#include "serial/port_problems.h"
 
 namespace zorvik::serial {
 
@@ -11,6 +12,22 @@ Result<> SerialLink::open_port(int port, const PortSettings& settings) {
   port_ = std::move(opened->port);
   line_ = opened->resolved.line;
   where_ = opened->resolved.where();
+  return Done{};
+}
+
+void SerialLink::let_go() {
+  if (!port_ || let_go_) return;
+  port_->let_go();
+  let_go_ = true;
+}
+
+Result<> SerialLink::take_back() {
+  if (!port_ || !let_go_) return Done{};
+  let_go_ = false;
+  if (Result<> back = port_->take_back(); !back) {
+    port_.reset();
+    return Failure{at_port(where_, back.problem())};
+  }
   return Done{};
 }
 
