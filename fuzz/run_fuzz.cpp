@@ -130,9 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
   }
 
+  // `--status N` sends no control text: it asks the radio for its status,
+  // within bounds of real time that would make each such input last
+  // seconds. Its reading of answers is tested beside the code.
+  if (words.size() == 2 && words[0] == "--status") return 0;
+
   zorvik::fuzz::FuzzTerminal terminal(rest);
   FakeSerialService serial(behaviour);
   const int status = zorvik::run::run(words, terminal, serial);
+
 
   check(status == zorvik::run::exit_sent || status == zorvik::run::exit_failed ||
         status == zorvik::run::exit_no_such_command);

@@ -139,6 +139,8 @@ StartedChild start_child(const std::string& program, const ChildOptions& options
                              static_cast<rlim_t>(options.address_space_limit)};
   const char* terminal =
       options.controlling_terminal.empty() ? nullptr : options.controlling_terminal.c_str();
+  const char* folder =
+      options.working_directory.empty() ? nullptr : options.working_directory.c_str();
   {
     const std::lock_guard<std::mutex> hold(spawn_mutex);
     for (int fd = 0; fd < 3; ++fd) {
@@ -182,6 +184,7 @@ StartedChild start_child(const std::string& program, const ChildOptions& options
         if (fd < 0 || ioctl(fd, TIOCSCTTY, 0) != 0) _exit(125);
         close(fd);
       }
+      if (folder != nullptr && chdir(folder) != 0) _exit(125);
       if (options.file_size_limit >= 0 && setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(125);
       if (options.address_space_limit >= 0 && setrlimit(RLIMIT_AS, &address_space) != 0) {
         _exit(125);

@@ -50,6 +50,7 @@ struct ChildOptions {
   // A terminal (its path) that the child takes as its controlling terminal
   // in a session of its own, so that /dev/tty names it; "" for none.
   std::string controlling_terminal;
+  std::string working_directory;  // where the child runs; "" for where the test runs
   bool as_nobody = false;         // drop root for the run (uid/gid 65534)
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1 leaves it
   long address_space_limit = -1;  // RLIMIT_AS in bytes; -1 leaves it

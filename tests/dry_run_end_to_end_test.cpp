@@ -1,5 +1,7 @@
-// Dry runs into a file that is not there yet: the built program makes it,
-// except under /dev and through a link that leads nowhere.
+// Dry runs into a file that is not there yet: the built program makes it
+// when the port is named file:PATH, except under /dev and through a link
+// that leads nowhere. A path that is not there and not asked to be made is
+// a name not found, with a hint at what may have been meant.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -40,7 +42,7 @@ TEST(DryRunEndToEnd, ANewFileIsMadeWithTheUmasksModeAndGrowsRunByRun) {
     const std::string file = scratch.path() + "/radio.txt";
     {
       const Umask set(mask);
-      const ChildResult r = zorvik_on(file, {"1", "5", "7050"});
+      const ChildResult r = zorvik_on("file:" + file, {"1", "5", "7050"});
       EXPECT_EQ(r.exit_status, 0) << r.err;
       EXPECT_EQ(r.err, "");
       EXPECT_EQ(r.out, "Command sent to radio = ;FA00007050000;");
@@ -49,8 +51,10 @@ TEST(DryRunEndToEnd, ANewFileIsMadeWithTheUmasksModeAndGrowsRunByRun) {
     ASSERT_EQ(lstat(file.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 07777, 0666 & ~mask);
-    EXPECT_EQ(zorvik_on(file, {"1", "2"}).exit_status, 0);
-    EXPECT_EQ(file_contents(file), ";FA00007050000;;RX;");
+    // Once there, the file is appended to, named either way.
+    EXPECT_EQ(zorvik_on("file:" + file, {"1", "2"}).exit_status, 0);
+    EXPECT_EQ(zorvik_on(file, {"1", "3"}).exit_status, 0);
+    EXPECT_EQ(file_contents(file), ";FA00007050000;;RX;;TX;");
   }
 }
 
@@ -75,7 +79,7 @@ TEST(DryRunEndToEnd, NothingIsMadeWhereTheNameCannotBeAFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
-    const ChildResult r = zorvik_on(c.path, {"1", "2"});
+    const ChildResult r = zorvik_on("file:" + c.path, {"1", "2"});
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, "zorvik: COM1 (" + c.path + "): " + not_found + "\n");
     EXPECT_FALSE(exists(c.never_made));
@@ -91,10 +95,50 @@ TEST(DryRunEndToEnd, AFolderThatMayNotBeWrittenSaysTheFileCannotBeMade) {
   ScratchDirectory scratch;
   ASSERT_EQ(chmod(scratch.path().c_str(), 0755), 0);
   const std::string file = scratch.path() + "/radio.txt";
-  const ChildResult r = zorvik_on(file, {"1", "2"}, /*as_nobody=*/true);
+  const ChildResult r = zorvik_on("file:" + file, {"1", "2"}, /*as_nobody=*/true);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err, "zorvik: COM1 (" + file + "): cannot create: Permission denied\n");
   EXPECT_FALSE(exists(file));
+}
+
+// A mistyped device or link name is not made into a file: nothing is sent,
+// status 1, and the hint names what is there.
+TEST(DryRunEndToEnd, APathThatIsNotThereIsNotMadeUnlessAskedFor) {
+  ScratchDirectory scratch;
+  const std::string link = scratch.path() + "/ts440";
+  ASSERT_EQ(symlink("/dev/null", link.c_str()), 0);
+  const struct {
+    std::string path;
+    std::string hint;
+  } cases[] = {
+      {"null", "; did you mean /dev/null?"},
+      {scratch.path() + "/ts44", "; did you mean " + link + "?"},
+      {scratch.path() + "/radio.txt", ""},
+      {scratch.path() + "/no-folder/radio", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    ChildOptions options;
+    options.args = {"1", "5", "7050"};
+    options.environment = {{"ZORVIK_COM1", c.path}};
+    // A bare name is looked for where the run is.
+    options.working_directory = scratch.path();
+    const ChildResult r = run_child(zorvik_binary(), options);
+    EXPECT_EQ(r.exit_status, 1) << how_it_ended(r);
+    EXPECT_EQ(r.err, "zorvik: COM1 (" + c.path + "): " + not_found + c.hint + "\n");
+    std::string all_failed;
+    for (const char ch : std::string(";FA00007050000;")) {
+      all_failed += std::string(1, ch) + "Error sending: " + ch + "\n";
+    }
+    EXPECT_EQ(r.out, "Command sent to radio = " + all_failed);
+    EXPECT_FALSE(exists(c.path[0] == '/' ? c.path : scratch.path() + "/" + c.path));
+  }
+  // file: with no path names nothing.
+  const ChildResult r = zorvik_on("file:", {"1", "2"});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err,
+            "zorvik: ZORVIK_COM1=file: names no file: give file:PATH, such as "
+            "file:/tmp/radio.txt\n");
 }
 
 }  // namespace

@@ -40,7 +40,7 @@ TEST(Harness, TheCallersZorvikSettingsNeverReachARun) {
                            {"ZORVIK_COM1_LINE", "4800,8N9"},
                            {"ZORVIK_COM2", scratch.path() + "/other.txt"},
                            {"ZORVIK_COMM1", "/dev/null"}});
-  const ChildResult r = zorvik_on(file, {"1", "2"});
+  const ChildResult r = zorvik_on("file:" + file, {"1", "2"});
   EXPECT_EQ(r.exit_status, 0) << how_it_ended(r) << "\n" << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "Command sent to radio = ;RX;");

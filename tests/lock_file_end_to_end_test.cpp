@@ -158,9 +158,10 @@ TEST(LockFile, ALockFileThatIsThereIsUsedAsItIs) {
 
 // The system's lock directory cannot be written: runs lock in /tmp, never
 // in a folder of their environment's choosing. Run A holds the radio's
-// terminal by its own name at the menu; run B names it /dev/tty and has
-// another TMPDIR. Being root, B is not kept out by the terminal's exclusive
-// mode: only the shared lock file makes it wait for A.
+// terminal by its own name while its command is confirmed (a radio that
+// never answers keeps it asking for over a second); run B names it /dev/tty
+// and has another TMPDIR. Being root, B is not kept out by the terminal's
+// exclusive mode: only the shared lock file makes it wait for A.
 TEST(LockFile, RunsWithDifferentTemporaryFoldersStillMeetWhenTheLockDirectoryIsReadOnly) {
   if (!can_make_mount_namespaces()) GTEST_SKIP() << "needs root and unshare";
   PseudoTerminal radio;
@@ -173,11 +174,10 @@ TEST(LockFile, RunsWithDifferentTemporaryFoldersStillMeetWhenTheLockDirectoryIsR
 
   ChildOptions first;
   first.args =
-      in_own_lock_directory(false, plant, scratch.path() + "/mode-a", zorvik_binary(), {"1"});
-  first.environment = {{"ZORVIK_COM1", radio.path()}, {"TMPDIR", a_tmp}};
-  first.keep_input_open = true;
+      in_own_lock_directory(false, plant, scratch.path() + "/mode-a", zorvik_binary(), {"1", "2"});
+  first.environment = {{"ZORVIK_COM1", radio.path()}, {"ZORVIK_CONFIRM", "1"}, {"TMPDIR", a_tmp}};
   RunningChild a("/usr/bin/unshare", first);
-  ASSERT_TRUE(a.wait_for("Make your selection: ", 10000));
+  ASSERT_TRUE(a.wait_for(lead + ";RX;", 10000));
 
   ChildOptions second;
   second.args = in_own_lock_directory(false, plant, scratch.path() + "/mode-b", zorvik_binary(),
@@ -185,15 +185,16 @@ TEST(LockFile, RunsWithDifferentTemporaryFoldersStillMeetWhenTheLockDirectoryIsR
   second.environment = {{"ZORVIK_COM1", "/dev/tty"}, {"TMPDIR", b_tmp}};
   second.controlling_terminal = radio.path();
   RunningChild b("/usr/bin/unshare", second);
-  EXPECT_FALSE(b.wait_for(lead, 500)) << "the second run did not wait for the first";
-  EXPECT_EQ(radio.received(), "");
+  EXPECT_FALSE(b.wait_for(lead, 300)) << "the second run did not wait for the first";
 
-  a.send_input("2\n");
   const ChildResult first_result = a.finish();
   const ChildResult second_result = b.finish();
-  EXPECT_EQ(first_result.exit_status, 0) << first_result.err;
+  EXPECT_EQ(first_result.exit_status, 3) << first_result.err;
   EXPECT_EQ(second_result.exit_status, 0) << second_result.err;
-  EXPECT_EQ(radio.received(), ";RX;;FA00014111510;");
+  // A's text and its queries, then B's text, after all of them.
+  const std::string received = radio.received();
+  EXPECT_EQ(received.rfind(";RX;", 0), 0u) << received;
+  EXPECT_EQ(received.find(";FA00014111510;"), received.size() - 15) << received;
   // Nothing was made in either temporary folder.
   EXPECT_EQ(rmdir(a_tmp.c_str()), 0);
   EXPECT_EQ(rmdir(b_tmp.c_str()), 0);

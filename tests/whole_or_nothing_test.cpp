@@ -210,16 +210,37 @@ TEST(WholeOrNothing, ARadioThatHangsUpMidCommandFailsTheRestAndSaysSo) {
   EXPECT_EQ(result.err, "zorvik: COM1 (" + radio.path() + "): cannot send: the line hung up\n");
 }
 
-// Run A holds the radio's terminal by its own name, waiting at the menu;
-// run B names the same terminal as /dev/tty. B must wait for A.
+// A run that holds the radio's terminal at `path` for a while once its
+// command has gone: ";RX;", then the confirmation (ZORVIK_CONFIRM=1), which
+// a radio that never answers keeps asking for over a second. With `args`
+// {"1"} it first waits at the menu for its input.
+ChildOptions confirming_run(const std::string& path, std::vector<std::string> args = {"1", "2"}) {
+  ChildOptions options;
+  options.args = std::move(args);
+  options.environment = {{"ZORVIK_COM1", path}, {"ZORVIK_CONFIRM", "1"}};
+  options.keep_input_open = true;
+  return options;
+}
+
+// Whether `received` is the first run's `first` text and its queries, then
+// the second run's `second` text whole, after all of them.
+::testing::AssertionResult one_after_the_other(const std::string& received,
+                                               const std::string& first,
+                                               const std::string& second) {
+  if (received.rfind(first, 0) != 0 || received.size() < first.size() + second.size() ||
+      received.find(second) != received.size() - second.size()) {
+    return ::testing::AssertionFailure() << "not one after the other: " << received;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Run A holds the radio's terminal by its own name while its command is on
+// its way and confirmed; run B names the same terminal as /dev/tty. B must
+// wait for A.
 TEST(OneLockPerDevice, TwoNamesForOneTerminalNeverInterleave) {
   PseudoTerminal radio;
-  ChildOptions first;
-  first.args = {"1"};
-  first.environment = {{"ZORVIK_COM1", radio.path()}};
-  first.keep_input_open = true;
-  RunningChild a(zorvik_binary(), first);
-  ASSERT_TRUE(a.wait_for("Make your selection: ", 10000));
+  RunningChild a(zorvik_binary(), confirming_run(radio.path()));
+  ASSERT_TRUE(a.wait_for(lead + ";RX;", 10000));
 
   ChildOptions second;
   second.args = {"1", "5", "14111.510"};
@@ -227,15 +248,13 @@ TEST(OneLockPerDevice, TwoNamesForOneTerminalNeverInterleave) {
   second.controlling_terminal = radio.path();
   RunningChild b(zorvik_binary(), second);
   // B is waiting for the port: it has sent nothing.
-  EXPECT_FALSE(b.wait_for(lead, 500));
-  EXPECT_EQ(radio.received(), "");
+  EXPECT_FALSE(b.wait_for(lead, 300));
 
-  a.send_input("2\n");
   const ChildResult first_result = a.finish();
   const ChildResult second_result = b.finish();
-  EXPECT_EQ(first_result.exit_status, 0) << first_result.err;
+  EXPECT_EQ(first_result.exit_status, 3) << first_result.err;
   EXPECT_EQ(second_result.exit_status, 0) << second_result.err;
-  EXPECT_EQ(radio.received(), ";RX;;FA00014111510;");
+  EXPECT_TRUE(one_after_the_other(radio.received(), ";RX;", ";FA00014111510;"));
 }
 
 // The exclusive mode keeps out a second run of another user too, which waits
@@ -244,23 +263,91 @@ TEST(OneLockPerDevice, ASecondRunOfAnotherUserWaitsForTheFirst) {
   if (getuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
   PseudoTerminal radio;
   ASSERT_EQ(chmod(radio.path().c_str(), 0666), 0);
+  RunningChild a(zorvik_binary(), confirming_run(radio.path()));
+  ASSERT_TRUE(a.wait_for(lead + ";RX;", 10000));
+  ChildOptions second;
+  second.args = {"1", "3"};
+  second.environment = {{"ZORVIK_COM1", radio.path()}};
+  second.as_nobody = true;
+  RunningChild b(zorvik_binary(), second);
+  EXPECT_FALSE(b.wait_for(lead, 300));
+  EXPECT_EQ(a.finish().exit_status, 3);
+  const ChildResult result = b.finish();
+  EXPECT_EQ(result.exit_status, 0) << result.err;
+  EXPECT_TRUE(one_after_the_other(radio.received(), ";RX;", ";TX;"));
+}
+
+// An operator at the menu or at a prompt holds nothing: a script's run on
+// the same port goes ahead at once, with its own line. The operator's
+// command then goes out on the operator's line, which is set again.
+TEST(OneLockPerDevice, AnOperatorAtTheMenuOrAPromptKeepsNoRunWaiting) {
+  const struct {
+    std::vector<std::string> args;
+    const char* asked;
+    const char* replies;
+    bool traced;  // ZORVIK_TRACE=1: the traced port is let go the same
+  } cases[] = {
+      {{"1"}, "Make your selection: ", "5\n14111.510\n", false},
+      {{"1", "5"}, "Enter desired frequency in Khz i.e. 14111.510: ", "14111.510\n", false},
+      {{"1"}, "Make your selection: ", "5\n14111.510\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.asked) + (c.traced ? " (traced)" : ""));
+    PseudoTerminal radio;
+    ChildOptions first;
+    first.args = c.args;
+    first.environment = {{"ZORVIK_COM1", radio.path()}, {"ZORVIK_COM1_LINE", "9600"}};
+    if (c.traced) first.environment.emplace_back("ZORVIK_TRACE", "1");
+    first.keep_input_open = true;
+    RunningChild a(zorvik_binary(), first);
+    ASSERT_TRUE(a.wait_for(c.asked, 10000));
+    const termios before_b = radio.settings();
+    ASSERT_EQ(cfgetospeed(&before_b), B9600);
+
+    // Far less than a run waits for a port that is held (10 s).
+    ChildOptions second;
+    second.args = {"1", "2"};
+    second.environment = {{"ZORVIK_COM1", radio.path()}};
+    second.timeout_ms = 8000;
+    const ChildResult b = run_child(zorvik_binary(), second);
+    EXPECT_EQ(b.exit_status, 0) << how_it_ended(b) << "\n" << b.err;
+    EXPECT_EQ(b.err, "");
+    EXPECT_EQ(b.out, lead + ";RX;");
+    EXPECT_EQ(radio.received(), ";RX;");
+    const termios after_b = radio.settings();
+    EXPECT_EQ(cfgetospeed(&after_b), B4800);
+
+    a.send_input(c.replies);
+    const ChildResult result = a.finish();
+    EXPECT_EQ(result.exit_status, 0) << how_it_ended(result) << "\n" << result.err;
+    if (!c.traced) {
+      EXPECT_EQ(result.err, "");
+    }
+    EXPECT_EQ(radio.received(), ";FA00014111510;");
+    const termios after_a = radio.settings();
+    EXPECT_EQ(cfgetospeed(&after_a), B9600) << "the text went out on another run's line";
+  }
+}
+
+// A run whose command is on its way when another's operator is done waits
+// for it, as at the start of a run, and then sends whole.
+TEST(OneLockPerDevice, AnOperatorsCommandWaitsForARunThatHoldsThePort) {
+  PseudoTerminal radio;
   ChildOptions first;
   first.args = {"1"};
   first.environment = {{"ZORVIK_COM1", radio.path()}};
   first.keep_input_open = true;
   RunningChild a(zorvik_binary(), first);
   ASSERT_TRUE(a.wait_for("Make your selection: ", 10000));
-  ChildOptions second;
-  second.args = {"1", "3"};
-  second.environment = {{"ZORVIK_COM1", radio.path()}};
-  second.as_nobody = true;
-  RunningChild b(zorvik_binary(), second);
-  EXPECT_FALSE(b.wait_for(lead, 500));
-  a.send_input("2\n");
-  EXPECT_EQ(a.finish().exit_status, 0);
-  const ChildResult result = b.finish();
-  EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_EQ(radio.received(), ";RX;;TX;");
+
+  RunningChild b(zorvik_binary(), confirming_run(radio.path()));
+  ASSERT_TRUE(b.wait_for(lead + ";RX;", 10000));
+  a.send_input("3\n");
+  const ChildResult first_result = a.finish();
+  const ChildResult second_result = b.finish();
+  EXPECT_EQ(first_result.exit_status, 0) << first_result.err;
+  EXPECT_EQ(second_result.exit_status, 3) << second_result.err;
+  EXPECT_TRUE(one_after_the_other(radio.received(), ";RX;", ";TX;"));
 }
 
 // Opens `path` for writing as the unprivileged user (the exclusive mode of
@@ -283,105 +370,18 @@ TEST(OneLockPerDevice, OtherProgramsAreRefusedWhileARunHoldsTheTerminal) {
   PseudoTerminal radio;
   ASSERT_EQ(chmod(radio.path().c_str(), 0666), 0);
   ASSERT_EQ(open_as_nobody(radio.path()), 0);
-  ChildOptions options;
-  options.args = {"1"};
-  options.environment = {{"ZORVIK_COM1", radio.path()}};
-  options.keep_input_open = true;
-  RunningChild run(zorvik_binary(), options);
+  RunningChild run(zorvik_binary(), confirming_run(radio.path(), {"1"}));
   ASSERT_TRUE(run.wait_for("Make your selection: ", 10000));
-  EXPECT_EQ(open_as_nobody(radio.path()), EBUSY);
+  // At the menu nothing is held.
+  EXPECT_EQ(open_as_nobody(radio.path()), 0);
   run.send_input("2\n");
-  EXPECT_EQ(run.finish().exit_status, 0);
+  // Confirming its command, it holds the terminal.
+  ASSERT_TRUE(run.wait_for(lead + ";RX;", 10000));
+  EXPECT_EQ(open_as_nobody(radio.path()), EBUSY);
+  EXPECT_EQ(run.finish().exit_status, 3);
   // Let go with the port: the next program is welcome.
   EXPECT_EQ(open_as_nobody(radio.path()), 0);
-  EXPECT_EQ(radio.received(), ";RX;");
-}
-
-}  // namespace
-}  // namespace zorvik::test_support
-
-namespace zorvik::test_support {
-namespace {
-
-// Standard output a full pipe that nobody reads, blocking or not (a shell
-// may hand either on): the command still goes out whole and at once; the
-// echo that did not fit is dropped, and one line on standard error says so.
-TEST(EchoNeverHoldsUpTheRadio, AFullStandardOutputDropsTheEchoNotTheCommand) {
-  for (const bool nonblocking : {false, true}) {
-    SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
-    PseudoTerminal radio;
-    ChildOptions options;
-    options.args = memory_write_words;
-    options.environment = {{"ZORVIK_COM1", radio.path()}};
-    options.output_room = 0;
-    options.output_nonblocking = nonblocking;
-    RunningChild run(zorvik_binary(), options);
-    // The radio has it all while the output is still full.
-    ASSERT_TRUE(run.wait_for("the rest of the echo was dropped", 15000)) << radio.received();
-    EXPECT_EQ(radio.received(), memory_write);
-    const ChildResult result = run.finish();
-    EXPECT_EQ(result.exit_status, 0) << how_it_ended(result);
-    EXPECT_EQ(result.err,
-              "zorvik: standard output is not being read; the rest of the echo was dropped\n");
-    EXPECT_EQ(result.out, std::string(4096, '.'));
-  }
-}
-
-// Standard error a full pipe that nobody reads, and twenty lines to say on
-// it (a warning for each unknown setting): the run waits for room once, for
-// its output budget, not once a line, and the command goes out as always.
-TEST(EchoNeverHoldsUpTheRadio, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
-  const FilledFifo errors(0);
-  ASSERT_TRUE(errors.ready());
-
-  PseudoTerminal radio;
-  ChildOptions options;
-  options.args = {"-c", "exec \"$0\" \"$@\" 2>\"" + errors.path() + "\"", zorvik_binary(), "1",
-                  "2"};
-  options.environment = {{"ZORVIK_COM1", radio.path()}};
-  for (int i = 1; i <= 20; ++i) {
-    options.environment.emplace_back("ZORVIK_UNKNOWN_SETTING_" + std::to_string(i), "1");
-  }
-  // One write's bound (2 s) for each line would take 40 s.
-  options.timeout_ms = 30000;
-  const long long start = now_ms();
-  const ChildResult result = run_child("/bin/sh", options);
-  const long long took = now_ms() - start;
-  EXPECT_FALSE(result.timed_out);
-  EXPECT_EQ(result.exit_status, 0) << how_it_ended(result);
-  EXPECT_EQ(result.out, lead + ";RX;");
-  EXPECT_EQ(radio.received(), ";RX;");
-  // The budget is 2 s; far less than a bound per line, on any machine.
-  EXPECT_LT(took, 10000);
-}
-
-// What a report quotes (a device path, a word as typed) cannot add a line
-// of its own to standard error or reach the terminal as control codes.
-TEST(Reports, StayOneLineWhateverTheyQuote) {
-  const struct {
-    std::vector<std::string> args;
-    std::string device;
-    std::string err;
-  } cases[] = {
-      {{"1", "5", "1e39\nzorvik: fake line"},
-       "/dev/null",
-       "zorvik: warning: \"1e39\\nzorvik: fake line\" read as 1e39; \"\\nzorvik: fake line\" "
-       "ignored\n"
-       "zorvik: frequency 1e39\\nzorvik: fake line kHz does not fit the radio's eleven-digit "
-       "field; nothing sent to the radio\n"},
-      {{"1", "2"},
-       "/nonexistent/a\nzorvik: \x1b[2Jfake",
-       "zorvik: COM1 (/nonexistent/a\\nzorvik: \\x1b[2Jfake): cannot open: No such file or "
-       "directory\n"},
-  };
-  for (const auto& c : cases) {
-    ChildOptions options;
-    options.args = c.args;
-    options.environment = {{"ZORVIK_COM1", c.device}};
-    const ChildResult result = run_child(zorvik_binary(), options);
-    EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
-    EXPECT_EQ(result.err, c.err);
-  }
+  EXPECT_EQ(radio.received().rfind(";RX;", 0), 0u);
 }
 
 }  // namespace

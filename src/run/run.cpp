@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -32,14 +33,17 @@ namespace {
 constexpr std::size_t last_slot = 2;
 
 // A parameter at position p comes from the command line when it has at
-// least p words, from the operator otherwise. A word with more in it than
-// its number is warned about as it is used; with ZORVIK_STRICT=1 that
-// warning refuses it.
+// least p words, from the operator otherwise, and `before_asking` runs
+// before the operator is asked. A word with more in it than its number is
+// warned about as it is used; with ZORVIK_STRICT=1 that warning refuses it.
 class CommandLineOrPrompts final : public commands::Parameters {
  public:
   CommandLineOrPrompts(const std::vector<std::string_view>& words, console::Prompts& prompts,
-                       Warnings& warnings)
-      : words_(words), prompts_(prompts), warnings_(warnings) {}
+                       Warnings& warnings, std::function<void()> before_asking)
+      : words_(words),
+        prompts_(prompts),
+        warnings_(warnings),
+        before_asking_(std::move(before_asking)) {}
 
   commands::Reply frequency(commands::CommandValues& state, int position) override {
     if (const auto word = word_at(position)) {
@@ -52,6 +56,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
       // starts is no frequency: it must not send 0 kHz.
       return reading.number ? commands::Reply::given : commands::Reply::unreadable;
     }
+    before_asking_();
     return prompts_.ask_frequency(state);
   }
 
@@ -59,6 +64,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
     if (const auto word = word_at(position)) {
       return integer_from(*word, "channel", commands::channel_range, state.channel);
     }
+    before_asking_();
     return prompts_.ask_channel(state);
   }
 
@@ -66,6 +72,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
     if (const auto word = word_at(position)) {
       return integer_from(*word, "mode", commands::mode_range, state.mode);
     }
+    before_asking_();
     return prompts_.ask_mode(state);
   }
 
@@ -103,6 +110,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
   const std::vector<std::string_view>& words_;
   console::Prompts& prompts_;
   Warnings& warnings_;
+  std::function<void()> before_asking_;
   bool frequency_from_word_ = false;
   std::string refusal_;
 };
@@ -231,20 +239,25 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   // The port is set up before the menu, as soon as it is known.
   serial::SerialLink link(serial);
   const serial::Result<> opened = open_link(link, state.port, settings, terminal, serial);
-  const std::string& port_problem = opened.problem();
+  std::string port_problem = opened.problem();
   if (!opened) terminal.report(port_problem);
+  // While the operator is asked, other runs may use the port: an operator
+  // at the menu must not keep a script's command off the radio. It is held
+  // again for the command alone, on its way and while it is confirmed.
+  const auto before_asking = [&link] { link.let_go(); };
 
   // The menu clears the screen, and with it the report just made: the menu
   // makes it again below the clear.
   const bool menu_shown = n < 2;
   console::Menu menu(terminal, reader);
+  if (menu_shown) before_asking();
   if (menu_shown && !menu.show_menu(state.command(), port_problem)) return input_ended(terminal);
   if (!commands::is_command_number(state.command())) {
     terminal.report(command_refusal(command_text));
     return exit_no_such_command;
   }
 
-  CommandLineOrPrompts parameters(words, prompts, warnings);
+  CommandLineOrPrompts parameters(words, prompts, warnings, before_asking);
   switch (commands::build_command(state.command(), state, parameters)) {
     case commands::BuildResult::built:
       break;
@@ -280,6 +293,13 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     if (!warnings.warn(unused_words_warning(state.command(), used - last_slot, unused))) {
       return refused(terminal, strict_refusal);
     }
+  }
+
+  // Waited for, when another run has the port now, before the lead is
+  // shown; with nothing held yet, a signal meanwhile ends the run at once.
+  if (const serial::Result<> back = link.take_back(); !back) {
+    port_problem = back.problem();
+    terminal.report(port_problem);
   }
 
   bool sent = false;

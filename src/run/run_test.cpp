@@ -12,8 +12,10 @@ struct RunRecord {
   int status;
   std::string output;  // standard output, clears shown as <CLEAR>
   std::string errors;
-  std::string sent;  // what reached the radio
-  int port;          // the port that was set up; -1 when none was
+  std::string sent;   // what reached the radio
+  int port;           // the port that was set up; -1 when none was
+  std::string holds;  // g when the port was let go, h when held again
+  std::string calls;  // the port's calls; ! before one made while it was let go
 };
 
 RunRecord run_with(std::vector<std::string_view> words, std::string input = {},
@@ -23,7 +25,9 @@ RunRecord run_with(std::vector<std::string_view> words, std::string input = {},
   serial.device = "/dev/x";
   serial.line.problem = std::move(port_problem);
   const int status = run(words, terminal, serial, settings);
-  return {status, terminal.output, terminal.errors, serial.line.sent, serial.line.opened_number};
+  return {status,           terminal.output,           terminal.errors,
+          serial.line.sent, serial.line.opened_number, serial.line.holds,
+          serial.line.calls};
 }
 
 TEST(Run, CommandLineOnly) {
@@ -65,6 +69,7 @@ TEST(Run, CommandLineOnly) {
     EXPECT_EQ(o.output, std::string("Command sent to radio = ") + c.sent);
     EXPECT_EQ(o.errors, c.errors);
     EXPECT_EQ(o.port, c.port) << c.sent;
+    EXPECT_EQ(o.holds, "") << "nothing is asked: the port is held throughout";
   }
 }
 
@@ -180,6 +185,39 @@ TEST(Run, AsksForWhatTheCommandLineLeavesOut) {
     EXPECT_EQ(o.sent, c.sent) << c.input;
     EXPECT_EQ(o.output.rfind(c.output_starts, 0), 0u) << o.output;
     EXPECT_NE(o.output.find(std::string("Command sent to radio = ") + c.sent), std::string::npos);
+    // Let go while the operator is asked, held again for the command.
+    EXPECT_EQ(o.holds, "gh") << c.input;
+    EXPECT_EQ(o.calls.find('!'), std::string::npos) << o.calls;
+  }
+}
+
+// The port cannot be held again for the command (another run kept it):
+// nothing is sent, and the reason is said like any other port's.
+TEST(Run, APortThatCannotBeHeldAgainFailsEveryCharacterAndTheRun) {
+  const struct {
+    std::vector<std::string_view> words;
+    const char* input;
+    const char* errors;
+  } cases[] = {
+      // The menu cleared the screen: said again last, as an unusable port is.
+      {{"1"},
+       "2\n",
+       "COM1 (/dev/x): busy: another program is using the port\n"
+       "COM1 (/dev/x): busy: another program is using the port\n"},
+      {{"1", "26"}, "7\n", "COM1 (/dev/x): busy: another program is using the port\n"},
+  };
+  for (const auto& c : cases) {
+    console::FakeTerminal terminal(c.input);
+    serial::FakeSerialService serial;
+    serial.device = "/dev/x";
+    serial.line.take_back_problem = "busy: another program is using the port";
+    EXPECT_EQ(run(c.words, terminal, serial), exit_failed);
+    EXPECT_EQ(serial.line.sent, "");
+    EXPECT_EQ(serial.line.calls, "");
+    EXPECT_FALSE(serial.line.open);
+    EXPECT_EQ(terminal.errors, c.errors);
+    EXPECT_NE(terminal.output.find("Command sent to radio = ;Error sending: ;\n"),
+              std::string::npos);
   }
 }
 

@@ -53,6 +53,10 @@ class TracingPort final : public serial::Port {
 
   const std::string& error() const override { return port_->error(); }
 
+  void let_go() override { port_->let_go(); }
+
+  serial::Result<> take_back() override { return port_->take_back(); }
+
  private:
   enum class Direction { sent, received };
 

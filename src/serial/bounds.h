@@ -9,9 +9,11 @@
 namespace zorvik::serial {
 
 // How long a run waits for another run (or another program) to let go of
-// the port, trying again every `lock_retry_ms`. A run that holds it lasts
-// well under a second, so ten seconds means the holder is stuck or is an
-// interactive session.
+// the port, trying again every `lock_retry_ms`. A run holds it while it
+// sets the line up and while its command goes out and is confirmed, a few
+// seconds at the most, so ten seconds means the holder is stuck (or is a
+// run that cannot let go while its operator is asked: a connection to
+// another machine, a port on Windows).
 inline constexpr int lock_wait_ms = 10000;
 inline constexpr int lock_retry_ms = 20;
 

@@ -40,6 +40,15 @@ Result<ResolvedPort> resolve_port(int number, const PortSettings& settings,
                    " is set but empty: name the device in it, or unset it for the default device"};
   }
   port.device = setting.device ? *setting.device : default_device;
+  if (port.device.rfind(new_file_scheme, 0) == 0) {
+    port.device.erase(0, new_file_scheme.size());
+    port.new_file = true;
+    if (port.device.empty()) {
+      return Failure{port_variable(number) + "=" + std::string(new_file_scheme) +
+                     " names no file: give file:PATH, such as file:/tmp/radio.txt"};
+    }
+    return port;
+  }
   if (is_network_name(port.device)) {
     Result<NetworkAddress> address = parse_network_name(port.device);
     if (!address) {

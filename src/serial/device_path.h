@@ -39,7 +39,8 @@ using PortSettings = std::map<int, PortSetting>;
 // A COM port ready to be opened.
 struct ResolvedPort {
   int number = 0;
-  std::string device;                     // a path, or a network name
+  std::string device;     // a path, or a network name
+  bool new_file = false;  // file:PATH: a file may be made at `device` when nothing is there
   std::optional<NetworkAddress> address;  // set when `device` is a network name
   LineSettings line;
   bool line_configured = false;  // `line` is the one ZORVIK_COMn_LINE gave
@@ -53,9 +54,13 @@ struct ResolvedPort {
 // number below 1 names no port, a ZORVIK_COMn_LINE that is not a line opens
 // nothing (sending at a guessed speed would only garble the command), a
 // ZORVIK_COMn set but empty names no device (the user meant to name one, so
-// no default is guessed), and a network name must be an address.
+// no default is guessed), a network name must be an address, and file:
+// must be followed by a path.
 Result<ResolvedPort> resolve_port(int number, const PortSettings& settings,
                                   const std::string& default_device);
+
+// What asks for a new file when nothing is at the path after it.
+inline constexpr std::string_view new_file_scheme = "file:";
 
 // How this host names COM n's device when ZORVIK_COMn is not set, for the
 // usage summary: "/dev/ttyS<n-1>" on POSIX, "\\.\COMn" on Windows. Each

@@ -37,6 +37,35 @@ TEST(ResolvePort, TheDeviceAndLineTheSettingsGiveElseTheDefaults) {
   ASSERT_TRUE(network) << network.problem();
   ASSERT_TRUE(network->address);
   EXPECT_EQ(*network->address, (NetworkAddress{NetworkProtocol::rfc2217, "::1", 7000}));
+  EXPECT_FALSE(network->new_file);
+}
+
+// Only file:PATH lets a file be made; the port is then named by its path.
+TEST(ResolvePort, FileAsksForANewFileAtThePathAfterIt) {
+  const struct {
+    const char* setting;
+    const char* device;
+    bool new_file;
+  } cases[] = {
+      {"/tmp/radio.txt", "/tmp/radio.txt", false},
+      {"ttyUSB0", "ttyUSB0", false},
+      {"file:/tmp/radio.txt", "/tmp/radio.txt", true},
+      {"file:radio.txt", "radio.txt", true},
+      {"file:C:\\temp\\radio.txt", "C:\\temp\\radio.txt", true},
+      // Only a path follows it: not a network name, and not the scheme again.
+      {"file:socket://h:1", "socket://h:1", true},
+      {"file:file:x", "file:x", true},
+      {"./file:x", "./file:x", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    const Result<ResolvedPort> port = resolve_port(1, with(1, c.setting, {}), "x");
+    ASSERT_TRUE(port) << port.problem();
+    EXPECT_EQ(port->device, c.device);
+    EXPECT_EQ(port->new_file, c.new_file);
+    EXPECT_FALSE(port->address);
+    EXPECT_EQ(port->where(), std::string("COM1 (") + c.device + ")");
+  }
 }
 
 TEST(ResolvePort, WhatCannotBeOpenedIsSaidInOneLine) {
@@ -61,6 +90,8 @@ TEST(ResolvePort, WhatCannotBeOpenedIsSaidInOneLine) {
        "4800,8N2"},
       {1, with(1, "socket://h", {}),
        "COM1 (socket://h): not a network address: no port after the host"},
+      {1, with(1, "file:", {}),
+       "ZORVIK_COM1=file: names no file: give file:PATH, such as file:/tmp/radio.txt"},
   };
   for (const auto& c : cases) {
     const Result<ResolvedPort> port = resolve_port(c.port, c.settings, "/dev/default");

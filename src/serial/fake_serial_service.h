@@ -25,6 +25,7 @@ struct FakeLine {
   std::string failure = "Input/output error";  // Port::error() after a failed write
   std::string waiting;                         // bytes from the radio, not yet taken
   int busy_drains = 0;                         // drains that time out before one is done
+  std::string take_back_problem;               // a port let go cannot be held again: this is why
   std::string finish_failure;  // finish() fails with this Port::error(); "": it is done
   // The radio's replies, in order: once all that was written ends with the
   // first one's `first`, its `second` joins `waiting` and the next is due.
@@ -35,8 +36,8 @@ struct FakeLine {
   LineSettings opened_line{0, 0, Parity::none, 0};
   bool open = false;  // a port is open and not yet closed
   std::string sent;
-  std::string calls;  // one letter per call: w(rite), t(ake), r(ead), d(rain), f(inish),
-                      // F (finish, answered)
+  std::string calls;  // one letter per call: w(rite), t(ake), r(ead), d(rain); ! when let go
+  std::string holds;  // g when the port was let go, h when it was held again
   std::size_t attempts = 0;
   std::vector<int> read_bounds;  // the bound of each read, in order
 };
@@ -47,7 +48,7 @@ class FakePort final : public Port {
   ~FakePort() override { line_.open = false; }
 
   LineStatus write_byte(std::uint8_t byte, int /*bound_ms*/) override {
-    line_.calls += 'w';
+    line_.calls += held_ ? "w" : "!w";
     const std::size_t index = line_.attempts++;
     if (line_.failing_writes.count(index) != 0) {
       error_ = line_.failure;
@@ -65,14 +66,14 @@ class FakePort final : public Port {
     return LineStatus::done;
   }
   bool take_waiting(std::uint8_t& byte) override {
-    line_.calls += 't';
+    line_.calls += held_ ? "t" : "!t";
     if (line_.waiting.empty()) return false;
     byte = static_cast<std::uint8_t>(line_.waiting.front());
     line_.waiting.erase(0, 1);
     return true;
   }
   LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
-    line_.calls += 'r';
+    line_.calls += held_ ? "r" : "!r";
     line_.read_bounds.push_back(bound_ms);
     if (line_.waiting.empty()) return LineStatus::timed_out;
     const std::string part = line_.waiting.substr(0, most);
@@ -83,23 +84,34 @@ class FakePort final : public Port {
   // Waits as a drain does, and counts as one.
   LineStatus wait_ready(int bound_ms) override { return drain(bound_ms); }
   LineStatus drain(int /*bound_ms*/) override {
-    line_.calls += 'd';
+    line_.calls += held_ ? "d" : "!d";
     if (line_.busy_drains > 0) {
       --line_.busy_drains;
       return LineStatus::timed_out;
     }
     return LineStatus::done;
   }
-  LineStatus finish(bool answered) override {
-    line_.calls += answered ? 'F' : 'f';
+  LineStatus finish(bool /*answered*/) override {
     if (line_.finish_failure.empty()) return LineStatus::done;
     error_ = line_.finish_failure;
     return LineStatus::failed;
   }
   const std::string& error() const override { return error_; }
 
+  void let_go() override {
+    line_.holds += 'g';
+    held_ = false;
+  }
+  Result<> take_back() override {
+    if (!line_.take_back_problem.empty()) return Failure{line_.take_back_problem};
+    line_.holds += 'h';
+    held_ = true;
+    return Done{};
+  }
+
  private:
   FakeLine& line_;
+  bool held_ = true;
   std::string error_;
 };
 

@@ -73,6 +73,19 @@ class Port {
   // Why the last operation that failed did, in the system's words ("No
   // space left on device"); "" when none has failed.
   virtual const std::string& error() const = 0;
+
+  // A port is opened held for this run alone. Letting it go lets other runs
+  // use it while this one waits for its operator: it stays open with its
+  // line set, but nothing is written, read or drained on it until it is
+  // taken back. A port that cannot be shared (a connection to another
+  // machine) stays held, and taking it back is then done at once.
+  virtual void let_go() {}
+
+  // Holds the let-go port for this run alone again, waiting at most
+  // `lock_wait_ms` (bounds.h) for a run that holds it, with its line as it
+  // was opened (set again when another run changed it meanwhile); or a
+  // problem in the words port_problems.h gives, without the port's name.
+  virtual Result<> take_back() { return Done{}; }
 };
 
 class Network;

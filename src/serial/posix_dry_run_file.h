@@ -1,6 +1,8 @@
 #pragma once
-// A dry run into a file that is not there yet: ZORVIK_COM1=/tmp/radio.txt
-// makes the file, so that a command can be tried out without a radio.
+// A path that is not there: a dry run into a new file when the port's name
+// asks for one (ZORVIK_COM1=file:/tmp/radio.txt makes the file, so that a
+// command can be tried out without a radio), else a name that was likely
+// mistyped, for which a hint names what is there.
 
 #include <string>
 
@@ -13,5 +15,11 @@ namespace zorvik::serial {
 // followed. Returns the descriptor, or -1 with errno set (EEXIST when the
 // name is taken or lies under /dev).
 int create_dry_run_file(const std::string& path, int flags);
+
+// What `path`, which is not there, may have meant, as "; did you mean
+// /dev/ttyUSB0?": for a bare name the device of that name under /dev, else
+// a name in the same folder one typing slip away (a letter left out, added,
+// changed, or two swapped: ts44 for ts440). "" when nothing is near.
+std::string missing_path_hint(const std::string& path);
 
 }  // namespace zorvik::serial

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "serial/bounds.h"
@@ -123,8 +124,9 @@ Result<> set_line(int fd, const LineSettings& line) {
 }
 
 // Another run sending on the same port would interleave its characters with
-// ours and garble both commands, so the port is held exclusively for the
-// whole run. A second run waits its turn, until `deadline`.
+// ours and garble both commands, so the port is held exclusively while the
+// line is set up and while a command is on its way and is confirmed. A
+// second run waits its turn, until `deadline`.
 bool lock_until(int fd, const clock::Deadline& deadline) {
   for (;;) {
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
@@ -247,6 +249,24 @@ bool device_number(int fd, bool terminal, dev_t& device) {
   return true;
 }
 
+// Holds the device open at `fd` for this run alone, waiting for another run
+// until `deadline`: first the lock file of its `number` (when it has one),
+// then the device itself, always in that order, so that two runs never
+// each hold one and wait for the other. Returns the lock file's descriptor
+// (none when there is no number, or no lock file can be made).
+Result<Descriptor> hold_device(int fd, const std::optional<dev_t>& number,
+                               const clock::Deadline& deadline) {
+  Descriptor number_lock;
+  if (number) {
+    std::string problem;
+    number_lock = lock_device_number(*number, deadline, problem);
+    if (!problem.empty()) return Failure{problem};
+    if (!number_lock && errno == EWOULDBLOCK) return Failure{busy()};
+  }
+  if (!lock_until(fd, deadline)) return Failure{busy()};
+  return number_lock;
+}
+
 // What to do about a port that may not be opened: a device is opened by
 // joining its group; a file (a dry run) only by whoever owns it.
 std::string permission_hint(const std::string& path) {
@@ -269,19 +289,25 @@ std::string permission_hint(const std::string& path) {
 // /dev/null), which is written as it is, with no line settings.
 class PosixDevicePort final : public Port {
  public:
-  // `device_lock` may hold none; waits on `clock`.
-  PosixDevicePort(Descriptor fd, bool terminal, const LineSettings& line, Descriptor device_lock,
-                  clock::Clock& clock)
+  // Opened held (hold_device), with `port`'s line set on a terminal; the
+  // device's `number`, when it has one, names its lock file, whose
+  // descriptor `device_lock` may hold none. Waits on `clock`.
+  PosixDevicePort(Descriptor fd, bool terminal, const ResolvedPort& port,
+                  std::optional<dev_t> number, Descriptor device_lock, clock::Clock& clock)
       : clock_(clock),
         owned_fd_(std::move(fd)),
         fd_(owned_fd_.get()),
         terminal_(terminal),
-        rtscts_(line.rtscts),
-        character_ms_(line_time_ms(1, line)),
+        port_(port),
+        number_(number),
+        rtscts_(port.line.rtscts),
+        character_ms_(line_time_ms(1, port.line)),
         device_lock_(std::move(device_lock)) {}
 
   ~PosixDevicePort() override {
-    if (terminal_) {
+    // Let go, the device may be another run's now: its output is not ours
+    // to wait for or discard, nor its exclusive mode ours to end.
+    if (terminal_ && held_) {
       finish_output();
       // The exclusive mode stays with the device, not with us: left set, it
       // would keep every later user out for as long as anyone has it open.
@@ -290,6 +316,41 @@ class PosixDevicePort final : public Port {
     // Closing the device releases the lock on it, then the one on its number.
     owned_fd_.reset();
     device_lock_.reset();
+  }
+
+  // The device stays open, so its modem lines stay as the line set them:
+  // closing and opening it again could raise DTR and RTS on the way, which
+  // an interface may key the transmitter from.
+  void let_go() override {
+    if (!held_) return;
+    if (terminal_) {
+      // Whatever this run wrote leaves before another run may write.
+      finish_output();
+      ::ioctl(fd_, TIOCNXCL);
+    }
+    ::flock(fd_, LOCK_UN);
+    device_lock_.reset();
+    held_ = false;
+  }
+
+  Result<> take_back() override {
+    if (held_) return Done{};
+    const clock::Deadline deadline(clock_, lock_wait_ms);
+    // The lock file is opened afresh: the one let go may have been taken
+    // away meanwhile, and the runs since then meet at the new one.
+    Result<Descriptor> lock = hold_device(fd_, number_, deadline);
+    if (!lock) return Failure{lock.problem()};
+    device_lock_ = std::move(*lock);
+    held_ = true;
+    if (terminal_) {
+      // Another run may have set the line its own way meanwhile: the text
+      // goes out on this run's line.
+      if (Result<> set = set_line(fd_, port_.line); !set) {
+        return Failure{line_refused(port_, set.problem())};
+      }
+      ::ioctl(fd_, TIOCEXCL);
+    }
+    return Done{};
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
@@ -410,6 +471,9 @@ class PosixDevicePort final : public Port {
   Descriptor owned_fd_;
   int fd_;
   bool terminal_;
+  ResolvedPort port_;
+  std::optional<dev_t> number_;
+  bool held_ = true;  // for this run alone, until it is let go
   bool rtscts_;
   long character_ms_;
   Descriptor device_lock_;
@@ -418,9 +482,11 @@ class PosixDevicePort final : public Port {
 
 // Opens `path` for reading and writing: no controlling terminal, and no
 // wait on carrier detect. A device that another program holds exclusively
-// (EBUSY) is tried again until `deadline`; a name that is not there yet is
-// a dry run into a new file.
-Result<Descriptor> open_path(const std::string& path, const clock::Deadline& deadline) {
+// (EBUSY) is tried again until `deadline`. A name that is not there is a
+// dry run into a new file when `new_file` says one may be made (file:PATH),
+// else a name not found, with a hint at what may have been meant.
+Result<Descriptor> open_path(const std::string& path, bool new_file,
+                             const clock::Deadline& deadline) {
   constexpr int open_flags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
   int fd;
   for (;;) {
@@ -429,6 +495,9 @@ Result<Descriptor> open_path(const std::string& path, const clock::Deadline& dea
     if (errno == EINTR) continue;
     if (errno != EBUSY || deadline.passed()) break;
     deadline.clock().sleep_ms(lock_retry_ms);
+  }
+  if (errno == ENOENT && !new_file) {
+    return Failure{cannot_open(system_reason(ENOENT)) + missing_path_hint(path)};
   }
   if (errno == ENOENT) {
     fd = create_dry_run_file(path, open_flags);
@@ -457,20 +526,15 @@ class PosixSerialService final : public SerialService {
 
   Result<std::unique_ptr<Port>> open_device(const ResolvedPort& port) override {
     const clock::Deadline deadline(clock(), lock_wait_ms);
-    Result<Descriptor> opened = open_path(port.device, deadline);
+    Result<Descriptor> opened = open_path(port.device, port.new_file, deadline);
     if (!opened) return Failure{opened.problem()};
     Descriptor fd = above_standard_streams(std::move(*opened));
     if (!fd) return Failure{cannot_open(system_reason(errno))};
     const bool terminal = ::isatty(fd.get()) == 1;
-    Descriptor device_lock;
-    dev_t device{};
-    if (device_number(fd.get(), terminal, device)) {
-      std::string problem;
-      device_lock = lock_device_number(device, deadline, problem);
-      if (!problem.empty()) return Failure{problem};
-      if (!device_lock && errno == EWOULDBLOCK) return Failure{busy()};
-    }
-    if (!lock_until(fd.get(), deadline)) return Failure{busy()};
+    std::optional<dev_t> number;
+    if (dev_t device{}; device_number(fd.get(), terminal, device)) number = device;
+    Result<Descriptor> device_lock = hold_device(fd.get(), number, deadline);
+    if (!device_lock) return Failure{device_lock.problem()};
     if (terminal) {
       if (Result<> set = set_line(fd.get(), port.line); !set) {
         return Failure{line_refused(port, set.problem())};
@@ -487,7 +551,7 @@ class PosixSerialService final : public SerialService {
       }
     }
     return std::unique_ptr<Port>(std::make_unique<PosixDevicePort>(
-        std::move(fd), terminal, port.line, std::move(device_lock), clock()));
+        std::move(fd), terminal, port, number, std::move(*device_lock), clock()));
   }
 };
 

@@ -15,6 +15,22 @@ Result<> SerialLink::open_port(int port, const PortSettings& settings) {
   return Done{};
 }
 
+void SerialLink::let_go() {
+  if (!port_ || let_go_) return;
+  port_->let_go();
+  let_go_ = true;
+}
+
+Result<> SerialLink::take_back() {
+  if (!port_ || !let_go_) return Done{};
+  let_go_ = false;
+  if (Result<> back = port_->take_back(); !back) {
+    port_.reset();
+    return Failure{at_port(where_, back.problem())};
+  }
+  return Done{};
+}
+
 long SerialLink::send_deadline_ms(std::size_t characters, const LineSettings& line) {
   return line_time_ms(characters, line) + send_margin_ms;
 }

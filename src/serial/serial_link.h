@@ -78,6 +78,16 @@ class SerialLink {
     if (port_) port_ = wrap(std::move(port_));
   }
 
+  // Lets other runs use the open port while this run waits for its
+  // operator (Port::let_go); the port stays open with its line set.
+  void let_go();
+
+  // Holds the port for this run alone again, if it was let go, before a
+  // command goes out on it (Port::take_back). When it cannot be, one line
+  // saying why, naming the port, and the port is closed: every character
+  // sent then fails.
+  Result<> take_back();
+
   // Closes the port (draining it, bounded) and lets other runs have it.
   void close() { port_.reset(); }
 
@@ -90,6 +100,7 @@ class SerialLink {
   // after how many of the text's characters (`sent`) it did.
   std::string port_failure(std::size_t sent) const;
 
+  bool let_go_ = false;  // the port is open but not held
   int failed_characters_ = 0;
   std::size_t text_size_ = 0;  // of the last text sent
   std::string failure_;

@@ -258,5 +258,34 @@ TEST(SerialLink, AnUnusablePortIsSaidOnceAndEveryCharacterFails) {
   EXPECT_FALSE(l.link.all_sent());
 }
 
+TEST(SerialLink, APortLetGoIsHeldAgainOnceBeforeItIsUsed) {
+  Link l;
+  ASSERT_TRUE(l.link.open_port(1));
+  // Held as opened: taking it back does nothing.
+  EXPECT_TRUE(l.link.take_back());
+  l.link.let_go();
+  l.link.let_go();
+  EXPECT_TRUE(l.link.take_back());
+  EXPECT_TRUE(l.link.take_back());
+  EXPECT_EQ(l.line.holds, "gh");
+  l.link.send_text(";RX;", l.recorder);
+  EXPECT_EQ(l.line.calls, "tdwtdwtdwtdwd");
+  EXPECT_TRUE(l.link.all_sent());
+}
+
+TEST(SerialLink, APortThatCannotBeHeldAgainIsSaidOnceAndEveryCharacterFails) {
+  Link l;
+  ASSERT_TRUE(l.link.open_port(2));
+  l.link.let_go();
+  l.line.take_back_problem = "busy: another program is using the port";
+  EXPECT_EQ(l.link.take_back().problem(), "COM2 (fake): " + l.line.take_back_problem);
+  EXPECT_FALSE(l.line.open) << "closed, so that its line is left to the run that has it";
+  l.link.send_text(";TX;", l.recorder);
+  EXPECT_EQ(l.recorder.told, "-;-T-X-;");
+  EXPECT_EQ(l.line.calls, "");
+  EXPECT_EQ(l.link.failure(), "");
+  EXPECT_FALSE(l.link.all_sent());
+}
+
 }  // namespace
 }  // namespace zorvik::serial

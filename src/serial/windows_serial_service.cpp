@@ -133,18 +133,19 @@ bool take_run_lock(const std::string& path, const clock::Deadline& deadline, Han
 // Opens the port with no sharing, and overlapped, so that every transfer can
 // be waited for with a bound of our own whatever the driver does. A port
 // that another program holds is tried again until `deadline`. A name that
-// is not there yet, and not a device's, is a dry run into a new file, which
-// is made (CREATE_NEW never takes a name already there); `create_failed`
-// says when that was refused, and `error` then says why.
-HANDLE open_exclusively(const std::string& path, const clock::Deadline& deadline, DWORD& error,
-                        bool& create_failed) {
+// is not there yet, and not a device's, is a dry run into a new file when
+// `new_file` says one may be made (file:PATH), which is made (CREATE_NEW
+// never takes a name already there); `create_failed` says when that was
+// refused, and `error` then says why.
+HANDLE open_exclusively(const std::string& path, bool new_file, const clock::Deadline& deadline,
+                        DWORD& error, bool& create_failed) {
   create_failed = false;
   for (;;) {
     HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
                                   nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
     if (handle != INVALID_HANDLE_VALUE) return handle;
     error = ::GetLastError();
-    if (error == ERROR_FILE_NOT_FOUND && !is_dos_device_name(path)) {
+    if (error == ERROR_FILE_NOT_FOUND && new_file && !is_dos_device_name(path)) {
       handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0, nullptr,
                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
       if (handle != INVALID_HANDLE_VALUE) return handle;
@@ -162,7 +163,12 @@ HANDLE open_exclusively(const std::string& path, const clock::Deadline& deadline
 }
 
 // A communications device, or any other path that takes bytes (a file,
-// NUL, a pipe), which is written as it is, with no line settings.
+// NUL, a pipe), which is written as it is, with no line settings. It is
+// held from opening to closing, the operator's dialogue included (let_go
+// keeps it): Windows lets one handle at a time open a COM port, so another
+// run could only have it if this one closed it, and closing a port lowers
+// DTR and RTS, which an interface may key the transmitter from or take its
+// power from, until the next open sets them again.
 class WindowsDevicePort final : public Port {
  public:
   WindowsDevicePort(Handle handle, Handle done, Handle run_lock, bool line, bool rtscts,
@@ -363,7 +369,7 @@ class WindowsSerialService final : public SerialService {
     }
     DWORD error = ERROR_SUCCESS;
     bool create_failed = false;
-    Handle handle(open_exclusively(path, deadline, error, create_failed));
+    Handle handle(open_exclusively(path, port.new_file, deadline, error, create_failed));
     if (!handle) {
       if (create_failed) return Failure{cannot_create(system_reason(error))};
       if (held_by_another(path, error)) return Failure{busy(system_reason(error))};

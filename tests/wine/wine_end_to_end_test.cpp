@@ -724,20 +724,32 @@ TEST(WineEndToEnd, ADryRunIntoANewFileMakesIt) {
   ScratchDirectory scratch;
   const std::string windows_file = scratch.path() + "/windows-radio.txt";
   const std::string linux_file = scratch.path() + "/linux-radio.txt";
-  const ChildResult w =
+  // Not asked for, no file is made: the name is not found, nothing is sent.
+  const ChildResult missing =
       windows_run({"1", "5", "7050"}, {}, {{"ZORVIK_COM1", windows_path(windows_file)}});
-  const ChildResult l = linux_run(linux_file, {"1", "5", "7050"});
+  EXPECT_EQ(missing.exit_status, 1);
+  EXPECT_EQ(missing.out, linux_run(linux_file, {"1", "5", "7050"}).out);
+  EXPECT_EQ(
+      missing.err.rfind("zorvik: COM1 (" + windows_path(windows_file) + "): cannot open: ", 0), 0u)
+      << missing.err;
+  EXPECT_EQ(access(windows_file.c_str(), F_OK), -1);
+  EXPECT_EQ(access(linux_file.c_str(), F_OK), -1);
+
+  const ChildResult w =
+      windows_run({"1", "5", "7050"}, {}, {{"ZORVIK_COM1", "file:" + windows_path(windows_file)}});
+  const ChildResult l = linux_run("file:" + linux_file, {"1", "5", "7050"});
   EXPECT_EQ(w.exit_status, 0) << w.err;
   EXPECT_EQ(w.err, "");
   EXPECT_EQ(w.out, l.out);
   EXPECT_EQ(file_contents(windows_file), ";FA00007050000;");
   EXPECT_EQ(file_contents(linux_file), ";FA00007050000;");
   // A second run writes after the first.
-  EXPECT_EQ(windows_run({"1", "2"}, {}, {{"ZORVIK_COM1", windows_path(windows_file)}}).exit_status,
+  EXPECT_EQ(windows_run({"1", "2"}, {}, {{"ZORVIK_COM1", "file:" + windows_path(windows_file)}})
+                .exit_status,
             0);
   EXPECT_EQ(file_contents(windows_file), ";FA00007050000;;RX;");
   // A device's name is never made into a file.
-  const ChildResult device = windows_run({"1", "2"}, {}, {{"ZORVIK_COM1", "\\\\.\\COM7"}});
+  const ChildResult device = windows_run({"1", "2"}, {}, {{"ZORVIK_COM1", "file:\\\\.\\COM7"}});
   EXPECT_EQ(device.exit_status, 1);
   EXPECT_EQ(device.err.rfind("zorvik: COM1 (\\\\.\\COM7): cannot open: ", 0), 0u) << device.err;
 }
