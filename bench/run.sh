@@ -15,7 +15,11 @@
 # Where Hamlib's rigctl and the virtual radio build/zorvik-radio are both
 # there, it also times rigctl setting the same frequency on that radio, and
 # zorvik confirming it (ZORVIK_CONFIRM=1) beside rigctl setting and reading
-# it back.
+# it back. Where ser2net is there too, it times the same through ser2net in
+# front of the virtual radio: rigctl (-r HOST:PORT) beside zorvik over
+# socket:// and rfc2217://, alone and confirmed, with the network goal (a
+# zorvik run at most half of rigctl's time); and the memory a run holds
+# against a server that floods it (goal: under 3 MB).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,7 +34,7 @@ if [ -z "${ZORVIK:-}" ] && [ ! -x "$zorvik" ]; then
 fi
 mkdir -p "$helpers"
 cc=${CC:-cc}
-for helper in floor measure pty_drain; do
+for helper in floor measure pty_drain flood_server; do
   "$cc" -O2 -Wall -Wextra -o "$helpers/$helper" "bench/$helper.c" -lutil
 done
 
@@ -178,3 +182,122 @@ else
       "$(awk -v a="$(field median_us "$zc")" -v b="$(field median_us "$z")" 'BEGIN { print a - b }')"
   fi
 fi
+
+# A loopback TCP port that nothing listens on or uses now.
+free_port() {
+  local port
+  for _ in $(seq 100); do
+    port=$((20000 + RANDOM % 40000))
+    if ! grep -qi ":$(printf '%04X' "$port") " /proc/net/tcp /proc/net/tcp6 2>/dev/null; then
+      echo "$port"
+      return 0
+    fi
+  done
+  return 1
+}
+# Waits (at most 5 s) until 127.0.0.1:PORT listens.
+await_listening() {
+  local wanted
+  wanted="0100007F:$(printf '%04X' "$1")"
+  for _ in $(seq 100); do
+    awk -v w="$wanted" '$2 == w && $4 == "0A" { found = 1 } END { exit !found }' /proc/net/tcp &&
+      return 0
+    sleep 0.05
+  done
+  return 1
+}
+net_row() {  # name, measure line, rigctl's measure line, goal
+  local z_us r_us
+  z_us=$(field median_us "$2")
+  r_us=$(field median_us "$3")
+  printf '  %-36s %9s us %7s kB  failed runs %-4s %6sx rigctl  %s\n' "$1" "$z_us" \
+    "$(field max_rss_kb "$2")" "$(field failures "$2")" "$(ratio "$z_us" "$r_us")" \
+    "$(goal "$z_us" "$r_us" "$4")"
+}
+
+# The same frequency set through ser2net in front of the virtual radio: by
+# rigctl, whose -r HOST:PORT is a raw TCP connection, and by zorvik over
+# both network forms, set alone (beside rigctl's F) and confirmed (beside
+# rigctl's F then f).
+echo
+if ! command -v ser2net >/dev/null && [ ! -x /usr/sbin/ser2net ]; then
+  echo "network: ser2net is not installed (Debian package ser2net); rows skipped"
+elif ! command -v rigctl >/dev/null || [ ! -x "$radio" ]; then
+  echo "network: rigctl or the virtual radio $radio is missing; rows skipped"
+else
+  ser2net_path=$(command -v ser2net || echo /usr/sbin/ser2net)
+  # A radio for each form, so that no run waits for ser2net to hand one
+  # device over from one of its ports to the other (some 20 ms).
+  net_link="$work/net-radio"
+  telnet_link="$work/net-radio-rfc2217"
+  for link in "$net_link" "$telnet_link"; do
+    "$radio" --link "$link" >"$link.out" 2>"$link.err" &
+    pids+=($!)
+    for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.05; done
+  done
+  raw_port=$(free_port)
+  telnet_port=$(free_port)
+  cat >"$work/ser2net.yaml" <<YAML
+connection: &raw
+  accepter: tcp,127.0.0.1,$raw_port
+  connector: serialdev,$net_link,4800n81,local
+connection: &rfc2217
+  accepter: telnet(rfc2217),tcp,127.0.0.1,$telnet_port
+  connector: serialdev,$telnet_link,4800n81,local
+YAML
+  "$ser2net_path" -n -u -P "$work/ser2net.pid" -c "$work/ser2net.yaml" >"$work/ser2net.log" 2>&1 &
+  pids+=($!)
+  if [ ! -e "$net_link" ] || [ ! -e "$telnet_link" ] || ! await_listening "$raw_port" || ! await_listening "$telnet_port"; then
+    echo "network: the virtual radio or ser2net did not start; rows skipped"
+  else
+    net_runs=${NET_RUNS:-$(((runs + 9) / 10))}
+    rigctl_path=$(command -v rigctl)
+    env_path=$(command -v env)
+    raw="socket://127.0.0.1:$raw_port"
+    telnet="rfc2217://127.0.0.1:$telnet_port"
+    mapfile -t lines < <("$helpers/measure" "$net_runs" -- \
+      "$rigctl_path" -m 2002 -r "127.0.0.1:$raw_port" F 14111510 -- \
+      "$env_path" ZORVIK_CONFIRM=0 ZORVIK_COM1="$raw" "$zorvik" 1 5 14111.510 -- \
+      "$env_path" ZORVIK_CONFIRM=0 ZORVIK_COM1="$telnet" "$zorvik" 1 5 14111.510 -- \
+      "$rigctl_path" -m 2002 -r "127.0.0.1:$raw_port" F 14111510 f -- \
+      "$env_path" ZORVIK_CONFIRM=1 ZORVIK_COM1="$raw" "$zorvik" 1 5 14111.510 -- \
+      "$env_path" ZORVIK_CONFIRM=1 ZORVIK_COM1="$telnet" "$zorvik" 1 5 14111.510)
+    echo "setting 14111.510 kHz through ser2net in front of the virtual radio ($net_runs runs each)"
+    printf '  %-36s %9s us %7s kB\n' "rigctl F" "$(field median_us "${lines[0]}")" \
+      "$(field max_rss_kb "${lines[0]}")"
+    net_row "zorvik socket://" "${lines[1]}" "${lines[0]}" 0.5
+    net_row "zorvik rfc2217://" "${lines[2]}" "${lines[0]}" 0.5
+    printf '  %-36s %9s us %7s kB\n' "rigctl F, then f" "$(field median_us "${lines[3]}")" \
+      "$(field max_rss_kb "${lines[3]}")"
+    net_row "zorvik socket://, ZORVIK_CONFIRM=1" "${lines[4]}" "${lines[3]}" 0.5
+    net_row "zorvik rfc2217://, ZORVIK_CONFIRM=1" "${lines[5]}" "${lines[3]}" 0.5
+  fi
+fi
+
+# A server that floods the connection from the moment it accepts: the run
+# must fail (every run counts as failed) holding little memory.
+echo
+flood_runs=${FLOOD_RUNS:-20}
+data_out="$work/flood-data.port"
+telnet_out="$work/flood-telnet.port"
+"$helpers/flood_server" data >"$data_out" &
+pids+=($!)
+"$helpers/flood_server" telnet >"$telnet_out" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$data_out" ] && [ -s "$telnet_out" ] && break; sleep 0.05; done
+data_port=$(cat "$data_out")
+nop_port=$(cat "$telnet_out")
+env_path=$(command -v env)
+mapfile -t lines < <("$helpers/measure" "$flood_runs" -- \
+  "$env_path" ZORVIK_COM1="socket://127.0.0.1:$data_port" "$zorvik" 1 5 14111.510 -- \
+  "$env_path" ZORVIK_COM1="rfc2217://127.0.0.1:$data_port" "$zorvik" 1 5 14111.510 -- \
+  "$env_path" ZORVIK_COM1="rfc2217://127.0.0.1:$nop_port" "$zorvik" 1 5 14111.510)
+echo "a server that floods from the start ($flood_runs runs each; every run must fail)"
+flood_row() {
+  printf '  %-36s %9s us %7s kB  failed runs %-4s memory <3072 kB %s\n' "$1" \
+    "$(field median_us "$2")" "$(field max_rss_kb "$2")" "$(field failures "$2")" \
+    "$(awk -v k="$(field max_rss_kb "$2")" 'BEGIN { print (k < 3072 ? "met" : "missed") }')"
+}
+flood_row "socket://, data" "${lines[0]}"
+flood_row "rfc2217://, data" "${lines[1]}"
+flood_row "rfc2217://, telnet commands" "${lines[2]}"

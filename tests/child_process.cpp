@@ -272,8 +272,9 @@ ChildResult run_child(const std::string& program, const ChildOptions& options) {
   // A child with no output to watch (or that closed it) still gets only
   // until the deadline to exit.
   int status = 0;
+  rusage usage{};
   for (;;) {
-    const pid_t done = waitpid(pid, &status, result.timed_out ? 0 : WNOHANG);
+    const pid_t done = wait4(pid, &status, result.timed_out ? 0 : WNOHANG, &usage);
     if (done == pid) break;
     if (done < 0) {
       if (errno == EINTR) continue;
@@ -289,6 +290,7 @@ ChildResult run_child(const std::string& program, const ChildOptions& options) {
   }
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  result.max_rss_kb = usage.ru_maxrss;
   return result;
 }
 

@@ -61,6 +61,7 @@ struct ChildResult {
   int exit_status = -1;  // -1 when it did not exit normally
   int signal = 0;        // the signal that ended it, if any
   bool timed_out = false;
+  long max_rss_kb = 0;  // its peak resident set size (run_child only)
   std::string out;
   std::string err;
 };

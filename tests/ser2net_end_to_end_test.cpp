@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -164,10 +165,17 @@ TEST(Ser2netEndToEnd, Rfc2217SetsTheRadiosLineTo4800EightNoneOneWhereRawLeavesIt
     // The line is read while the run holds it, waiting at the menu.
     const auto run = held_zorvik({"1"}, station.ser2net.url());
     ASSERT_TRUE(run->wait_for_output(menu_prompt));
-    const termios line = radio_line(station.radio);
+    termios line = radio_line(station.radio);
     if (form == Form::rfc2217) {
       expect_4800_8n1_raw(line);
     } else {
+      // A raw run does not wait for ser2net to open the device before it
+      // goes on: its own setting shows once it has.
+      for (const long long end = now_ms() + 2000; cfgetospeed(&line) != B9600 && now_ms() < end;) {
+        timespec pause{0, 5'000'000L};
+        nanosleep(&pause, nullptr);
+        line = radio_line(station.radio);
+      }
       // ser2net's own setting: raw carries no line settings.
       EXPECT_EQ(cfgetospeed(&line), B9600);
       EXPECT_TRUE(line.c_cflag & CSTOPB);
@@ -249,6 +257,72 @@ TEST(Ser2netEndToEnd, ASecondRunWaitsForTheFirstAndBothArriveWholeInTurn) {
       expected.push_back(c);
     }
     EXPECT_EQ(report.commands, expected) << report.output;
+  }
+}
+
+// A thousand runs of each form, each text different, on stations of their
+// own side by side: every one arrives whole, once, in its order.
+TEST(Ser2netEndToEnd, AThousandRunsOfEachFormArriveEveryTextWhole) {
+  SKIP_WITHOUT_SER2NET();
+  constexpr int runs_per_form = 1000;
+  constexpr int stations_per_form = 4;
+  struct Outcome {
+    Form form = Form::raw;
+    std::vector<std::string> failures;  // runs that did not end well
+    Lines expected;
+    RadioReport report;
+  };
+  std::vector<Outcome> outcomes(2 * stations_per_form);
+  std::vector<std::thread> threads;
+  for (std::size_t s = 0; s < outcomes.size(); ++s) {
+    threads.emplace_back([&outcomes, s] {
+      Outcome& outcome = outcomes[s];
+      outcome.form = s % 2 == 0 ? Form::raw : Form::rfc2217;
+      Station station(outcome.form);
+      if (!station.ready()) {
+        outcome.failures.push_back(std::string(station.ready().message()));
+        return;
+      }
+      for (int i = 0; i < runs_per_form / stations_per_form; ++i) {
+        // Every fourth run the longest text, a memory write; the others a
+        // frequency each of their own.
+        const int hz = 14'000'000 + static_cast<int>(s) * 100'000 + i * 10;
+        char khz[16];
+        std::snprintf(khz, sizeof khz, "%d.%03d", hz / 1000, hz % 1000);
+        char sent[64];
+        std::vector<std::string> args;
+        if (i % 4 == 3) {
+          const int channel = i % 100;
+          args = {"1", "13", std::to_string(channel), khz, "1"};
+          std::snprintf(sent, sizeof sent, ";FN0;MW0 %02d%011d10    ;FN2;MC0%02d;", channel, hz,
+                        channel);
+        } else {
+          args = {"1", "5", khz};
+          std::snprintf(sent, sizeof sent, ";FA%011d;", hz);
+        }
+        const ChildResult zorvik = run_zorvik(args, station.ser2net.url());
+        if (zorvik.exit_status != 0 ||
+            zorvik.out != std::string("Command sent to radio = ") + sent || !zorvik.err.empty()) {
+          outcome.failures.push_back(std::string(sent) + ": " + how_it_ended(zorvik) + " " +
+                                     zorvik.out + " " + zorvik.err);
+        }
+        const Lines commands = commands_of(sent);
+        for (const std::string& c : commands) outcome.expected.push_back(c);
+        // Reading the radio's log as it goes keeps its pipe from filling:
+        // up to this run's command that names its frequency.
+        if (i % 25 == 24)
+          station.radio.wait_for_output(commands.size() == 1 ? commands[0] : commands[1]);
+      }
+      station.ser2net.stop(SIGTERM);
+      outcome.report = report_of(station.radio.stop(SIGTERM));
+    });
+  }
+  for (auto& t : threads) t.join();
+  for (const Outcome& outcome : outcomes) {
+    SCOPED_TRACE(name_of(outcome.form));
+    EXPECT_EQ(outcome.failures.size(), 0u)
+        << outcome.failures.size() << " runs failed, the first: " << outcome.failures.front();
+    EXPECT_EQ(outcome.report.commands, outcome.expected);
   }
 }
 

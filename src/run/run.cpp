@@ -322,7 +322,7 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     link.send_text(state.text, echo, confirmer ? &taken : nullptr);
     sent = link.all_sent();
     if (!sent && !link.failure().empty()) {
-      terminal.report(serial::at_port(link.where(), "cannot send: " + link.failure()));
+      terminal.report(serial::at_port(link.where(), link.failure_report()));
     }
     if (sent && confirmer) {
       const Confirmation confirmation = confirmer->after_text(taken);
@@ -330,6 +330,12 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
       if (!confirmed) {
         terminal.report(serial::at_port(link.where(), "not confirmed: " + confirmation.problem));
       }
+    }
+    // A text that reached the host's end of a connection may yet not reach
+    // the radio: the port says so here. A confirmed one has arrived.
+    if (sent && !link.finish(confirmer && confirmed)) {
+      sent = false;
+      terminal.report(serial::at_port(link.where(), link.failure_report()));
     }
     link.close();
     echo.finish();

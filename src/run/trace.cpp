@@ -46,6 +46,11 @@ class TracingPort final : public serial::Port {
     return port_->drain(bound_ms);
   }
 
+  serial::LineStatus finish(bool answered) override {
+    flush();
+    return port_->finish(answered);
+  }
+
   const std::string& error() const override { return port_->error(); }
 
   void let_go() override { port_->let_go(); }

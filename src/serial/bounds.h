@@ -4,6 +4,8 @@
 // on to report it: nothing the radio or the system does can hold a run for
 // longer than these add up to.
 
+#include <cstddef>
+
 namespace zorvik::serial {
 
 // How long a run waits for another run (or another program) to let go of
@@ -38,29 +40,40 @@ inline constexpr int take_bound_ms = 100;
 // own minutes.
 inline constexpr int connect_bound_ms = 2000;
 
-// A server that lets one client use a port at a time (ser2net) turns a
-// second one away by writing a line and closing as soon as it accepts it;
-// over a raw connection nothing else tells, so one still open and quiet this
-// long after connecting is ours. A few round trips on a slow network, and
-// little beside a run's whole length.
-inline constexpr int refusal_wait_ms = 200;
-
 // How often a port that is turned away as busy is tried again, until
 // lock_wait_ms: each try is a new connection for the server to refuse, so
-// not as often as a local lock is.
+// not as often as a local lock is. The first pause is short, each later one
+// twice the one before, up to busy_retry_ms: a server hands a device over
+// soon after its last client has gone (ser2net 4.3 turns a client of a
+// second port on the same device away for some 20 ms after the first
+// client's connection has closed), and a port held by a session stays held
+// for seconds.
+inline constexpr int busy_first_retry_ms = 5;
 inline constexpr int busy_retry_ms = 100;
 
 // How long the few bytes of a telnet reply or of the line settings may wait
 // to be handed to a connection that is otherwise idle.
 inline constexpr int control_bound_ms = 2000;
 
-// How long, beyond the line time of what was sent, a server is given to
-// write it to its serial device before the connection is closed: a server
-// drops what it has not yet written when its client goes (ser2net does).
-// It takes the bytes off the connection at once, but a busy machine can be
-// slow to let its device take them; a quarter of a second covers that
-// without making a remote run much longer than the network already does.
-inline constexpr int remote_write_margin_ms = 250;
+// Once a text is written to a connection, it is shut for sending and the
+// server's close awaited: ser2net reads to the end of what we sent, hands
+// it to its device, and closes its end only once the device has taken
+// every byte (ser2net 4.3: 0.3 ms after our shutdown on loopback when the
+// device has room; with a device that takes nothing, not until it does),
+// so its close shows the text is on the radio's line. What the server can
+// still hold is at most what was written, so the wait is its line time plus
+// this margin, for the network's round trip and a busy machine to let the
+// server run; a server that never closes costs a run no more than that.
+inline constexpr int remote_close_margin_ms = 250;
+
+// The most a server may send over one connection, while it is set up, while
+// the text goes out and while queries wait: far more than a run is sent by
+// a radio at any speed a line is set to (a few answers and frames of some
+// 40 characters; unasked at 115200 baud, 11 kB a second). Beyond it the
+// server is flooding the connection, with what it should not be sending:
+// the run fails at once, and a flood is read in pieces and discarded as it
+// comes, so a run holds no more than a piece of it.
+inline constexpr std::size_t most_received_bytes = 64 * 1024;
 
 // How long the server has to acknowledge the line settings (rfc2217://);
 // it answers each at once, so this is only for a server that never does.

@@ -26,6 +26,7 @@ struct FakeLine {
   std::string waiting;                         // bytes from the radio, not yet taken
   int busy_drains = 0;                         // drains that time out before one is done
   std::string take_back_problem;               // a port let go cannot be held again: this is why
+  std::string finish_failure;  // finish() fails with this Port::error(); "": it is done
   // The radio's replies, in order: once all that was written ends with the
   // first one's `first`, its `second` joins `waiting` and the next is due.
   std::deque<std::pair<std::string, std::string>> replies;
@@ -89,6 +90,11 @@ class FakePort final : public Port {
       return LineStatus::timed_out;
     }
     return LineStatus::done;
+  }
+  LineStatus finish(bool /*answered*/) override {
+    if (line_.finish_failure.empty()) return LineStatus::done;
+    error_ = line_.finish_failure;
+    return LineStatus::failed;
   }
   const std::string& error() const override { return error_; }
 

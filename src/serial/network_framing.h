@@ -33,6 +33,11 @@ class Framing {
   // as `clock` measures them.
   virtual SetUp set_up(Connection& connection, clock::Clock& clock, const LineSettings& line) = 0;
 
+  // True when a connection this framing has set up is known to be ours
+  // (the server answered for its device); false when its verdict may still
+  // come, as a raw server's does, in its words and a close (network_port.cpp).
+  virtual bool verdict_at_set_up() const = 0;
+
   // The radio's `data` as it goes on the connection.
   virtual std::string encode(std::string_view data) const = 0;
 
@@ -54,6 +59,17 @@ std::unique_ptr<Framing> make_rfc2217_framing();
 // whose bytes it has not read resets the connection, and the words it wrote
 // before are lost with it. `how` is the connection's own word for the end.
 SetUp turned_away(const std::string& said, const std::string& how);
+
+// Whether `text` says the port is busy, in ser2net's words.
+bool says_in_use(const std::string& text);
+
+// True while `said`, the first bytes from a server, may yet be its words to
+// a client it turns away.
+bool may_be_server_words(const std::string& said);
+
+// The server's words on one line, without the line breaks and anything
+// that is not printable.
+std::string one_line(const std::string& text);
 
 // How much is taken from a connection at once.
 inline constexpr std::size_t receive_size = 4096;

@@ -5,13 +5,17 @@
 // The protocol work is here and host-independent; each host supplies the
 // sockets (Network and Connection).
 //
-// Opening connects (each attempt bounded by connect_bound_ms), then waits
-// for the server's verdict: a server that lets one client use a port at a
-// time answers a second one "Port already in use" and closes, and that is
-// tried again like a held local port, for at most lock_wait_ms. With
-// rfc2217:// the remote line is then set to the run's line settings with no
-// flow control, and the port is ready once the server has acknowledged
-// each setting (within line_setup_bound_ms). DTR and RTS are left alone.
+// Opening connects (each attempt bounded by connect_bound_ms). A server
+// that lets one client use a port at a time answers a second one "Port
+// already in use" and closes, and that is tried again like a held local
+// port, for at most lock_wait_ms. With rfc2217:// the remote line is set to
+// the run's line settings and the port is ready once the server has
+// acknowledged each (within line_setup_bound_ms), its refusal seen before.
+// A socket:// port is ready at once: a refusal met later, after the text
+// went, has the text sent again on the connection that is let in. finish()
+// waits for the server to show it has the text (bounds.h,
+// remote_close_margin_ms); a server that sends more than
+// most_received_bytes fails the port.
 
 #include <memory>
 #include <string>
@@ -49,6 +53,9 @@ class Connection {
   virtual void finish_sending() = 0;
 
   virtual bool ended() const = 0;
+  // Once ended(): true when the end came as a reset (what the server had
+  // not read is lost), false when the server closed its end in order.
+  virtual bool reset() const = 0;
   virtual const std::string& error() const = 0;
 };
 

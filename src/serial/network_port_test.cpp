@@ -7,6 +7,7 @@
 
 #include "clock/fake_clock.h"
 #include "serial/bounds.h"
+#include "serial/port_problems.h"
 #include "serial/fake_serial_service.h"
 #include "serial/open_port.h"
 #include "serial/telnet.h"
@@ -25,14 +26,17 @@ std::string bytes(std::initializer_list<int> values) {
 struct Script {
   std::vector<std::string> pieces;
   bool closes = false;
+  bool resets = false;                // the close is a reset
+  bool closes_when_finished = false;  // once told nothing more comes, as ser2net does
 };
 
 // What happened on one connection, kept past the connection's end.
 struct Record {
   std::string sent;
   bool finished_sending = false;
-  long long finished_at = -1;  // the clock's time when it was
-  bool server_gone = false;    // set by the test: the server closes now
+  long long finished_at = -1;         // the clock's time when it was
+  bool server_gone = false;           // set by the test: the server closes now
+  std::vector<std::string> arriving;  // set by the test: the server sends these now
 };
 
 // The clock moves only when waited on, so no case takes real time: a
@@ -62,7 +66,13 @@ class ScriptedConnection final : public Connection {
       into += script_.pieces[next_++];
       return LineStatus::done;
     }
-    if (script_.closes || record_->server_gone) {
+    if (!record_->arriving.empty()) {
+      into += record_->arriving.front();
+      record_->arriving.erase(record_->arriving.begin());
+      return LineStatus::done;
+    }
+    if (script_.closes || record_->server_gone ||
+        (script_.closes_when_finished && record_->finished_sending)) {
       ended_ = true;
       error_ = "the line hung up";
       return LineStatus::failed;
@@ -76,6 +86,7 @@ class ScriptedConnection final : public Connection {
     record_->finished_at = clock_->now;
   }
   bool ended() const override { return ended_; }
+  bool reset() const override { return ended_ && script_.resets; }
   const std::string& error() const override { return error_; }
 
  private:
@@ -170,7 +181,7 @@ TEST(NetworkPort, ARawConnectionToAProgramWithItsOwnCommandsIsNeverMade) {
 }
 
 TEST(NetworkPort, OpeningEndsReadyOrWithOneLineNamingThePortAndTheAddress) {
-  const int tries_in_wait = lock_wait_ms / (refusal_wait_ms + busy_retry_ms);
+  const int tries_in_wait = lock_wait_ms / busy_retry_ms;
   const struct {
     const char* what;
     std::string name;
@@ -180,25 +191,8 @@ TEST(NetworkPort, OpeningEndsReadyOrWithOneLineNamingThePortAndTheAddress) {
     std::size_t attempts;
   } cases[] = {
       {"raw, the server quiet", "socket://h:1", {{{}, false}}, "", "", 1},
-      {"raw, busy twice, then ours",
-       "socket://h:1",
-       {{{in_use}, true}, {{in_use}, true}, {{}, false}},
-       "",
-       "",
-       3},
-      {"raw, busy throughout",
-       "socket://h:1",
-       {{{in_use}, true}},
-       "",
-       "COM1 (socket://h:1): busy: another program is using the port",
-       0},
-      {"raw, the server's own refusal",
-       "socket://h:1",
-       {{{"Device open failure: Value or file not found\r\n"}, true}},
-       "",
-       "COM1 (socket://h:1): cannot connect: the server closed the connection: Device open "
-       "failure: Value or file not found",
-       1},
+      // A raw server's verdict comes when the port is used (below).
+      {"raw, busy", "socket://h:1", {{{in_use}, true}}, "", "", 1},
       {"raw, the radio talks first", "socket://h:1", {{{"ID004;"}, false}}, "", "", 1},
       {"nothing listening",
        "socket://h:1",
@@ -289,7 +283,7 @@ TEST(NetworkPort, OpeningEndsReadyOrWithOneLineNamingThePortAndTheAddress) {
                c.problem.find("hung up") != std::string::npos) {
       // Tried again until the wait ran out, and no longer.
       EXPECT_GE(o.network->records.size(), static_cast<std::size_t>(tries_in_wait));
-      EXPECT_LE(o.network->clock->now, lock_wait_ms + refusal_wait_ms + line_setup_bound_ms);
+      EXPECT_LE(o.network->clock->now, lock_wait_ms + line_setup_bound_ms);
       // A server that turns every try away at once: the documented 10 s, less
       // at most the pause before a try that would end after them.
       EXPECT_GE(o.network->clock->now, documented_lock_wait_ms - busy_retry_ms);
@@ -338,27 +332,99 @@ TEST(NetworkPort, RawPassesBytesAsTheyAreAndAServerGoneFailsTheNextWrite) {
   // The server goes once the port is open: the next write meets it.
   o.network->records.front()->server_gone = true;
   EXPECT_EQ(port.write_byte(';', 1000), LineStatus::failed);
-  EXPECT_EQ(port.error(), "the line hung up");
+  EXPECT_EQ(port.error(), connection_closed_reason);
   EXPECT_EQ(o.network->records.front()->sent, bytes({255}));
 }
 
-// A server drops what it has not yet written to its device when its
-// client goes, so closing waits the line time of what was written and a
-// quarter of a second more before it says it is done, within the bound on
-// closing; with nothing written, it says so at once.
-TEST(NetworkPort, ClosingGivesTheServerTimeToWriteWhatWasSent) {
+// A raw server turns a client away with its words and a close, before it
+// connects its device: a text that went out before that was seen went
+// nowhere, and goes again, whole, on the connection the server lets in.
+// Words of its own, or a close without words, fail the text: it may have
+// taken part of it, so nothing is sent again.
+TEST(NetworkPort, ARawTextTurnedAwayGoesAgainOnceLetInAndOnlyThen) {
+  const std::string own_words = "Device open failure: Value or file not found\r\n";
+  const struct {
+    const char* what;
+    std::vector<Script> scripts;
+    LineStatus finished;
+    std::string error;
+    std::size_t attempts;  // 0: tried until the wait for a busy port ran out
+  } cases[] = {
+      {"let in at once", {{{}, false, false, true}}, LineStatus::done, "", 1},
+      {"reset once told the text is done",
+       {{{}, false, true, true}},
+       LineStatus::failed,
+       std::string(connection_closed_reason),
+       1},
+      {"busy twice, then let in",
+       {{{in_use}, true}, {{in_use}, true}, {{}, false, false, true}},
+       LineStatus::done,
+       "",
+       3},
+      {"busy throughout", {{{in_use}, true}}, LineStatus::failed, busy(), 0},
+      {"the server's own refusal",
+       {{{own_words}, true}},
+       LineStatus::failed,
+       "the server closed the connection: Device open failure: Value or file not found",
+       1},
+      {"closed without words",
+       {{{}, true}},
+       LineStatus::failed,
+       std::string(connection_closed_reason),
+       1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Opened o = open_with("socket://h:1", c.scripts);
+    ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
+    Port& port = *o.opened.port;
+    const std::string text = ";FA00014111510;";
+    const long long start = o.network->clock->now;
+    LineStatus status = LineStatus::done;
+    for (const char ch : text) {
+      if (status == LineStatus::done) status = port.write_byte(static_cast<std::uint8_t>(ch), 1000);
+    }
+    if (status == LineStatus::done) status = port.drain(1000);
+    if (status == LineStatus::done) status = port.finish(false);
+    EXPECT_EQ(status, c.finished);
+    EXPECT_EQ(port.error(), c.error);
+    if (c.attempts > 0) {
+      ASSERT_EQ(o.network->records.size(), c.attempts);
+    } else {
+      EXPECT_GE(o.network->records.size(), static_cast<std::size_t>(lock_wait_ms / busy_retry_ms));
+      EXPECT_LE(o.network->clock->now - start, documented_lock_wait_ms + 1000);
+    }
+    if (c.finished == LineStatus::done) {
+      EXPECT_EQ(o.network->records.back()->sent, text) << "the whole text, once";
+    }
+  }
+}
+
+// Once the text is written, finishing waits the text's line time, for the
+// server's device to put it on the line, then tells the server nothing
+// more comes and waits for it to close its end, which ser2net does once
+// its device has taken every byte: at most the line time again and a
+// quarter of a second more, so a server that never closes costs no more.
+// A radio that answered since has shown the text arrived: no wait at all.
+TEST(NetworkPort, FinishingWaitsForTheServerToHaveTheTextWithinItsLineTime) {
   // The line time of n characters at 4800 baud, 8N1: 10 bits each.
   const auto line_time = [](long n) { return (n * 10 * 1000 + 4799) / 4800; };
-  constexpr long documented_settle_ms = 250;
+  constexpr long documented_margin_ms = 250;
   const struct {
     const char* what;
     std::size_t written;
-    long long settle;
+    bool closes;           // the server closes once we have finished sending
+    bool answered;         // the radio answered after the text
+    long long shut_after;  // -1: not shut at all
+    long long took;
   } cases[] = {
-      {"nothing written", 0, 0},
-      {"one character", 1, line_time(1) + documented_settle_ms},
-      {"a frequency command", 15, line_time(15) + documented_settle_ms},
-      {"more than the bound on closing allows", 1000, drain_bound_ms},
+      {"nothing written", 0, false, false, -1, 0},
+      {"a frequency command, the server closes", 15, true, false, line_time(15), line_time(15)},
+      {"a frequency command, the server never closes", 15, false, false, line_time(15),
+       2 * line_time(15) + documented_margin_ms},
+      {"the longest command, the server never closes", 43, false, false, line_time(43),
+       2 * line_time(43) + documented_margin_ms},
+      {"answered", 15, false, true, -1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -367,19 +433,77 @@ TEST(NetworkPort, ClosingGivesTheServerTimeToWriteWhatWasSent) {
       const bool telnet = std::string(name).rfind("rfc2217", 0) == 0;
       Script script;
       if (telnet) script.pieces = {greeting, acks};
+      // The radio's answer makes a raw connection known to be ours.
+      if (c.answered) script.pieces.push_back("FA00014111510;");
+      script.closes_when_finished = c.closes;
       Opened o = open_with(name, {script});
       ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
+      Port& port = *o.opened.port;
       for (std::size_t i = 0; i < c.written; ++i) {
-        ASSERT_EQ(o.opened.port->write_byte('x', 1000), LineStatus::done);
+        ASSERT_EQ(port.write_byte('x', 1000), LineStatus::done);
       }
-      const long long closing = o.network->clock->now;
-      o.opened.port.reset();
+      std::string answer;
+      if (c.answered) {
+        ASSERT_EQ(port.read(answer, 100, 1000), LineStatus::done);
+      }
+      const long long start = o.network->clock->now;
+      EXPECT_EQ(port.finish(c.answered), LineStatus::done) << port.error();
       const Record& record = *o.network->records.front();
-      ASSERT_TRUE(record.finished_sending);
-      EXPECT_EQ(record.finished_at - closing, c.settle);
-      EXPECT_EQ(o.network->clock->now - closing, drain_bound_ms)
-          << "then waits for the server's end, within the bound";
+      EXPECT_EQ(record.finished_sending, c.shut_after >= 0);
+      if (c.shut_after >= 0) {
+        EXPECT_EQ(record.finished_at - start, c.shut_after);
+      }
+      EXPECT_EQ(o.network->clock->now - start, c.took);
+      o.opened.port.reset();
+      EXPECT_EQ(o.network->clock->now - start, c.took) << "closing adds nothing";
     }
+  }
+}
+
+// A server that sends more than any radio does, from the start, while the
+// line is set up or while the text goes, fails the port: before the text
+// when it is seen before the first character, after it otherwise, never
+// part-way; what it sends is not kept.
+TEST(NetworkPort, AServerThatFloodsFailsThePortNeverPartWayThroughTheText) {
+  const std::string piece(4096, 'x');
+  const std::vector<std::string> flood(most_received_bytes / piece.size() + 2, piece);
+  const std::string flooding = "the server is sending data before being asked";
+  {
+    SCOPED_TRACE("raw, before the text");
+    Opened o = open_with("socket://h:1", {{flood, false}});
+    ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
+    EXPECT_EQ(o.opened.port->write_byte(';', 1000), LineStatus::failed);
+    EXPECT_EQ(o.opened.port->error(), flooding);
+    EXPECT_EQ(o.network->records.front()->sent, "");
+  }
+  {
+    SCOPED_TRACE("raw, while the text goes");
+    Opened o = open_with("socket://h:1", {{{}, false}});
+    ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
+    Port& port = *o.opened.port;
+    const std::string text = ";FA00014111510;";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (i == 5) o.network->records.front()->arriving = flood;
+      EXPECT_EQ(port.write_byte(static_cast<std::uint8_t>(text[i]), 1000), LineStatus::done);
+    }
+    EXPECT_EQ(o.network->records.front()->sent, text);
+    EXPECT_EQ(port.drain(1000), LineStatus::failed);
+    EXPECT_EQ(port.error(), flooding);
+    EXPECT_EQ(port.finish(false), LineStatus::failed);
+  }
+  {
+    SCOPED_TRACE("telnet, while the line is set up");
+    std::vector<std::string> pieces = {greeting};
+    pieces.insert(pieces.end(), flood.begin(), flood.end());
+    Opened o = open_with("rfc2217://h:1", {{pieces, false}});
+    EXPECT_EQ(o.opened.port, nullptr);
+    EXPECT_EQ(o.opened.problem, "COM1 (rfc2217://h:1): cannot connect: " + flooding);
+  }
+  {
+    SCOPED_TRACE("telnet, before it speaks telnet");
+    Opened o = open_with("rfc2217://h:1", {{flood, false}});
+    EXPECT_EQ(o.opened.port, nullptr);
+    EXPECT_EQ(o.opened.problem, "COM1 (rfc2217://h:1): cannot connect: " + flooding);
   }
 }
 

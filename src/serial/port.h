@@ -59,6 +59,17 @@ class Port {
   // Waits at most `bound_ms` until everything written has left the host.
   virtual LineStatus drain(int bound_ms) = 0;
 
+  // Called once the text (and what followed it) is written, before the
+  // port is closed: waits until what was written is where it goes, or says
+  // why it is not (`failed`, error() saying why). A port whose bytes are
+  // gone once they have left the host is done at once; a connection to a
+  // serial server waits, within its bounds, for the server to show it has
+  // them. `answered`: the radio has answered since, so they arrived.
+  virtual LineStatus finish(bool answered) {
+    (void)answered;
+    return LineStatus::done;
+  }
+
   // Why the last operation that failed did, in the system's words ("No
   // space left on device"); "" when none has failed.
   virtual const std::string& error() const = 0;

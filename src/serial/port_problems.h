@@ -33,4 +33,12 @@ std::string at_port(std::string_view where, std::string_view problem);
 // A terminal that has hung up, an adapter unplugged, a server that closed.
 inline constexpr std::string_view hung_up_reason = "the line hung up";
 
+// A connection to a serial server that closed, or was reset, before the
+// server had taken all of the text; a report says after how many of its
+// characters.
+inline constexpr std::string_view connection_closed_reason = "the connection closed";
+
+// A server that sends more than any radio does (most_received_bytes).
+inline constexpr std::string_view flooding_reason = "the server is sending data before being asked";
+
 }  // namespace zorvik::serial

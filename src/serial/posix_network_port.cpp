@@ -42,6 +42,20 @@ void keep_sigpipe_away(int fd) {
 }
 #endif
 
+// What the server sends is acknowledged at once, not after the system's
+// delayed-ACK pause: a server whose socket holds small writes back until
+// its last is acknowledged (Nagle's rule, as ser2net's does) would
+// otherwise keep the rest of the line settings' acknowledgements 40 ms.
+// The system clears the choice as it goes, so it is made after each read.
+#if defined(TCP_QUICKACK)
+void acknowledge_at_once(int fd) {
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &on, sizeof on);
+}
+#else
+void acknowledge_at_once(int) {}
+#endif
+
 // Bytes sent that the other end has not yet acknowledged; where the system
 // cannot tell, none (a drain is then done once the bytes are handed over).
 #if defined(__linux__)
@@ -69,6 +83,7 @@ int connect_to(const addrinfo& to, const clock::Deadline& deadline, int& error) 
   // Each character goes out as it is written, as on a serial line.
   int on = 1;
   ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  acknowledge_at_once(fd);
   if (::connect(fd, to.ai_addr, to.ai_addrlen) == 0) return socket.release();
   if (errno != EINPROGRESS && errno != EINTR) {
     error = errno;
@@ -128,6 +143,7 @@ class PosixConnection final : public Connection {
       const std::size_t room = most < sizeof buffer ? most : sizeof buffer;
       const ssize_t n = ::recv(fd_, buffer, room, 0);
       if (n > 0) {
+        acknowledge_at_once(fd_);
         into.append(buffer, static_cast<std::size_t>(n));
         return LineStatus::done;
       }
@@ -164,12 +180,14 @@ class PosixConnection final : public Connection {
   void finish_sending() override { ::shutdown(fd_, SHUT_WR); }
 
   bool ended() const override { return ended_; }
+  bool reset() const override { return reset_; }
   const std::string& error() const override { return error_; }
 
  private:
   LineStatus fail(int error) {
     error_ = error == EPIPE ? std::string(hung_up_reason) : system_reason(error);
-    if (error == EPIPE || error == ECONNRESET) ended_ = true;
+    // A write after the server's end is answered with a reset too.
+    if (error == EPIPE || error == ECONNRESET) ended_ = reset_ = true;
     return LineStatus::failed;
   }
   LineStatus hung_up() {
@@ -181,6 +199,7 @@ class PosixConnection final : public Connection {
   int fd_;
   clock::Clock& clock_;
   bool ended_ = false;
+  bool reset_ = false;
   std::string error_;
 };
 

@@ -1,8 +1,6 @@
 // socket://: the connection's bytes are the line's, as they are.
 
-#include "serial/bounds.h"
 #include "serial/network_framing.h"
-#include "serial/port_problems.h"
 
 namespace zorvik::serial {
 
@@ -11,23 +9,13 @@ namespace {
 class RawFraming final : public Framing {
  public:
   // The server says nothing to a client it serves, and turns one away at
-  // once, so a connection still open and quiet after refusal_wait_ms is
-  // ours. Whatever the radio sent meanwhile is kept.
-  SetUp set_up(Connection& connection, clock::Clock& clock, const LineSettings&) override {
-    const clock::Deadline deadline(clock, refusal_wait_ms);
-    std::string said;
-    for (;;) {
-      const int left = deadline.left_ms();
-      if (left == 0) break;
-      const LineStatus status = connection.receive(said, receive_size, left);
-      if (connection.ended()) return turned_away(said, connection.error());
-      if (status == LineStatus::failed) {
-        return {SetUp::Kind::failed, cannot_connect(connection.error()), {}};
-      }
-      if (status == LineStatus::timed_out) break;
-    }
-    return {SetUp::Kind::ready, {}, said};
+  // once with its words and a close, before it connects its device: so the
+  // connection is used at once, and the port meets a refusal when it comes.
+  SetUp set_up(Connection&, clock::Clock&, const LineSettings&) override {
+    return {SetUp::Kind::ready, {}, {}};
   }
+
+  bool verdict_at_set_up() const override { return false; }
 
   std::string encode(std::string_view data) const override { return std::string(data); }
 

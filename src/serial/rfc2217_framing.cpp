@@ -11,6 +11,9 @@ namespace zorvik::serial {
 
 namespace {
 
+// The radio's bytes that came while setting up, kept for the reader.
+constexpr std::size_t most_kept = 4096;
+
 class Rfc2217Framing final : public Framing {
  public:
   // Agrees the options, sets the line up once the server takes
@@ -34,6 +37,7 @@ class Rfc2217Framing final : public Framing {
     std::string first;
     const clock::Deadline connect_deadline(clock, connect_bound_ms);
     while (!telnet::has_command(first)) {
+      if (first.size() > most_received_bytes) return failed(cannot_connect(flooding_reason));
       const int left = connect_deadline.left_ms();
       const LineStatus status =
           left == 0 ? LineStatus::timed_out : connection.receive(first, receive_size, left);
@@ -51,13 +55,18 @@ class Rfc2217Framing final : public Framing {
     {
       std::string reply;
       session_.receive(first, result.waiting, reply);
+      if (result.waiting.size() > most_kept) result.waiting.resize(most_kept);
       if (!reply.empty() && connection.send(reply, control_bound_ms) == LineStatus::failed) {
         return failed(cannot_connect(connection.error()));
       }
     }
     const clock::Deadline deadline(clock, line_setup_bound_ms);
     bool settings_sent = false;
+    // Every byte the server sends while the line is set up counts, telnet
+    // commands included: a few answers are all that was asked for.
+    std::size_t received = first.size();
     for (;;) {
+      if (received > most_received_bytes) return failed(cannot_connect(flooding_reason));
       using State = telnet::Session::State;
       if (session_.ours(telnet::com_port_option) == State::no) {
         return failed(
@@ -83,14 +92,22 @@ class Rfc2217Framing final : public Framing {
       }
       std::string bytes;
       const LineStatus status = connection.receive(bytes, receive_size, left);
+      received += bytes.size();
       std::string reply;
-      session_.receive(bytes, result.waiting, reply);
+      std::string data;
+      session_.receive(bytes, data, reply);
+      if (result.waiting.size() < most_kept) {
+        result.waiting.append(data, 0, most_kept - result.waiting.size());
+      }
       if (status == LineStatus::failed) return failed(cannot_connect(connection.error()));
       if (!reply.empty() && connection.send(reply, control_bound_ms) == LineStatus::failed) {
         return failed(cannot_connect(connection.error()));
       }
     }
   }
+
+  // The server acknowledged the line settings for its device.
+  bool verdict_at_set_up() const override { return true; }
 
   std::string encode(std::string_view data) const override {
     return telnet::escape_data(data, session_.sending_binary());

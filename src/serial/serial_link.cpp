@@ -39,6 +39,8 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
   const long bound_ms = send_deadline_ms(text.size(), line_);
   const clock::Deadline deadline(service_.clock(), bound_ms);
   const long character_ms = line_time_ms(1, line_);
+  text_size_ = text.size();
+  std::size_t sent = 0;
   LineStatus status = port_ ? LineStatus::done : LineStatus::failed;
   for (const char ch : text) {
     // However ready the port says it is, a character that could not leave
@@ -64,12 +66,13 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
         status = port_->write_byte(static_cast<std::uint8_t>(ch), deadline.left_ms());
       }
       if (status != LineStatus::done && port_) {
-        failure_ = status == LineStatus::failed ? port_->error()
+        failure_ = status == LineStatus::failed ? port_failure(sent)
                                                 : "timed out after " + std::to_string(bound_ms) +
                                                       " ms (the port is not taking characters)";
       }
     }
     if (status == LineStatus::done) {
+      ++sent;
       observer.sent(ch);
     } else {
       ++failed_characters_;
@@ -83,10 +86,32 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
       ++failed_characters_;
       // A port that says why (a server that refused the text) is heard.
       failure_ = drained == LineStatus::failed && !port_->error().empty()
-                     ? port_->error()
+                     ? port_failure(sent)
                      : "the output did not drain within " + std::to_string(bound_ms) + " ms";
     }
   }
+}
+
+bool SerialLink::finish(bool answered) {
+  if (!port_ || port_->finish(answered) == LineStatus::done) return true;
+  ++failed_characters_;
+  failure_ = port_failure(text_size_);
+  return false;
+}
+
+std::string SerialLink::failure_report() const {
+  if (failure_.rfind(busy(), 0) == 0) return failure_;
+  return "cannot send: " + failure_;
+}
+
+std::string SerialLink::port_failure(std::size_t sent) const {
+  std::string reason = port_->error();
+  // A connection that closed early: how much of the text went on it.
+  if (reason == connection_closed_reason) {
+    reason +=
+        " after " + std::to_string(sent) + " of " + std::to_string(text_size_) + " characters";
+  }
+  return reason;
 }
 
 }  // namespace zorvik::serial

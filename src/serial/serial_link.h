@@ -52,6 +52,11 @@ class SerialLink {
   // up", "timed out after 2081 ms"). Empty otherwise.
   const std::string& failure() const { return failure_; }
 
+  // failure() as a report puts it after the port's name: "cannot send: "
+  // and the reason, or, for a server that turned every connection away
+  // while the text waited, "busy: ...", as for a port held at opening.
+  std::string failure_report() const;
+
   // The line the port was opened with.
   const LineSettings& line() const { return line_; }
 
@@ -60,6 +65,12 @@ class SerialLink {
 
   // The open port, for queries after a send; null when none is open.
   Port* port() { return port_.get(); }
+
+  // Once the text, and any query after it, is written: waits until what
+  // was written is where the port puts it (Port::finish; `answered`: the
+  // radio has answered since). False, with failure() saying why, when it
+  // did not get there: the text then counts as not sent.
+  bool finish(bool answered);
 
   // Puts `wrap` around the open port, if one is open (a trace of its
   // bytes): everything then goes through what it returns.
@@ -85,8 +96,13 @@ class SerialLink {
   std::unique_ptr<Port> port_;
   LineSettings line_;
   std::string where_;
+  // The port's error() for a report: a connection that closed early says
+  // after how many of the text's characters (`sent`) it did.
+  std::string port_failure(std::size_t sent) const;
+
   bool let_go_ = false;  // the port is open but not held
   int failed_characters_ = 0;
+  std::size_t text_size_ = 0;  // of the last text sent
   std::string failure_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "clock/fake_clock.h"
 #include "serial/fake_serial_service.h"
+#include "serial/port_problems.h"
 
 namespace zorvik::serial {
 namespace {
@@ -115,6 +116,46 @@ TEST(SerialLink, AfterTheFirstFailureNothingMoreIsWrittenAndTheRestAreToldNotSen
     EXPECT_EQ(l.recorder.told, c.told);
     EXPECT_EQ(l.link.failure(), c.failure) << c.told;
     EXPECT_FALSE(l.link.all_sent());
+  }
+}
+
+// A connection that closes before the server has taken the text says
+// after how many of its characters, whether its end is met while the text
+// goes or once it has gone; a server that turned every connection away
+// meanwhile is reported as a port held at opening is.
+TEST(SerialLink, AConnectionClosedEarlySaysAfterHowManyCharacters) {
+  const std::string closed(connection_closed_reason);
+  const struct {
+    const char* what;
+    std::set<std::size_t> failing;
+    std::string finish_failure;
+    std::string failure;
+    std::string report;
+  } cases[] = {
+      {"while the text goes",
+       {3},
+       "",
+       closed + " after 3 of 15 characters",
+       "cannot send: " + closed + " after 3 of 15 characters"},
+      {"once it has gone",
+       {},
+       closed,
+       closed + " after 15 of 15 characters",
+       "cannot send: " + closed + " after 15 of 15 characters"},
+      {"turned away throughout", {}, busy(), busy(), busy()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Link l;
+    l.line.failing_writes = c.failing;
+    l.line.failure = closed;
+    l.line.finish_failure = c.finish_failure;
+    ASSERT_TRUE(l.link.open_port(1));
+    l.link.send_text(";FA00014111510;", l.recorder);
+    const bool sent = l.link.all_sent() && l.link.finish(false);
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(l.link.failure(), c.failure);
+    EXPECT_EQ(l.link.failure_report(), c.report);
   }
 }
 

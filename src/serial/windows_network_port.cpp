@@ -163,6 +163,7 @@ class WindowsConnection final : public Connection {
   void finish_sending() override { ::shutdown(socket_, SD_SEND); }
 
   bool ended() const override { return ended_; }
+  bool reset() const override { return reset_; }
   const std::string& error() const override { return error_; }
 
  private:
@@ -170,6 +171,7 @@ class WindowsConnection final : public Connection {
     const bool gone = error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN;
     error_ = gone ? std::string(hung_up_reason) : socket_reason(error);
     if (gone) ended_ = true;
+    if (error == WSAECONNRESET || error == WSAECONNABORTED) reset_ = true;
     return LineStatus::failed;
   }
   LineStatus hung_up() {
@@ -181,6 +183,7 @@ class WindowsConnection final : public Connection {
   SOCKET socket_;
   clock::Clock& clock_;
   bool ended_ = false;
+  bool reset_ = false;
   std::string error_;
 };
 

@@ -1,0 +1,218 @@
+// The built zorvik against network peers that misbehave, each a small
+// server on loopback: one that floods the connection from the start, one
+// that takes part of the text and closes, one that turns the first clients
+// away only after their text has come. Whatever a peer does, the run ends
+// promptly with one line saying what happened, in a bounded amount of
+// memory, and the text reaches a server whole or not at all.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "loopback_server.h"
+
+namespace zorvik::test_support {
+namespace {
+
+// A build with AddressSanitizer holds far more memory for its own books.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool memory_is_measurable = false;
+#else
+constexpr bool memory_is_measurable = true;
+#endif
+
+// Far above what a run holds (about 2 MB), far below what keeping a flood
+// would cost.
+constexpr long most_memory_kb = 16 * 1024;
+
+const std::string text = ";FA00014111510;";
+const std::vector<std::string> words = {"1", "5", "14111.510"};
+
+enum class Form { raw, rfc2217 };
+
+std::string url(Form form, const LoopbackServer& server) {
+  return std::string(form == Form::raw ? "socket://" : "rfc2217://") +
+         "127.0.0.1:" + std::to_string(server.port());
+}
+
+ChildResult run_zorvik(Form form, const LoopbackServer& server) {
+  ChildOptions options;
+  options.args = words;
+  options.environment = {{"ZORVIK_COM1", url(form, server)}};
+  return run_child(zorvik_binary(), options);
+}
+
+std::string bytes(std::initializer_list<int> values) {
+  std::string s;
+  for (const int v : values) s += static_cast<char>(v);
+  return s;
+}
+
+constexpr int iac = 255, will = 251, do_ = 253, sb = 250, se = 240, nop = 241;
+constexpr int com_port_option = 44;
+
+// A telnet server with COM-PORT-OPTION, as far as a client needs to set its
+// line up: it agrees to the options and acknowledges each line setting
+// with the value asked for. It reads a byte at a time and returns once the
+// client has sent `data_wanted` bytes of data.
+void serve_rfc2217(ServedConnection& connection, std::size_t data_wanted) {
+  const std::string offer =
+      bytes({iac, do_, com_port_option, iac, will, 0, iac, do_, 0, iac, will, 3, iac, do_, 3});
+  if (send(connection.fd(), offer.data(), offer.size(), MSG_NOSIGNAL) < 0) return;
+  enum { data, command, option, subnegotiation, subnegotiation_iac } state = data;
+  std::string sub;
+  std::size_t data_seen = 0;
+  std::size_t parsed = 0;
+  const long long deadline = now_ms() + LoopbackServer::connection_timeout_ms;
+  while (data_seen < data_wanted && !connection.stopping() && now_ms() < deadline) {
+    if (!connection.read(50, 1)) return;
+    for (; parsed < connection.received().size(); ++parsed) {
+      const auto c = static_cast<unsigned char>(connection.received()[parsed]);
+      switch (state) {
+        case data:
+          if (c == iac) {
+            state = command;
+          } else {
+            ++data_seen;
+          }
+          break;
+        case command:
+          if (c == sb) {
+            state = subnegotiation;
+            sub.clear();
+          } else if (c >= will && c < iac) {
+            state = option;
+          } else {
+            state = data;
+            if (c == iac) ++data_seen;  // a doubled 0xFF is one byte of data
+          }
+          break;
+        case option:
+          state = data;
+          break;
+        case subnegotiation:
+          if (c == iac) {
+            state = subnegotiation_iac;
+          } else {
+            sub += static_cast<char>(c);
+          }
+          break;
+        case subnegotiation_iac:
+          if (c == se) {
+            state = data;
+            if (sub.size() >= 2 && static_cast<unsigned char>(sub[0]) == com_port_option) {
+              std::string answer = bytes({iac, sb, com_port_option});
+              answer += static_cast<char>(static_cast<unsigned char>(sub[1]) + 100);
+              answer += sub.substr(2) + bytes({iac, se});
+              if (send(connection.fd(), answer.data(), answer.size(), MSG_NOSIGNAL) < 0) return;
+            }
+          } else {
+            sub += static_cast<char>(c);
+            state = subnegotiation;
+          }
+          break;
+      }
+    }
+  }
+}
+
+std::string repeated(const std::string& piece, std::size_t times) {
+  std::string s;
+  for (std::size_t i = 0; i < times; ++i) s += piece;
+  return s;
+}
+
+TEST(HostilePeer, AServerThatFloodsIsToldApartPromptlyInBoundedMemory) {
+  const struct {
+    const char* what;
+    Form form;
+    std::string chunk;
+  } cases[] = {
+      {"data from the start, raw", Form::raw, std::string(65536, 'x')},
+      {"data during the set-up", Form::rfc2217, std::string(65536, 'x')},
+      {"telnet commands without end", Form::rfc2217, repeated(bytes({iac, nop}), 32768)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server([&](ServedConnection& connection) { connection.flood(c.chunk); });
+    ASSERT_TRUE(server.started());
+    const ChildResult zorvik = run_zorvik(c.form, server);
+    EXPECT_FALSE(zorvik.timed_out);
+    EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
+    EXPECT_NE(zorvik.err.find("the server is sending data before being asked\n"), std::string::npos)
+        << zorvik.err;
+    if (memory_is_measurable) {
+      EXPECT_LT(zorvik.max_rss_kb, most_memory_kb);
+    }
+    // A raw connection may have had the text before the flood was seen:
+    // whole, then, and only once.
+    const std::vector<std::string> received = server.received(1);
+    ASSERT_EQ(received.size(), 1u);
+    if (c.form == Form::raw) {
+      EXPECT_TRUE(received[0].empty() || received[0] == text) << received[0];
+    } else {
+      EXPECT_EQ(received[0].find(';'), std::string::npos) << "the text went out";
+    }
+  }
+}
+
+TEST(HostilePeer, AServerThatClosesAfterThreeCharactersFailsTheRunAtOnce) {
+  for (const Form form : {Form::raw, Form::rfc2217}) {
+    SCOPED_TRACE(form == Form::raw ? "socket://" : "rfc2217://");
+    LoopbackServer server([&](ServedConnection& connection) {
+      if (form == Form::raw) {
+        connection.read_exactly(3, LoopbackServer::connection_timeout_ms);
+      } else {
+        serve_rfc2217(connection, 3);
+      }
+    });
+    ASSERT_TRUE(server.started());
+    const ChildResult zorvik = run_zorvik(form, server);
+    EXPECT_FALSE(zorvik.timed_out);
+    EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
+    // How many went onto the connection before its end was seen: at least
+    // the three the server took.
+    const std::string head = "cannot send: the connection closed after ";
+    const std::size_t at = zorvik.err.find(head);
+    ASSERT_NE(at, std::string::npos) << zorvik.err;
+    std::size_t digits = 0;
+    const int taken = std::stoi(zorvik.err.substr(at + head.size()), &digits);
+    EXPECT_EQ(zorvik.err.substr(at + head.size() + digits), " of 15 characters\n");
+    EXPECT_GE(taken, 3);
+    EXPECT_LE(taken, 15);
+    // Not tried again: the server took part of the text.
+    EXPECT_EQ(server.received(1).size(), 1u);
+  }
+}
+
+// ser2net turns a client away before it connects its device, so a text
+// that went out before the refusal was seen went nowhere: it is sent again,
+// whole, on the connection that is let in.
+TEST(HostilePeer, ATextThatWentOutBeforeARefusalIsSentWholeOnceLetIn) {
+  int turned_away = 0;
+  LoopbackServer server([&](ServedConnection& connection) {
+    if (turned_away < 2) {
+      ++turned_away;
+      connection.read(100);
+      const std::string refusal = "Port already in use\r\n";
+      send(connection.fd(), refusal.data(), refusal.size(), MSG_NOSIGNAL);
+      return;
+    }
+    while (connection.read(LoopbackServer::connection_timeout_ms)) {
+    }
+  });
+  ASSERT_TRUE(server.started());
+  const ChildResult zorvik = run_zorvik(Form::raw, server);
+  EXPECT_EQ(zorvik.exit_status, 0) << how_it_ended(zorvik) << "\n" << zorvik.err;
+  EXPECT_EQ(zorvik.out, "Command sent to radio = " + text);
+  EXPECT_EQ(zorvik.err, "");
+  const std::vector<std::string> received = server.received(3);
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received.back(), text);
+}
+
+}  // namespace
+}  // namespace zorvik::test_support
