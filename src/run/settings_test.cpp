@@ -9,7 +9,7 @@ namespace {
 
 TEST(Settings, EachVariableIsReadIntoItsPlace) {
   const Settings s = read_settings({{"PATH", "/usr/bin"},
-                                    {"ZORVIK_COM1", "/dev/ttyUSB0"},
+                                    {"ZORVIK_COM1", "/nonexistent/ttyUSB0"},
                                     {"ZORVIK_COM1_LINE", "9600"},
                                     {"ZORVIK_COM12_LINE", ""},
                                     {"ZORVIK_COM3", ""},
@@ -24,7 +24,7 @@ TEST(Settings, EachVariableIsReadIntoItsPlace) {
   EXPECT_FALSE(s.strict.on);
   EXPECT_EQ(s.strict.refusal, "");
   ASSERT_EQ(s.ports.size(), 3u);
-  EXPECT_EQ(s.ports.at(1).device, std::optional<std::string>("/dev/ttyUSB0"));
+  EXPECT_EQ(s.ports.at(1).device, std::optional<std::string>("/nonexistent/ttyUSB0"));
   EXPECT_EQ(s.ports.at(1).line, std::optional<std::string>("9600"));
   // Set but empty is not the same as not set.
   EXPECT_EQ(s.ports.at(3).device, std::optional<std::string>(""));

@@ -12,14 +12,14 @@ PortSettings with(int port, std::optional<std::string> device, std::optional<std
 }
 
 TEST(ResolvePort, TheDeviceAndLineTheSettingsGiveElseTheDefaults) {
-  const Result<ResolvedPort> plain = resolve_port(2, {}, "/dev/ttyS1");
+  const Result<ResolvedPort> plain = resolve_port(2, {}, "/nonexistent/ttyS1");
   ASSERT_TRUE(plain) << plain.problem();
   EXPECT_EQ(plain->number, 2);
-  EXPECT_EQ(plain->device, "/dev/ttyS1");
+  EXPECT_EQ(plain->device, "/nonexistent/ttyS1");
   EXPECT_EQ(plain->line, (LineSettings{4800, 8, Parity::none, 1}));
   EXPECT_FALSE(plain->line_configured);
   EXPECT_FALSE(plain->address);
-  EXPECT_EQ(plain->where(), "COM2 (/dev/ttyS1)");
+  EXPECT_EQ(plain->where(), "COM2 (/nonexistent/ttyS1)");
 
   const Result<ResolvedPort> set = resolve_port(2, with(2, "/dev/ttyUSB0", "4800,8N2"), "x");
   ASSERT_TRUE(set) << set.problem();
