@@ -21,16 +21,16 @@ TEST(ResolvePort, TheDeviceAndLineTheSettingsGiveElseTheDefaults) {
   EXPECT_FALSE(plain->address);
   EXPECT_EQ(plain->where(), "COM2 (/nonexistent/ttyS1)");
 
-  const Result<ResolvedPort> set = resolve_port(2, with(2, "/dev/ttyUSB0", "4800,8N2"), "x");
+  const Result<ResolvedPort> set = resolve_port(2, with(2, "/nonexistent/ttyUSB0", "4800,8N2"), "x");
   ASSERT_TRUE(set) << set.problem();
-  EXPECT_EQ(set->device, "/dev/ttyUSB0");
+  EXPECT_EQ(set->device, "/nonexistent/ttyUSB0");
   EXPECT_EQ(set->line, (LineSettings{4800, 8, Parity::none, 2}));
   EXPECT_TRUE(set->line_configured);
 
   // Another port's settings are not this one's.
-  const Result<ResolvedPort> other = resolve_port(3, with(2, "/dev/ttyUSB0", "9600"), "/dev/ttyS2");
+  const Result<ResolvedPort> other = resolve_port(3, with(2, "/nonexistent/ttyUSB0", "9600"), "/nonexistent/ttyS2");
   ASSERT_TRUE(other);
-  EXPECT_EQ(other->device, "/dev/ttyS2");
+  EXPECT_EQ(other->device, "/nonexistent/ttyS2");
   EXPECT_FALSE(other->line_configured);
 
   const Result<ResolvedPort> network = resolve_port(1, with(1, "rfc2217://[::1]:7000", {}), "x");
