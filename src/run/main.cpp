@@ -30,8 +30,8 @@ int main(int argc, char** argv, char** envp) {
     // The one clock every bound of the run is measured on.
     zorvik::clock::Clock& clock = zorvik::clock::host_clock();
     auto terminal = zorvik::console::make_host_terminal(clock);
-    const zorvik::run::Settings settings =
-        zorvik::run::read_settings(zorvik::run::environment_variables(envp), names_ignore_case);
+    const zorvik::run::Settings settings = zorvik::run::read_settings(
+        zorvik::run::environment_variables(envp, names_ignore_case), names_ignore_case);
     auto serial = zorvik::serial::make_host_serial_service(clock);
     return zorvik::run::run(words, *terminal, *serial, settings);
   } catch (const std::bad_alloc&) {

@@ -45,12 +45,17 @@ Settings read_settings(const std::vector<Variable>& environment, bool ignore_cas
   return settings;
 }
 
-std::vector<Variable> environment_variables(char** envp) {
+std::vector<Variable> environment_variables(char** envp, bool ignore_case) {
   std::vector<Variable> variables;
   for (char** entry = envp; entry != nullptr && *entry != nullptr; ++entry) {
-    const std::string_view text = *entry;
-    // From the second character: Windows keeps names such as "=C:".
-    const std::size_t equals = text.find('=', 1);
+    // Every other variable gets one look at its first characters, and is
+    // neither measured nor kept.
+    const char* const start = *entry;
+    std::size_t head = 0;
+    while (head < setting_prefix.size() && start[head] != '\0') ++head;
+    if (!meant_for_us(std::string_view(start, head), ignore_case)) continue;
+    const std::string_view text = start;
+    const std::size_t equals = text.find('=');
     if (equals == std::string_view::npos) {
       variables.emplace_back(text, std::string_view());
     } else {

@@ -35,7 +35,9 @@ using Variable = std::pair<std::string_view, std::string_view>;
 // first counts, as for getenv.
 Settings read_settings(const std::vector<Variable>& environment, bool ignore_case);
 
-// The entries of a C environment ("NAME=value"), as variables.
-std::vector<Variable> environment_variables(char** envp);
+// The entries of a C environment ("NAME=value") that read_settings looks
+// at, those whose name starts with ZORVIK_ (in any case when
+// `ignore_case`), as variables.
+std::vector<Variable> environment_variables(char** envp, bool ignore_case);
 
 }  // namespace zorvik::run

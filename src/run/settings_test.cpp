@@ -73,16 +73,25 @@ TEST(Settings, WarningsForNamesMeantForUsAndRefusalsForSwitchValues) {
   EXPECT_FALSE(s.trace) << "only 1 turns the trace on";
 }
 
-TEST(Settings, TheEnvironmentsEntriesSplitAtTheirFirstEqualsSign) {
-  char a[] = "ZORVIK_COM1=socket://[::1]:7000";
+TEST(Settings, OnlyTheEnvironmentsZorvikEntriesAreTakenSplitAtTheirFirstEqualsSign) {
+  char a[] = "ZORVIK_COM1=socket://[::1]:7000=x";
   char b[] = "=C:=C:\\zorvik";
-  char c[] = "EMPTY=";
-  char d[] = "BARE";
-  char* envp[] = {a, b, c, d, nullptr};
-  const std::vector<Variable> expected = {
-      {"ZORVIK_COM1", "socket://[::1]:7000"}, {"=C:", "C:\\zorvik"}, {"EMPTY", ""}, {"BARE", ""}};
-  EXPECT_EQ(environment_variables(envp), expected);
-  EXPECT_TRUE(environment_variables(nullptr).empty());
+  char c[] = "ZORVIK_COM2=";
+  char d[] = "ZORVIK_TRACE";
+  char e[] = "zorvik_com3=/dev/a";
+  char f[] = "ZORVIK";
+  char g[] = "";
+  char h[] = "PATH=/usr/bin";
+  char* envp[] = {a, b, c, d, e, f, g, h, nullptr};
+  const std::vector<Variable> posix = {
+      {"ZORVIK_COM1", "socket://[::1]:7000=x"}, {"ZORVIK_COM2", ""}, {"ZORVIK_TRACE", ""}};
+  EXPECT_EQ(environment_variables(envp, false), posix);
+  const std::vector<Variable> windows = {{"ZORVIK_COM1", "socket://[::1]:7000=x"},
+                                         {"ZORVIK_COM2", ""},
+                                         {"ZORVIK_TRACE", ""},
+                                         {"zorvik_com3", "/dev/a"}};
+  EXPECT_EQ(environment_variables(envp, true), windows);
+  EXPECT_TRUE(environment_variables(nullptr, false).empty());
 }
 
 }  // namespace

@@ -8,7 +8,6 @@ namespace zorvik::run {
 
 namespace {
 
-constexpr std::string_view prefix = "ZORVIK_";
 constexpr std::string_view port_head = "ZORVIK_COM";
 constexpr std::string_view line_tail = "_LINE";
 constexpr std::string_view confirm_name = "ZORVIK_CONFIRM";
@@ -41,19 +40,6 @@ bool starts_with(std::string_view text, std::string_view head) {
   return text.substr(0, head.size()) == head;
 }
 
-// Whether `name` starts with ZORVIK_ (in any case when `ignore_case`): the
-// one look that every other variable of the environment gets, so it makes
-// no copy.
-bool meant_for_us(std::string_view name, bool ignore_case) {
-  if (name.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = name[i];
-    if (ignore_case && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 // The port number to suggest: the first digits typed, without leading
 // zeros, when they make one; else 1.
 std::string suggested_port(std::string_view name) {
@@ -82,6 +68,16 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 }
 
 }  // namespace
+
+bool meant_for_us(std::string_view name, bool ignore_case) {
+  if (name.size() < setting_prefix.size()) return false;
+  for (std::size_t i = 0; i < setting_prefix.size(); ++i) {
+    char c = name[i];
+    if (ignore_case && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != setting_prefix[i]) return false;
+  }
+  return true;
+}
 
 std::optional<SettingName> setting_name(std::string_view name, bool ignore_case) {
   if (!meant_for_us(name, ignore_case)) return std::nullopt;

@@ -12,6 +12,12 @@
 
 namespace zorvik::run {
 
+// Whether `name` starts with ZORVIK_ (in any case when `ignore_case`): the
+// names zorvik reads or warns about, and the one look that every other
+// variable of the environment gets.
+bool meant_for_us(std::string_view name, bool ignore_case);
+constexpr std::string_view setting_prefix = "ZORVIK_";
+
 // The names zorvik reads: ZORVIK_COM<n> and ZORVIK_COM<n>_LINE for a port
 // number n (0 to 32767, written without leading zeros), ZORVIK_CONFIRM and
 // ZORVIK_STRICT and ZORVIK_TRACE.
