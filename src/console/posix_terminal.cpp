@@ -17,19 +17,18 @@ namespace zorvik::console {
 
 namespace {
 
-// Writes `text` to `fd`, waiting for room until `deadline` at most, and
-// returns how many bytes went. Gives up when the reader has gone (EPIPE:
-// the terminal's constructor keeps SIGPIPE from ending the run) or on any
-// other error. The
+// Writes `text` to `fd`, waiting for room until `deadline` at most (with
+// none, only what goes at once), and returns how many bytes went. Gives up when the reader has gone
+// (EPIPE: the terminal's constructor keeps SIGPIPE from ending the run) or on any other error. The
 // descriptor's flags are never changed (the shell shares them): each write
 // follows a poll that found room, and is small enough to fit in it (a pipe
 // that has room has a page of it, a terminal a few hundred bytes).
-std::size_t write_within(int fd, std::string_view text, const clock::Deadline& deadline) {
+std::size_t write_within(int fd, std::string_view text, const clock::Deadline* deadline) {
   constexpr std::size_t chunk = 256;
   std::size_t done = 0;
   while (done < text.size()) {
     pollfd p{fd, POLLOUT, 0};
-    const int ready = ::poll(&p, 1, deadline.left_ms());
+    const int ready = ::poll(&p, 1, deadline != nullptr ? deadline->left_ms() : 0);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (p.revents & (POLLERR | POLLNVAL))) break;
     const std::size_t size = std::min(chunk, text.size() - done);
@@ -76,7 +75,7 @@ class PosixTerminal final : public Terminal {
   }
 
   std::size_t write_now(std::string_view text) override {
-    return write_within(STDOUT_FILENO, text, clock::Deadline(clock_, 0));
+    return write_within(STDOUT_FILENO, text, nullptr);
   }
 
   void clear() override {
@@ -122,7 +121,8 @@ class PosixTerminal final : public Terminal {
   // run's output budget, and takes what it waited from it.
   std::size_t within_budget(int fd, std::string_view text) {
     const long long start = clock_.now_ms();
-    const std::size_t done = write_within(fd, text, clock::Deadline(clock_, budget_left_ms_));
+    const clock::Deadline deadline(clock_, budget_left_ms_);
+    const std::size_t done = write_within(fd, text, &deadline);
     budget_left_ms_ -=
         static_cast<int>(std::min<long long>(clock_.now_ms() - start, budget_left_ms_));
     return done;

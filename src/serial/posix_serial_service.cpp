@@ -202,7 +202,7 @@ int open_lock_file(const std::string& path, std::string& problem) {
     // Ours, root's, or one that another user's run made (open to all, as
     // every run leaves it): anything else was put there by someone else,
     // who can change it under the runs that use it.
-    if (st.st_uid != ::geteuid() && st.st_uid != 0 && (st.st_mode & 07777) != 0666) {
+    if ((st.st_mode & 07777) != 0666 && st.st_uid != 0 && st.st_uid != ::geteuid()) {
       ::close(fd);
       problem = named + " belongs to user " + std::to_string(st.st_uid) +
                 ", not to you or root: remove it";
@@ -354,7 +354,9 @@ class PosixDevicePort final : public Port {
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
-    const clock::Deadline deadline(clock_, bound_ms);
+    // The bound starts at the first wait: a byte the driver takes at once
+    // costs no look at the clock.
+    std::optional<clock::Deadline> deadline;
     for (;;) {
       const ssize_t n = ::write(fd_, &byte, 1);
       if (n == 1) return LineStatus::done;
@@ -363,14 +365,15 @@ class PosixDevicePort final : public Port {
       if (n < 0 && errno == EIO && terminal_) return hung_up();
       if (n < 0 && errno != EAGAIN) return fail(errno);
       // The driver's buffer is full: wait for room, within the bound.
-      const int left = deadline.left_ms();
+      if (!deadline) deadline.emplace(clock_, bound_ms);
+      const int left = deadline->left_ms();
       if (left == 0) return held_back();
       pollfd p{fd_, POLLOUT, 0};
       if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
       if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) return hung_up();
       // Room that comes after the bound (the run was stopped meanwhile)
       // comes too late for this character.
-      if (deadline.passed()) return held_back();
+      if (deadline->passed()) return held_back();
     }
   }
 
@@ -413,7 +416,8 @@ class PosixDevicePort final : public Port {
   LineStatus wait_ready(int bound_ms) override { return drain(bound_ms); }
 
   LineStatus drain(int bound_ms) override {
-    if (!terminal_) return LineStatus::done;
+    // An empty queue, as before most characters, costs no look at the clock.
+    if (!terminal_ || output_queued() == 0) return LineStatus::done;
     const clock::Deadline deadline(clock_, bound_ms);
     // Poll the queue once a character time: it cannot empty faster.
     while (output_queued() > 0) {
@@ -530,7 +534,9 @@ class PosixSerialService final : public SerialService {
     if (!opened) return Failure{opened.problem()};
     Descriptor fd = above_standard_streams(std::move(*opened));
     if (!fd) return Failure{cannot_open(system_reason(errno))};
-    const bool terminal = ::isatty(fd.get()) == 1;
+    // What isatty asks, through the call that sets the line later anyway.
+    termios attributes{};
+    const bool terminal = ::tcgetattr(fd.get(), &attributes) == 0;
     std::optional<dev_t> number;
     if (dev_t device{}; device_number(fd.get(), terminal, device)) number = device;
     Result<Descriptor> device_lock = hold_device(fd.get(), number, deadline);

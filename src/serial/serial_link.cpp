@@ -47,7 +47,8 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
     // by the deadline is not written: the run may have been stopped, or the
     // system slow to let it write, and the radio must not get the rest of a
     // command late.
-    if (status == LineStatus::done && port_ && deadline.left_ms() < character_ms) {
+    const int left = status == LineStatus::done && port_ ? deadline.left_ms() : 0;
+    if (status == LineStatus::done && port_ && left < character_ms) {
       status = LineStatus::timed_out;
       failure_ = "timed out after " + std::to_string(bound_ms) +
                  " ms (the rest of the text would have left after it)";
@@ -61,7 +62,7 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
       }
       // A transmitter that never empties cannot take the character: that
       // is a time-out, like a write that finds no room.
-      status = port_->wait_ready(deadline.left_ms());
+      status = port_->wait_ready(left);
       if (status == LineStatus::done) {
         status = port_->write_byte(static_cast<std::uint8_t>(ch), deadline.left_ms());
       }
