@@ -13,4 +13,10 @@ constexpr bool is_blank(int c) {
 // '0' to '9'.
 constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
+// 'A' to 'Z' as 'a' to 'z', every other byte as it is: tolower in the C
+// locale, without a call into the C library.
+constexpr char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
 }  // namespace zorvik::numbers

@@ -1,7 +1,8 @@
 #include "run/switch_settings.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "numbers/characters.h"
 
 namespace zorvik::run {
 
@@ -11,8 +12,7 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> wo
   return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
     return word.size() == text.size() &&
            std::equal(word.begin(), word.end(), text.begin(), [](char a, char b) {
-             return std::tolower(static_cast<unsigned char>(a)) ==
-                    std::tolower(static_cast<unsigned char>(b));
+             return numbers::ascii_lower(a) == numbers::ascii_lower(b);
            });
   });
 }

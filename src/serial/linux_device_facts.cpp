@@ -3,17 +3,30 @@
 
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include "serial/posix_device_facts.h"
 
 namespace zorvik::serial {
 
+namespace {
+
+// A device number's major and minor, in the kernel's encoding, as the C
+// library's major() and minor() read it. Those are calls when the program
+// is optimized for size, and a run would bind them for this alone.
+unsigned int major_of(dev_t device) {
+  return static_cast<unsigned int>(((device >> 32) & 0xfffff000u) | ((device >> 8) & 0xfffu));
+}
+unsigned int minor_of(dev_t device) {
+  return static_cast<unsigned int>(((device >> 12) & 0xffffff00u) | (device & 0xffu));
+}
+
+}  // namespace
+
 bool is_pseudo_terminal(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return false;
   // Unix98 pseudo-terminal slaves (/dev/pts/N): majors 136 to 143.
-  return major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
+  return major_of(st.st_rdev) >= 136 && major_of(st.st_rdev) <= 143;
 }
 
 bool terminal_device_number(int fd, dev_t& device) {
@@ -24,7 +37,7 @@ bool terminal_device_number(int fd, dev_t& device) {
 }
 
 std::string device_number_name(dev_t device) {
-  return std::to_string(major(device)) + "-" + std::to_string(minor(device));
+  return std::to_string(major_of(device)) + "-" + std::to_string(minor_of(device));
 }
 
 }  // namespace zorvik::serial
