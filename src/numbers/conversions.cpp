@@ -87,19 +87,36 @@ std::int16_t integer_value(std::string_view word) {
 
 std::size_t integer_length(std::string_view word) { return read_integer(word).used; }
 
-DecimalReading read_decimal(std::string_view word) {
+namespace {
+
+// The decimal number at the start of `word`, after its blanks, fed to
+// `scanner`; returns the number of blanks.
+std::size_t scan_decimal(std::string_view word, DecimalScanner& scanner) {
   const std::size_t blanks = word.size() - skip_blanks(word).size();
-  DecimalScanner scanner(/*d_exponent=*/true);
   for (const char c : word.substr(blanks)) {
     if (!scanner.feed(c)) break;
   }
+  return blanks;
+}
+
+}  // namespace
+
+DecimalReading read_decimal(std::string_view word) {
+  DecimalScanner scanner(/*d_exponent=*/true);
+  const std::size_t blanks = scan_decimal(word, scanner);
   if (scanner.complete_length() == 0) return {false, 0.0f, 0};
   return {true, scanner.value(), blanks + static_cast<std::size_t>(scanner.complete_length())};
 }
 
 float decimal_value(std::string_view word) { return read_decimal(word).value; }
 
-std::size_t decimal_length(std::string_view word) { return read_decimal(word).used; }
+std::size_t decimal_length(std::string_view word) {
+  // The length alone: the value, rounded through strtof, is not needed.
+  DecimalScanner scanner(/*d_exponent=*/true);
+  const std::size_t blanks = scan_decimal(word, scanner);
+  if (scanner.complete_length() == 0) return 0;
+  return blanks + static_cast<std::size_t>(scanner.complete_length());
+}
 
 bool DecimalScanner::feed(char c) {
   // The kinds of character a number is made of, as columns of the table.
