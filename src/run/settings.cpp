@@ -51,6 +51,7 @@ std::vector<Variable> environment_variables(char** envp, bool ignore_case) {
     // Every other variable gets one look at its first characters, and is
     // neither measured nor kept.
     const char* const start = *entry;
+    if (start[0] != setting_prefix[0] && !(ignore_case && start[0] == 'z')) continue;
     std::size_t head = 0;
     while (head < setting_prefix.size() && start[head] != '\0') ++head;
     if (!meant_for_us(std::string_view(start, head), ignore_case)) continue;
