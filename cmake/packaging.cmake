@@ -87,7 +87,23 @@ set(zorvik_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/zorvik)
 configure_file(${zorvik_debian_source}/changelog.in ${zorvik_debian_build}/changelog @ONLY)
 install(FILES ${zorvik_debian_source}/copyright DESTINATION ${zorvik_doc_dir}
         COMPONENT deb EXCLUDE_FROM_ALL)
-install(FILES ${zorvik_debian_source}/lintian-overrides
+# A zorvik that binds its library functions as they are called has the
+# override for that too; one built with ZORVIK_BIND_NOW does not need it.
+set(zorvik_override_sources ${zorvik_debian_source}/lintian-overrides)
+if(ZORVIK_HARDENING AND NOT ZORVIK_BIND_NOW AND NOT WIN32)
+  list(APPEND zorvik_override_sources ${zorvik_debian_source}/lintian-overrides.lazy-binding)
+endif()
+set(zorvik_overrides "")
+foreach(source IN LISTS zorvik_override_sources)
+  file(READ ${source} text)
+  if(zorvik_overrides)
+    string(APPEND zorvik_overrides "\n")
+  endif()
+  string(APPEND zorvik_overrides "${text}")
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${zorvik_override_sources})
+file(WRITE ${zorvik_debian_build}/lintian-overrides "${zorvik_overrides}")
+install(FILES ${zorvik_debian_build}/lintian-overrides
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME zorvik
         COMPONENT deb EXCLUDE_FROM_ALL)
 if(ZORVIK_GZIP)
