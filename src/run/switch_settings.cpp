@@ -9,12 +9,8 @@ namespace zorvik::run {
 namespace {
 
 bool is_one_of(std::string_view text, std::initializer_list<std::string_view> words) {
-  return std::any_of(words.begin(), words.end(), [&](std::string_view word) {
-    return word.size() == text.size() &&
-           std::equal(word.begin(), word.end(), text.begin(), [](char a, char b) {
-             return numbers::ascii_lower(a) == numbers::ascii_lower(b);
-           });
-  });
+  return std::any_of(words.begin(), words.end(),
+                     [&](std::string_view word) { return numbers::same_without_case(text, word); });
 }
 
 }  // namespace

@@ -15,14 +15,6 @@ constexpr std::string_view strict_name = "ZORVIK_STRICT";
 constexpr std::string_view trace_name = "ZORVIK_TRACE";
 constexpr long highest_port = 32767;  // port words are 16-bit integers
 
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
-
 // A port number as port_variable writes it: digits, no leading zero but in
 // "0", at most `highest_port`.
 bool is_port_number(std::string_view digits) {
@@ -72,8 +64,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 bool meant_for_us(std::string_view name, bool ignore_case) {
   if (name.size() < setting_prefix.size()) return false;
   for (std::size_t i = 0; i < setting_prefix.size(); ++i) {
-    char c = name[i];
-    if (ignore_case && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const char c = ignore_case ? numbers::ascii_upper(name[i]) : name[i];
     if (c != setting_prefix[i]) return false;
   }
   return true;
@@ -81,7 +72,7 @@ bool meant_for_us(std::string_view name, bool ignore_case) {
 
 std::optional<SettingName> setting_name(std::string_view name, bool ignore_case) {
   if (!meant_for_us(name, ignore_case)) return std::nullopt;
-  const std::string folded = ignore_case ? upper(name) : std::string(name);
+  const std::string folded = ignore_case ? numbers::ascii_upper(name) : std::string(name);
   const std::string_view n = folded;
   if (n == confirm_name) return SettingName{SettingName::Kind::confirm, 0};
   if (n == strict_name) return SettingName{SettingName::Kind::strict, 0};
@@ -109,7 +100,7 @@ std::vector<std::string> unknown_setting_warnings(const std::vector<std::string_
   std::vector<std::string> warnings;
   for (const std::string_view name : names) {
     if (!meant_for_us(name, ignore_case) || is_known_setting(name, ignore_case)) continue;
-    const std::string folded = ignore_case ? upper(name) : std::string(name);
+    const std::string folded = ignore_case ? numbers::ascii_upper(name) : std::string(name);
     const std::string port = suggested_port(name);
     // In order of preference when two are as near.
     const std::string candidates[] = {

@@ -2,19 +2,13 @@
 
 #include <string>
 
+#include "numbers/characters.h"
+
 namespace zorvik::serial {
 
 namespace {
 
 bool is_separator(char c) { return c == '\\' || c == '/'; }
-
-std::string upper(std::string_view text) {
-  std::string result(text);
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return result;
-}
 
 }  // namespace
 
@@ -31,7 +25,7 @@ bool is_dos_device_name(std::string_view path) {
   if (cut != std::string_view::npos) base.remove_prefix(cut + 1);
   base = base.substr(0, base.find('.'));
   while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-  const std::string name = upper(base);
+  const std::string name = numbers::ascii_upper(base);
   if (name == "CON" || name == "PRN" || name == "AUX" || name == "NUL" || name == "CONIN$" ||
       name == "CONOUT$") {
     return true;

@@ -1,5 +1,7 @@
 #include "serial/line_settings.h"
 
+#include "numbers/characters.h"
+
 namespace zorvik::serial {
 
 int bits_per_character(const LineSettings& line) {
@@ -19,16 +21,6 @@ std::string describe(const LineSettings& line) {
 }
 
 namespace {
-
-bool equal_without_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c =
-        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
 
 std::optional<Parity> parity_of(char c) {
   switch (c) {
@@ -62,20 +54,20 @@ bool read_frame(char data, char parity, char stop, LineSettings& line) {
 // One option into `line`; false when it is unknown or says again what an
 // earlier one said.
 bool read_option(std::string_view option, LineSettings& line, bool& rtscts_given) {
-  if (equal_without_case(option, "rtscts")) {
+  if (numbers::same_without_case(option, "rtscts")) {
     if (rtscts_given) return false;
     rtscts_given = true;
     line.rtscts = true;
     return true;
   }
   ModemLine* target = nullptr;
-  if (option.size() > 4 && equal_without_case(option.substr(0, 4), "dtr=")) target = &line.dtr;
-  if (option.size() > 4 && equal_without_case(option.substr(0, 4), "rts=")) target = &line.rts;
+  if (option.size() > 4 && numbers::starts_without_case(option, "dtr=")) target = &line.dtr;
+  if (option.size() > 4 && numbers::starts_without_case(option, "rts=")) target = &line.rts;
   if (target == nullptr || *target != ModemLine::keep) return false;
   const std::string_view level = option.substr(4);
-  if (equal_without_case(level, "on")) {
+  if (numbers::same_without_case(level, "on")) {
     *target = ModemLine::on;
-  } else if (equal_without_case(level, "off")) {
+  } else if (numbers::same_without_case(level, "off")) {
     *target = ModemLine::off;
   } else {
     return false;

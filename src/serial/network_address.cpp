@@ -1,6 +1,6 @@
 #include "serial/network_address.h"
 
-#include <cctype>
+#include "numbers/characters.h"
 
 namespace zorvik::serial {
 
@@ -17,18 +17,9 @@ constexpr Scheme schemes[] = {
     {"rigctld://", NetworkProtocol::rigctld},
 };
 
-bool starts_without_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    const char c =
-        text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != prefix[i]) return false;
-  }
-  return true;
+bool is_hex(char c) {
+  return numbers::is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // 1 to 65535 in decimal, with no sign and no leading zero.
@@ -36,7 +27,7 @@ std::optional<int> parse_port(std::string_view text) {
   if (text.empty() || text.size() > 5 || text[0] == '0') return std::nullopt;
   int value = 0;
   for (const char c : text) {
-    if (!is_digit(c)) return std::nullopt;
+    if (!numbers::is_digit(c)) return std::nullopt;
     value = value * 10 + (c - '0');
   }
   if (value > 65535) return std::nullopt;
@@ -54,7 +45,7 @@ bool is_ipv4(std::string_view text) {
     if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) return false;
     int value = 0;
     for (const char c : part) {
-      if (!is_digit(c)) return false;
+      if (!numbers::is_digit(c)) return false;
       value = value * 10 + (c - '0');
     }
     if (value > 255) return false;
@@ -112,7 +103,7 @@ bool is_host_name(std::string_view text) {
       return false;
     }
     for (const char c : label) {
-      if (!is_letter(c) && !is_digit(c) && c != '-' && c != '_') return false;
+      if (!is_letter(c) && !numbers::is_digit(c) && c != '-' && c != '_') return false;
     }
     if (dot == std::string_view::npos) return true;
     start = dot + 1;
@@ -121,7 +112,7 @@ bool is_host_name(std::string_view text) {
 
 bool all_digits_and_dots(std::string_view text) {
   for (const char c : text) {
-    if (!is_digit(c) && c != '.') return false;
+    if (!numbers::is_digit(c) && c != '.') return false;
   }
   return true;
 }
@@ -129,7 +120,7 @@ bool all_digits_and_dots(std::string_view text) {
 // The scheme `name` starts with, in any case; null when none.
 const Scheme* scheme_of(std::string_view name) {
   for (const Scheme& scheme : schemes) {
-    if (starts_without_case(name, scheme.text)) return &scheme;
+    if (numbers::starts_without_case(name, scheme.text)) return &scheme;
   }
   return nullptr;
 }
@@ -179,7 +170,7 @@ Result<NetworkAddress> parse_network_name(std::string_view name) {
   const std::string_view port_text = after_host.substr(1);
   if (port_text.empty()) return refuse("no port after the host");
   std::size_t digits = 0;
-  while (digits < port_text.size() && is_digit(port_text[digits])) ++digits;
+  while (digits < port_text.size() && numbers::is_digit(port_text[digits])) ++digits;
   if (digits == 0) return refuse("the port is not a number");
   if (digits < port_text.size()) return refuse("something after the port");
   const std::optional<int> port = parse_port(port_text);
@@ -194,7 +185,7 @@ bool never_resolves(std::string_view host) {
   constexpr std::string_view reserved = "invalid";
   if (host.size() < reserved.size()) return false;
   const std::string_view tail = host.substr(host.size() - reserved.size());
-  if (!starts_without_case(tail, reserved)) return false;
+  if (!numbers::same_without_case(tail, reserved)) return false;
   return host.size() == reserved.size() || host[host.size() - reserved.size() - 1] == '.';
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "numbers/characters.h"
 #include "serial/bounds.h"
 #include "serial/device_path.h"
 #include "serial/dos_device_name.h"
@@ -114,8 +115,7 @@ bool take_run_lock(const std::string& path, const clock::Deadline& deadline, Han
   // no backslash, which a lock's name cannot hold.
   std::string key = path.rfind("\\\\.\\", 0) == 0 ? path.substr(4) : path;
   for (char& c : key) {
-    if (c == '\\') c = '/';
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    c = c == '\\' ? '/' : numbers::ascii_upper(c);
   }
   lock.reset(::CreateMutexA(nullptr, FALSE, ("Global\\zorvik-port-" + key).c_str()));
   if (!lock) return true;
