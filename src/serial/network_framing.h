@@ -71,7 +71,9 @@ bool may_be_server_words(const std::string& said);
 // that is not printable.
 std::string one_line(const std::string& text);
 
-// How much is taken from a connection at once.
-inline constexpr std::size_t receive_size = 4096;
+// The radio's bytes kept for the reader, while a connection is set up and
+// after: more than a radio has sent unasked in any run; a flood beyond it
+// is counted and dropped.
+inline constexpr std::size_t most_kept = 4096;
 
 }  // namespace zorvik::serial

@@ -11,10 +11,6 @@ namespace zorvik::serial {
 
 namespace {
 
-// The radio's bytes kept for take_waiting and read: more than a radio has
-// sent unasked in any run; a flood beyond it is counted and dropped.
-constexpr std::size_t most_kept = 4096;
-
 // How much of what a raw connection said before it was known to be ours is
 // kept to judge it by: far more than a line of the server's.
 constexpr std::size_t most_said = 256;
@@ -230,14 +226,7 @@ class NetworkPort final : public Port {
         if (left == 0) return LineStatus::done;  // a server that keeps it open
         pump(left);
       }
-      if (flooded()) return fail(std::string(flooding_reason));
-      if (refused_) {
-        if (!try_again || !reconnect()) return LineStatus::failed;
-        slept = false;
-        continue;
-      }
-      if (ended_cleanly()) return LineStatus::done;
-      return fail(ended_reason());
+      // The end, a refusal or a flood: each is met above.
     }
   }
 
@@ -381,7 +370,7 @@ Result<std::unique_ptr<Port>> open_network_port(const ResolvedPort& port,
   Network& network = *network_pointer;
   const NetworkAddress& address = *port.address;
   if (address.protocol == NetworkProtocol::rigctld) {
-    return open_rigctld_port(address, network_pointer, clock);
+    return open_rigctld_port(address, network, clock);
   }
   // A raw connection to a program that reads text commands of its own
   // would have it act on the radio's text in its own way: refused before

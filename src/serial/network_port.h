@@ -45,10 +45,6 @@ class Connection {
   // up".
   virtual LineStatus receive(std::string& into, std::size_t most, int bound_ms) = 0;
 
-  // Waits at most `bound_ms` until everything sent has left this host. A
-  // host that cannot tell says `done` once the bytes were handed over.
-  virtual LineStatus drain(int bound_ms) = 0;
-
   // Tells the server that nothing more will be sent.
   virtual void finish_sending() = 0;
 
@@ -58,6 +54,9 @@ class Connection {
   virtual bool reset() const = 0;
   virtual const std::string& error() const = 0;
 };
+
+// How much is taken from a connection at once.
+inline constexpr std::size_t receive_size = 4096;
 
 // A host's way of making connections.
 class Network {

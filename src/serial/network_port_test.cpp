@@ -7,9 +7,9 @@
 
 #include "clock/fake_clock.h"
 #include "serial/bounds.h"
-#include "serial/port_problems.h"
 #include "serial/fake_serial_service.h"
 #include "serial/open_port.h"
+#include "serial/port_problems.h"
 #include "serial/telnet.h"
 
 namespace zorvik::serial {
@@ -80,7 +80,6 @@ class ScriptedConnection final : public Connection {
     clock_->now += bound_ms;
     return LineStatus::timed_out;
   }
-  LineStatus drain(int) override { return LineStatus::done; }
   void finish_sending() override {
     record_->finished_sending = true;
     record_->finished_at = clock_->now;

@@ -7,22 +7,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <memory>
 
 #include "serial/name_lookup.h"
 #include "serial/network_port.h"
 #include "serial/port_problems.h"
 #include "serial/posix_descriptor.h"
-
-#if defined(__linux__)
-#include <linux/sockios.h>
-#endif
 
 namespace zorvik::serial {
 
@@ -54,17 +46,6 @@ void acknowledge_at_once(int fd) {
 }
 #else
 void acknowledge_at_once(int) {}
-#endif
-
-// Bytes sent that the other end has not yet acknowledged; where the system
-// cannot tell, none (a drain is then done once the bytes are handed over).
-#if defined(__linux__)
-int unacknowledged(int fd) {
-  int queued = 0;
-  return ::ioctl(fd, SIOCOUTQ, &queued) == 0 ? queued : 0;
-}
-#else
-int unacknowledged(int) { return 0; }
 #endif
 
 // A non-blocking connect to one address, waited for until `deadline`:
@@ -158,23 +139,6 @@ class PosixConnection final : public Connection {
       pollfd p{fd_, POLLIN, 0};
       if (::poll(&p, 1, left) < 0 && errno != EINTR) return fail(errno);
     }
-  }
-
-  LineStatus drain(int bound_ms) override {
-    const clock::Deadline deadline(clock_, bound_ms);
-    // On loopback or a network the queue empties in round trips, not
-    // character times: look once a millisecond.
-    while (unacknowledged(fd_) > 0) {
-      if (deadline.passed()) return LineStatus::timed_out;
-      clock_.sleep_ms(1);
-    }
-    // A connection reset while draining has lost what was queued.
-    int result = 0;
-    socklen_t size = sizeof result;
-    if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &result, &size) == 0 && result != 0) {
-      return fail(result);
-    }
-    return LineStatus::done;
   }
 
   void finish_sending() override { ::shutdown(fd_, SHUT_WR); }

@@ -11,9 +11,6 @@ namespace zorvik::serial {
 
 namespace {
 
-// The radio's bytes that came while setting up, kept for the reader.
-constexpr std::size_t most_kept = 4096;
-
 class Rfc2217Framing final : public Framing {
  public:
   // Agrees the options, sets the line up once the server takes

@@ -10,16 +10,28 @@ namespace zorvik::serial {
 
 namespace {
 
-constexpr std::size_t receive_size = 4096;
 // rigctld's replies not yet read, and the radio's answers not yet taken: a
 // rigctld that talks far more than anyone asked has the rest dropped.
 constexpr std::size_t most_kept = 64 * 1024;
 
+// Whether rigctld can pass `c` inside a request's line.
+bool passes(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= ' ' && byte <= '~' && c != '\\';
+}
+
+constexpr const char* cannot_pass =
+    "rigctld cannot pass a line break, a control character or a backslash";
+
+std::string too_long() {
+  return "rigctld cannot pass a text of more than " + std::to_string(rigctld_most_text) +
+         " characters";
+}
+
 class RigctldPort final : public Port {
  public:
-  RigctldPort(std::unique_ptr<Connection> connection, std::shared_ptr<Network> network,
-              clock::Clock& clock)
-      : connection_(std::move(connection)), network_(std::move(network)), clock_(clock) {}
+  RigctldPort(std::unique_ptr<Connection> connection, clock::Clock& clock)
+      : connection_(std::move(connection)), clock_(clock) {}
 
   ~RigctldPort() override { connection_->finish_sending(); }
 
@@ -28,17 +40,10 @@ class RigctldPort final : public Port {
     if (connection_->ended()) return gone();
     // A character rigctld cannot pass is refused here, and what was
     // gathered of the text is dropped with it: none of it goes.
-    std::string problem;
     const char c = static_cast<char>(byte);
-    if (!rigctld_request(std::string(1, c == ' ' ? 'x' : c), problem)) {
+    if (!passes(c) || pending_.size() >= rigctld_most_text) {
       pending_.clear();
-      error_ = problem;
-      return LineStatus::failed;
-    }
-    if (pending_.size() >= rigctld_most_text) {
-      pending_.clear();
-      error_ = "rigctld cannot pass a text of more than " + std::to_string(rigctld_most_text) +
-               " characters";
+      error_ = passes(c) ? too_long() : cannot_pass;
       return LineStatus::failed;
     }
     pending_ += c;
@@ -158,7 +163,6 @@ class RigctldPort final : public Port {
   }
 
   std::unique_ptr<Connection> connection_;
-  std::shared_ptr<Network> network_;
   clock::Clock& clock_;
   std::string pending_;  // the text gathered, not yet sent
   std::string replies_;  // what rigctld sent, not yet read off
@@ -173,15 +177,13 @@ class RigctldPort final : public Port {
 std::optional<std::string> rigctld_request(std::string_view text, std::string& problem) {
   if (text.empty()) return std::string();
   for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < ' ' || byte > '~' || c == '\\') {
-      problem = "rigctld cannot pass a line break, a control character or a backslash";
+    if (!passes(c)) {
+      problem = cannot_pass;
       return std::nullopt;
     }
   }
   if (text.size() > rigctld_most_text) {
-    problem = "rigctld cannot pass a text of more than " + std::to_string(rigctld_most_text) +
-              " characters";
+    problem = too_long();
     return std::nullopt;
   }
   if (text.front() == ' ' || text.back() == ' ') {
@@ -258,13 +260,11 @@ std::string rigctld_error_meaning(int code) {
   return "an error Hamlib knows by that number";
 }
 
-Result<std::unique_ptr<Port>> open_rigctld_port(const NetworkAddress& address,
-                                                const std::shared_ptr<Network>& network,
+Result<std::unique_ptr<Port>> open_rigctld_port(const NetworkAddress& address, Network& network,
                                                 clock::Clock& clock) {
-  Result<std::unique_ptr<Connection>> connected = network->connect(address, connect_bound_ms);
+  Result<std::unique_ptr<Connection>> connected = network.connect(address, connect_bound_ms);
   if (!connected) return Failure{cannot_connect(connected.problem())};
-  return std::unique_ptr<Port>(
-      std::make_unique<RigctldPort>(std::move(*connected), network, clock));
+  return std::unique_ptr<Port>(std::make_unique<RigctldPort>(std::move(*connected), clock));
 }
 
 }  // namespace zorvik::serial

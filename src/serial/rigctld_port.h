@@ -22,7 +22,6 @@
 #include <string_view>
 
 #include "clock/clock.h"
-#include "serial/line_settings.h"
 #include "serial/network_address.h"
 #include "serial/network_port.h"
 #include "serial/port.h"
@@ -32,8 +31,7 @@ namespace zorvik::serial {
 // Opens the port at rigctld's `address` over `network`, its bounds measured
 // on `clock`; a problem is in the words port_problems.h gives, without the
 // port's name.
-Result<std::unique_ptr<Port>> open_rigctld_port(const NetworkAddress& address,
-                                                const std::shared_ptr<Network>& network,
+Result<std::unique_ptr<Port>> open_rigctld_port(const NetworkAddress& address, Network& network,
                                                 clock::Clock& clock);
 
 // The request that passes `text` to the radio, or nothing with `problem`

@@ -148,18 +148,6 @@ class WindowsConnection final : public Connection {
     }
   }
 
-  // Winsock does not tell how much of what it took is still unacknowledged;
-  // closing waits for the server's end instead (network_port.cpp).
-  LineStatus drain(int) override {
-    int error = 0;
-    int size = sizeof error;
-    if (::getsockopt(socket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) == 0 &&
-        error != 0) {
-      return fail(error);
-    }
-    return LineStatus::done;
-  }
-
   void finish_sending() override { ::shutdown(socket_, SD_SEND); }
 
   bool ended() const override { return ended_; }
