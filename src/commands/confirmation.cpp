@@ -99,7 +99,7 @@ void add_step(Step step, const RadioStatus& before, Expected& expected) {
         expected.function = 2;
         expected.channel = (before.channel + direction + channel_count) % channel_count;
       } else if (before.function == 0 || before.function == 1) {
-        if (direction < 0 && before.hz < static_cast<std::uint64_t>(dial_step_hz)) return;
+        if (direction < 0 && before.hz < dial_step_hz) return;
         expected.function = before.function;
         expected.hz = direction > 0 ? before.hz + dial_step_hz : before.hz - dial_step_hz;
       }
@@ -148,7 +148,7 @@ Check check_for(const ExpectedReport& report) {
 
 Verdict judge(const Check& check, std::string_view frame,
               const std::optional<std::string>& before) {
-  if (frame == "?;") return {Outcome::refused, "the radio refused the command"};
+  if (frame == "?;") return {Outcome::refused, std::string(refused_reason)};
   if (check.query == "ID;") {
     // Any identity answers: the radio is there and took the line.
     if (frame.size() > 3 && frame.substr(0, 2) == "ID") return {Outcome::answered, ""};

@@ -27,6 +27,9 @@
 
 namespace zorvik::commands {
 
+// What the report says when the radio answered "?;".
+inline constexpr std::string_view refused_reason = "the radio refused the command";
+
 struct Check {
   std::string query = "ID;";   // "ID;", "IF;", "FA;" or "FB;"
   bool before_wanted = false;  // send "IF;" before the text, for Step

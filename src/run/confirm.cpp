@@ -174,7 +174,7 @@ Confirmation Confirmer::after_text(std::string_view taken) {
   }
   discard(refusal);
   if (!failure_.empty()) return cannot_ask();
-  if (refused) return {false, "the radio refused the command"};
+  if (refused) return {false, std::string(commands::refused_reason)};
   // After a text of several commands a radio in auto information sends an
   // IF frame of its own after each, which an IF answer cannot be told from:
   // "ID;" after the query marks where its answer ends.
@@ -197,16 +197,15 @@ Confirmation Confirmer::after_text(std::string_view taken) {
   return {false, verdict_.message};
 }
 
-Confirmation Confirmer::read_status(std::string& frame) {
+Confirmation Confirmer::read_status(commands::RadioStatus& status) {
   deadline_ = clock::Deadline(clock_, confirm_bound_ms_);
   discard();
   if (!failure_.empty()) return cannot_ask();
   const bool answered = ask("IF;", [&](const std::string& answer) -> Verdict {
     if (answer == "?;") return {Outcome::refused, "the radio refused the query"};
-    if (!commands::read_status(answer)) {
-      return {Outcome::unreadable, commands::unreadable_message(answer)};
-    }
-    frame = answer;
+    const std::optional<commands::RadioStatus> read = commands::read_status(answer);
+    if (!read) return {Outcome::unreadable, commands::unreadable_message(answer)};
+    status = *read;
     return {Outcome::answered, ""};
   });
   if (!failure_.empty()) return cannot_ask();

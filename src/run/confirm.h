@@ -65,9 +65,9 @@ class Confirmer {
   Confirmation after_text(std::string_view taken = {});
 
   // Instead of a text: asks "IF;" on a quiet line, as for a confirmation,
-  // and keeps the answer in `frame` when it is a status that can be read;
-  // otherwise says why not.
-  Confirmation read_status(std::string& frame);
+  // and keeps what the answer says in `status` when it is a status that can
+  // be read; otherwise says why not.
+  Confirmation read_status(commands::RadioStatus& status);
 
  private:
   // Asks `query` until a frame answers it (true; `verdict_` holds what

@@ -160,14 +160,14 @@ int report_status(std::string_view word, console::Terminal& terminal, serial::Se
     return exit_failed;
   }
   Confirmer confirmer(*link.port(), commands::Check{}, "", link.line(), serial.clock());
-  std::string frame;
-  const Confirmation result = confirmer.read_status(frame);
+  commands::RadioStatus status;
+  const Confirmation result = confirmer.read_status(status);
   link.close();
   if (!result.confirmed) {
     terminal.report(serial::at_port(link.where(), "cannot read the status: " + result.problem));
     return exit_not_confirmed;
   }
-  terminal.write(commands::status_lines(*commands::read_status(frame)));
+  terminal.write(commands::status_lines(status));
   return exit_sent;
 }
 
