@@ -39,7 +39,7 @@ bool make_hz_field(CommandValues& values) {
 
 std::string hz_field(const CommandValues& values) {
   std::string field(values.pad);
-  field += std::to_string(static_cast<std::uint64_t>(whole_hz(values.hz)));
+  field += std::to_string(field_hz(values));
   return field;
 }
 

@@ -90,22 +90,24 @@ std::size_t integer_length(std::string_view word) { return read_integer(word).us
 namespace {
 
 // The decimal number at the start of `word`, after its blanks, fed to
-// `scanner`; returns the number of blanks.
+// `scanner`; returns how many characters it takes, blanks included (0 when
+// no number starts there).
 std::size_t scan_decimal(std::string_view word, DecimalScanner& scanner) {
   const std::size_t blanks = word.size() - skip_blanks(word).size();
   for (const char c : word.substr(blanks)) {
     if (!scanner.feed(c)) break;
   }
-  return blanks;
+  if (scanner.complete_length() == 0) return 0;
+  return blanks + static_cast<std::size_t>(scanner.complete_length());
 }
 
 }  // namespace
 
 DecimalReading read_decimal(std::string_view word) {
   DecimalScanner scanner(/*d_exponent=*/true);
-  const std::size_t blanks = scan_decimal(word, scanner);
-  if (scanner.complete_length() == 0) return {false, 0.0f, 0};
-  return {true, scanner.value(), blanks + static_cast<std::size_t>(scanner.complete_length())};
+  const std::size_t used = scan_decimal(word, scanner);
+  if (used == 0) return {false, 0.0f, 0};
+  return {true, scanner.value(), used};
 }
 
 float decimal_value(std::string_view word) { return read_decimal(word).value; }
@@ -113,9 +115,7 @@ float decimal_value(std::string_view word) { return read_decimal(word).value; }
 std::size_t decimal_length(std::string_view word) {
   // The length alone: the value, rounded through strtof, is not needed.
   DecimalScanner scanner(/*d_exponent=*/true);
-  const std::size_t blanks = scan_decimal(word, scanner);
-  if (scanner.complete_length() == 0) return 0;
-  return blanks + static_cast<std::size_t>(scanner.complete_length());
+  return scan_decimal(word, scanner);
 }
 
 bool DecimalScanner::feed(char c) {

@@ -1,5 +1,7 @@
 #include "run/leftover_warning.h"
 
+#include <optional>
+
 #include "numbers/characters.h"
 #include "numbers/conversions.h"
 
@@ -19,14 +21,14 @@ std::string_view number_text(std::string_view word, std::size_t length) {
 }  // namespace
 
 std::string leftover_warning(std::string_view word, WordReading reading) {
-  const std::size_t length = reading == WordReading::integer ? numbers::integer_length(word)
-                                                             : numbers::decimal_length(word);
-  if (length == 0 && reading == WordReading::decimal) return {};
+  std::optional<numbers::IntegerReading> integer;
+  if (reading == WordReading::integer) integer = numbers::read_integer(word);
+  const std::size_t length = integer ? integer->used : numbers::decimal_length(word);
+  if (length == 0 && !integer) return {};
   const std::string_view rest = word.substr(length);
   if (length > 0 && rest.empty()) return {};
-  const std::string value = reading == WordReading::integer
-                                ? std::to_string(numbers::read_integer(word).value)
-                                : std::string(number_text(word, length));
+  const std::string value =
+      integer ? std::to_string(integer->value) : std::string(number_text(word, length));
   std::string line = "warning: " + quoted(word) + " read as " + value;
   if (!rest.empty()) line += "; " + quoted(rest) + " ignored";
   return line;

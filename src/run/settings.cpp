@@ -1,5 +1,6 @@
 #include "run/settings.h"
 
+#include "numbers/characters.h"
 #include "run/trace.h"
 #include "run/unknown_settings.h"
 
@@ -51,7 +52,7 @@ std::vector<Variable> environment_variables(char** envp, bool ignore_case) {
     // Every other variable gets one look at its first characters, and is
     // neither measured nor kept.
     const char* const start = *entry;
-    if (start[0] != setting_prefix[0] && !(ignore_case && start[0] == 'z')) continue;
+    if ((ignore_case ? numbers::ascii_upper(start[0]) : start[0]) != setting_prefix[0]) continue;
     std::size_t head = 0;
     while (head < setting_prefix.size() && start[head] != '\0') ++head;
     if (!meant_for_us(std::string_view(start, head), ignore_case)) continue;

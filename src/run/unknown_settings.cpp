@@ -62,12 +62,8 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 }  // namespace
 
 bool meant_for_us(std::string_view name, bool ignore_case) {
-  if (name.size() < setting_prefix.size()) return false;
-  for (std::size_t i = 0; i < setting_prefix.size(); ++i) {
-    const char c = ignore_case ? numbers::ascii_upper(name[i]) : name[i];
-    if (c != setting_prefix[i]) return false;
-  }
-  return true;
+  return ignore_case ? numbers::starts_without_case(name, setting_prefix)
+                     : starts_with(name, setting_prefix);
 }
 
 std::optional<SettingName> setting_name(std::string_view name, bool ignore_case) {

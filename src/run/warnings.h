@@ -25,8 +25,6 @@ class Warnings {
   // caller reports `strict_refusal`, or hands it on to whoever does.
   bool warn(const std::string& line);
 
-  bool strict() const { return strict_; }
-
  private:
   console::Terminal& terminal_;
   bool strict_;
