@@ -132,32 +132,31 @@ bool take_run_lock(const std::string& path, const clock::Deadline& deadline, Han
 
 // Opens the port with no sharing, and overlapped, so that every transfer can
 // be waited for with a bound of our own whatever the driver does. A port
-// that another program holds is tried again until `deadline`. A name that
-// is not there yet, and not a device's, is a dry run into a new file when
-// `new_file` says one may be made (file:PATH), which is made (CREATE_NEW
-// never takes a name already there); `create_failed` says when that was
-// refused, and `error` then says why.
-HANDLE open_exclusively(const std::string& path, bool new_file, const clock::Deadline& deadline,
-                        DWORD& error, bool& create_failed) {
-  create_failed = false;
+// that another program holds is tried again until `deadline`, and is then
+// busy. A name that is not there yet, and not a device's, is a dry run into
+// a new file when `new_file` says one may be made (file:PATH), which is
+// made (CREATE_NEW never takes a name already there).
+Result<Handle> open_exclusively(const std::string& path, bool new_file,
+                                const clock::Deadline& deadline) {
   for (;;) {
-    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return handle;
-    error = ::GetLastError();
+    Handle handle(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    if (handle) return handle;
+    const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND && new_file && !is_dos_device_name(path)) {
-      handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
-      if (handle != INVALID_HANDLE_VALUE) return handle;
+      Handle made(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
+                                nullptr));
+      if (made) return made;
       // Taken meanwhile, or not to be made: the name is still not found.
       const DWORD create_error = ::GetLastError();
       if (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ALREADY_EXISTS) {
-        error = create_error;
-        create_failed = true;
+        return Failure{cannot_create(system_reason(create_error))};
       }
-      return handle;
+      return Failure{cannot_open(system_reason(error))};
     }
-    if (!held_by_another(path, error) || deadline.passed()) return handle;
+    if (!held_by_another(path, error)) return Failure{cannot_open(system_reason(error))};
+    if (deadline.passed()) return Failure{busy(system_reason(error))};
     deadline.clock().sleep_ms(lock_retry_ms);
   }
 }
@@ -367,14 +366,9 @@ class WindowsSerialService final : public SerialService {
     if (!take_run_lock(path, deadline, run_lock.lock)) {
       return Failure{busy(system_reason(ERROR_TIMEOUT))};
     }
-    DWORD error = ERROR_SUCCESS;
-    bool create_failed = false;
-    Handle handle(open_exclusively(path, port.new_file, deadline, error, create_failed));
-    if (!handle) {
-      if (create_failed) return Failure{cannot_create(system_reason(error))};
-      if (held_by_another(path, error)) return Failure{busy(system_reason(error))};
-      return Failure{cannot_open(system_reason(error))};
-    }
+    Result<Handle> opened = open_exclusively(path, port.new_file, deadline);
+    if (!opened) return Failure{opened.problem()};
+    Handle handle = std::move(*opened);
     Handle done(::CreateEventA(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr));
     if (!done) return Failure{cannot_open(system_reason(::GetLastError()))};
     DCB dcb{};
