@@ -161,6 +161,18 @@ Result<Handle> open_exclusively(const std::string& path, bool new_file,
   }
 }
 
+// The run's lock on a port, let go when it goes; with no lock (the system
+// would not make one) there is nothing to let go.
+struct HeldLock {
+  Handle lock;
+  HeldLock() = default;
+  HeldLock(HeldLock&&) = default;
+  HeldLock& operator=(HeldLock&&) = default;
+  ~HeldLock() {
+    if (lock) ::ReleaseMutex(lock.get());
+  }
+};
+
 // A communications device, or any other path that takes bytes (a file,
 // NUL, a pipe), which is written as it is, with no line settings. It is
 // held from opening to closing, the operator's dialogue included (let_go
@@ -170,14 +182,14 @@ Result<Handle> open_exclusively(const std::string& path, bool new_file,
 // power from, until the next open sets them again.
 class WindowsDevicePort final : public Port {
  public:
-  WindowsDevicePort(Handle handle, Handle done, Handle run_lock, bool line, bool rtscts,
+  WindowsDevicePort(Handle handle, Handle done, HeldLock run_lock, bool line, bool rtscts,
                     ULONGLONG offset, clock::Clock& clock)
       : clock_(clock),
-        owned_handle_(std::move(handle)),
+        run_lock_(std::move(run_lock)),
         owned_done_(std::move(done)),
+        owned_handle_(std::move(handle)),
         handle_(owned_handle_.get()),
         done_(owned_done_.get()),
-        run_lock_(std::move(run_lock)),
         line_(line),
         rtscts_(rtscts),
         offset_(offset) {
@@ -189,10 +201,6 @@ class WindowsDevicePort final : public Port {
       finish_output();
       ::timeEndPeriod(timer_resolution_ms);
     }
-    owned_handle_.reset();
-    owned_done_.reset();
-    // Last, so that the next run opens a port we have let go.
-    if (run_lock_) ::ReleaseMutex(run_lock_.get());
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
@@ -325,27 +333,19 @@ class WindowsDevicePort final : public Port {
   }
 
   clock::Clock& clock_;
-  Handle owned_handle_;
+  // The run's lock, held while this run has the port. Members go in the
+  // reverse of their order here: the port's handle is closed, then its
+  // event, and the lock is let go last, so that the next run opens a port
+  // we have let go.
+  HeldLock run_lock_;
   Handle owned_done_;
+  Handle owned_handle_;
   HANDLE handle_;
   HANDLE done_;       // signalled when an overlapped transfer ends
-  Handle run_lock_;   // held while this run has the port
   bool line_;         // a communications device, with line settings
   bool rtscts_;       // CTS holds the output back
   ULONGLONG offset_;  // where the next byte goes in a file
   std::string error_;
-};
-
-// The run's lock on a port, let go when it goes; with no lock (the system
-// would not make one) there is nothing to let go.
-struct HeldLock {
-  Handle lock;
-  HeldLock() = default;
-  HeldLock(HeldLock&&) = default;
-  HeldLock& operator=(HeldLock&&) = default;
-  ~HeldLock() {
-    if (lock) ::ReleaseMutex(lock.get());
-  }
 };
 
 class WindowsSerialService final : public SerialService {
@@ -386,9 +386,9 @@ class WindowsSerialService final : public SerialService {
       LARGE_INTEGER size{};
       if (::GetFileSizeEx(handle.get(), &size)) offset = static_cast<ULONGLONG>(size.QuadPart);
     }
-    return std::unique_ptr<Port>(std::make_unique<WindowsDevicePort>(
-        std::move(handle), std::move(done), std::move(run_lock.lock), is_line, port.line.rtscts,
-        offset, clock()));
+    return std::unique_ptr<Port>(
+        std::make_unique<WindowsDevicePort>(std::move(handle), std::move(done), std::move(run_lock),
+                                            is_line, port.line.rtscts, offset, clock()));
   }
 };
 
