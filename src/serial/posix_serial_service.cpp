@@ -123,6 +123,17 @@ Result<> set_line(int fd, const LineSettings& line) {
   return Done{};
 }
 
+// Sets `port`'s line on the terminal at `fd`, then takes it for this run:
+// while we hold it, other programs that open the device are refused
+// (EBUSY), so nothing can slip its bytes into a command on its way.
+Result<> set_up_terminal(int fd, const ResolvedPort& port) {
+  if (Result<> set = set_line(fd, port.line); !set) {
+    return Failure{line_refused(port, set.problem())};
+  }
+  ::ioctl(fd, TIOCEXCL);
+  return Done{};
+}
+
 // Another run sending on the same port would interleave its characters with
 // ours and garble both commands, so the port is held exclusively while the
 // line is set up and while a command is on its way and is confirmed. A
@@ -288,7 +299,6 @@ class PosixDevicePort final : public Port {
         terminal_(terminal),
         port_(port),
         number_(number),
-        rtscts_(port.line.rtscts),
         character_ms_(line_time_ms(1, port.line)),
         device_lock_(std::move(device_lock)) {}
 
@@ -330,14 +340,9 @@ class PosixDevicePort final : public Port {
     if (!lock) return Failure{lock.problem()};
     device_lock_ = std::move(*lock);
     held_ = true;
-    if (terminal_) {
-      // Another run may have set the line its own way meanwhile: the text
-      // goes out on this run's line.
-      if (Result<> set = set_line(fd_, port_.line); !set) {
-        return Failure{line_refused(port_, set.problem())};
-      }
-      ::ioctl(fd_, TIOCEXCL);
-    }
+    // Another run may have set the line its own way meanwhile: the text goes
+    // out on this run's line.
+    if (terminal_) return set_up_terminal(fd_, port_);
     return Done{};
   }
 
@@ -409,9 +414,8 @@ class PosixDevicePort final : public Port {
     const clock::Deadline deadline(clock_, bound_ms);
     // Poll the queue once a character time: it cannot empty faster.
     while (output_queued() > 0) {
-      const int left = deadline.left_ms();
-      if (left == 0) return held_back();
-      clock_.sleep_ms(std::min<long>(character_ms_ > 0 ? character_ms_ : 1, left));
+      if (deadline.passed()) return held_back();
+      deadline.sleep_ms(character_ms_ > 0 ? character_ms_ : 1);
     }
     return LineStatus::done;
   }
@@ -433,7 +437,7 @@ class PosixDevicePort final : public Port {
   // the device cannot tell its CTS, a time-out like any other.
   LineStatus held_back() {
     int lines = 0;
-    if (rtscts_ && ::ioctl(fd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CTS) == 0) {
+    if (port_.line.rtscts && ::ioctl(fd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CTS) == 0) {
       error_ = std::string(cts_low_reason);
       return LineStatus::failed;
     }
@@ -466,7 +470,6 @@ class PosixDevicePort final : public Port {
   ResolvedPort port_;
   std::optional<dev_t> number_;
   bool held_ = true;  // for this run alone, until it is let go
-  bool rtscts_;
   long character_ms_;
   Descriptor device_lock_;
   std::string error_;
@@ -530,12 +533,7 @@ class PosixSerialService final : public SerialService {
     Result<Descriptor> device_lock = hold_device(fd.get(), number, deadline);
     if (!device_lock) return Failure{device_lock.problem()};
     if (terminal) {
-      if (Result<> set = set_line(fd.get(), port.line); !set) {
-        return Failure{line_refused(port, set.problem())};
-      }
-      // While we hold it, other programs that open the device are refused
-      // (EBUSY), so nothing can slip its bytes into a command on its way.
-      ::ioctl(fd.get(), TIOCEXCL);
+      if (Result<> set = set_up_terminal(fd.get(), port); !set) return Failure{set.problem()};
     } else {
       // Not a terminal: written as it is, which makes dry runs easy. A file
       // grows run by run.
