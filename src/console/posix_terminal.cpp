@@ -120,11 +120,9 @@ class PosixTerminal final : public Terminal {
   // Writes `text` to `fd`, waiting for room only as long as is left of the
   // run's output budget, and takes what it waited from it.
   std::size_t within_budget(int fd, std::string_view text) {
-    const long long start = clock_.now_ms();
-    const clock::Deadline deadline(clock_, budget_left_ms_);
-    const std::size_t done = write_within(fd, text, &deadline);
-    budget_left_ms_ -=
-        static_cast<int>(std::min<long long>(clock_.now_ms() - start, budget_left_ms_));
+    const clock::Deadline budget(clock_, budget_left_ms_);
+    const std::size_t done = write_within(fd, text, &budget);
+    budget_left_ms_ = budget.left_ms();
     return done;
   }
 

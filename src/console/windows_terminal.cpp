@@ -255,11 +255,10 @@ class WindowsTerminal final : public Terminal {
   // Waits until everything queued for `stream` is written, at most as long
   // as is left of the run's output budget, and takes what it waited from it.
   bool written_within_budget(OrderedOutput::Stream stream) {
-    const long long start = clock_.now_ms();
-    const bool idle = output_threads_->wait_written(
-        stream, clock::Deadline(clock_, budget_left_ms_), clock::Deadline(clock_, handover_ms));
-    const long long waited = clock_.now_ms() - start;
-    budget_left_ms_ = waited < budget_left_ms_ ? budget_left_ms_ - static_cast<int>(waited) : 0;
+    const clock::Deadline budget(clock_, budget_left_ms_);
+    const bool idle =
+        output_threads_->wait_written(stream, budget, clock::Deadline(clock_, handover_ms));
+    budget_left_ms_ = budget.left_ms();
     return idle;
   }
 

@@ -53,10 +53,9 @@ bool read_frame(char data, char parity, char stop, LineSettings& line) {
 
 // One option into `line`; false when it is unknown or says again what an
 // earlier one said.
-bool read_option(std::string_view option, LineSettings& line, bool& rtscts_given) {
+bool read_option(std::string_view option, LineSettings& line) {
   if (numbers::same_without_case(option, "rtscts")) {
-    if (rtscts_given) return false;
-    rtscts_given = true;
+    if (line.rtscts) return false;
     line.rtscts = true;
     return true;
   }
@@ -102,12 +101,11 @@ std::optional<LineSettings> parse_line_settings(std::string_view text) {
   if (speed.empty() || speed.size() > 7 || speed.front() == '0') return std::nullopt;
   long value = 0;
   for (const char c : speed) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!numbers::is_digit(c)) return std::nullopt;
     value = value * 10 + (c - '0');
   }
   line.speed = value;
 
-  bool rtscts_given = false;
   bool first = true;
   while (comma != std::string_view::npos) {
     const std::size_t start = comma + 1;
@@ -115,9 +113,9 @@ std::optional<LineSettings> parse_line_settings(std::string_view text) {
     const std::string_view field = text.substr(start, comma - start);
     // The frame, when the speed had none, comes first; every other field
     // is an option.
-    if (first && !framed && field.size() == 3 && field[0] >= '0' && field[0] <= '9') {
+    if (first && !framed && field.size() == 3 && numbers::is_digit(field[0])) {
       if (!read_frame(field[0], field[1], field[2], line)) return std::nullopt;
-    } else if (!read_option(field, line, rtscts_given)) {
+    } else if (!read_option(field, line)) {
       return std::nullopt;
     }
     first = false;

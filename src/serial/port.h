@@ -10,10 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "clock/clock.h"
-#include "serial/line_settings.h"
 #include "serial/result.h"
 
 namespace zorvik::serial {
@@ -24,12 +22,6 @@ enum class LineStatus {
   timed_out,  // the bound ran out first; the port is still there
   failed,     // the port refused or went away; Port::error() says why
 };
-
-// Why output with hardware flow control did not go: the radio holds CTS
-// low (where the host can tell).
-inline constexpr std::string_view cts_low_reason =
-    "the radio is not ready to receive (CTS is low): check the handshake wiring, or leave rtscts "
-    "out";
 
 class Port {
  public:

@@ -33,6 +33,12 @@ std::string at_port(std::string_view where, std::string_view problem);
 // A terminal that has hung up, an adapter unplugged, a server that closed.
 inline constexpr std::string_view hung_up_reason = "the line hung up";
 
+// Why output with hardware flow control did not go: the radio holds CTS
+// low (where the host can tell).
+inline constexpr std::string_view cts_low_reason =
+    "the radio is not ready to receive (CTS is low): check the handshake wiring, or leave rtscts "
+    "out";
+
 // A connection to a serial server that closed, or was reset, before the
 // server had taken all of the text; a report says after how many of its
 // characters.

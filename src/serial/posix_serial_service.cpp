@@ -123,6 +123,17 @@ Result<> set_line(int fd, const LineSettings& line) {
   return Done{};
 }
 
+// Sets `port`'s line on the terminal at `fd`, then takes it for this run:
+// while we hold it, other programs that open the device are refused
+// (EBUSY), so nothing can slip its bytes into a command on its way.
+Result<> set_up_terminal(int fd, const ResolvedPort& port) {
+  if (Result<> set = set_line(fd, port.line); !set) {
+    return Failure{line_refused(port, set.problem())};
+  }
+  ::ioctl(fd, TIOCEXCL);
+  return Done{};
+}
+
 // Another run sending on the same port would interleave its characters with
 // ours and garble both commands, so the port is held exclusively while the
 // line is set up and while a command is on its way and is confirmed. A
@@ -137,12 +148,12 @@ bool lock_until(int fd, const clock::Deadline& deadline) {
 }
 
 // Opens the lock file at `path`, making it when it is not there yet.
-// Returns its descriptor; or -1 with `problem` set when something else
-// stands at that name (a FIFO or a device would hold the open, a link would
-// lead the lock, or a change of mode, to another file); or -1 with only
-// errno when the file can neither be found nor made there (a folder that
-// cannot be written), so that the next place may be tried.
-int open_lock_file(const std::string& path, std::string& problem) {
+// Returns its descriptor; a problem when something else stands at that
+// name (a FIFO or a device would hold the open, a link would lead the lock,
+// or a change of mode, to another file); or no descriptor, with errno
+// saying why, when the file can neither be found nor made there (a folder
+// that cannot be written), so that the next place may be tried.
+Result<Descriptor> open_lock_file(const std::string& path) {
   const std::string named = "the lock file " + path;
   // O_NONBLOCK: nothing planted there can make the open wait.
   constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -153,65 +164,52 @@ int open_lock_file(const std::string& path, std::string& problem) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
       if (errno == EINTR) continue;
-      if (errno != ENOENT) return -1;
-      const int made = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666);
-      if (made >= 0) {
+      if (errno != ENOENT) return Descriptor{};
+      Descriptor made(::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
+      if (made) {
         // Ours and new (O_EXCL): open to another user's runs whatever the
         // umask. A file that was already there is never changed.
-        ::fchmod(made, 0666);
+        ::fchmod(made.get(), 0666);
         return made;
       }
       // Made by another run just now: opened as theirs.
       if (errno == EEXIST || errno == EINTR) continue;
-      return -1;
+      return Descriptor{};
     }
     if (S_ISLNK(st.st_mode)) {
-      problem = named + " is a symbolic link, not a regular file: remove it";
-      return -1;
+      return Failure{named + " is a symbolic link, not a regular file: remove it"};
     }
     if (S_ISDIR(st.st_mode)) {
-      problem = named + " is a directory, not a regular file: remove it";
-      return -1;
+      return Failure{named + " is a directory, not a regular file: remove it"};
     }
-    if (!S_ISREG(st.st_mode)) {
-      problem = named + " is not a regular file: remove it";
-      return -1;
-    }
-    const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) {
+    if (!S_ISREG(st.st_mode)) return Failure{named + " is not a regular file: remove it"};
+    Descriptor fd(::open(path.c_str(), flags));
+    if (!fd) {
       if (errno == EINTR) continue;
       // Taken away just now: made afresh.
       if (errno == ENOENT) continue;
       // There, but not to be used: taking the next place instead would let
       // the runs that can use it and those that cannot interleave.
-      problem = named + " cannot be opened by you (" + system_reason(errno) + "): remove it";
-      return -1;
+      return Failure{named + " cannot be opened by you (" + system_reason(errno) + "): remove it"};
     }
     // What was opened, which may not be what was looked at.
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      ::close(fd);
-      problem = named + " is not a regular file: remove it";
-      return -1;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      return Failure{named + " is not a regular file: remove it"};
     }
     if (st.st_nlink != 1) {
-      ::close(fd);
-      problem = named + " has " + std::to_string(st.st_nlink) +
-                " names (a hard link), not one: remove it";
-      return -1;
+      return Failure{named + " has " + std::to_string(st.st_nlink) +
+                     " names (a hard link), not one: remove it"};
     }
     // Ours, root's, or one that another user's run made (open to all, as
     // every run leaves it): anything else was put there by someone else,
     // who can change it under the runs that use it.
     if ((st.st_mode & 07777) != 0666 && st.st_uid != 0 && st.st_uid != ::geteuid()) {
-      ::close(fd);
-      problem = named + " belongs to user " + std::to_string(st.st_uid) +
-                ", not to you or root: remove it";
-      return -1;
+      return Failure{named + " belongs to user " + std::to_string(st.st_uid) +
+                     ", not to you or root: remove it"};
     }
     return fd;
   }
-  problem = named + " keeps changing: remove it";
-  return -1;
+  return Failure{named + " keeps changing: remove it"};
 }
 
 // One device can have several names (/dev/pts/3 and /dev/tty, a node made
@@ -220,23 +218,25 @@ int open_lock_file(const std::string& path, std::string& problem) {
 // device's number, in the system's lock directory, or in /tmp when that
 // cannot be written: always the same two places, whatever the caller's
 // environment says, so that every run meets the same file. Returns its
-// descriptor (locked); none with `problem` set when a lock file is there
-// but not one to use; none with errno EWOULDBLOCK when another run still
-// held it at `deadline`; or none with another errno when no lock file could
-// be made at all, which leaves only the lock on the device itself.
-Descriptor lock_device_number(dev_t device, const clock::Deadline& deadline, std::string& problem) {
+// descriptor (locked); a problem when a lock file is there but not one to
+// use, or when another run still held it at `deadline` (busy); or no
+// descriptor when no lock file could be made or locked at all, which
+// leaves only the lock on the device itself.
+Result<Descriptor> lock_device_number(dev_t device, const clock::Deadline& deadline) {
   const std::string name = "zorvik-dev-" + device_number_name(device) + ".lock";
   for (const char* dir : {"/run/lock", "/tmp"}) {
-    const int opened = open_lock_file(std::string(dir) + "/" + name, problem);
-    if (!problem.empty()) return {};
-    if (opened < 0) continue;
-    Descriptor fd = above_standard_streams(Descriptor(opened));
+    Result<Descriptor> opened = open_lock_file(std::string(dir) + "/" + name);
+    if (!opened) return Failure{opened.problem()};
+    if (!*opened) continue;
+    Descriptor fd = above_standard_streams(std::move(*opened));
     if (!fd) continue;
     if (lock_until(fd.get(), deadline)) return fd;
-    return {};
+    // Still held by another run; any other refusal (a signal at the end of
+    // the wait, a file system with no locks) leaves the device's own lock.
+    if (errno == EWOULDBLOCK) return Failure{busy()};
+    return Descriptor{};
   }
-  errno = ENOENT;
-  return {};
+  return Descriptor{};
 }
 
 // The device number behind `fd`: for a terminal the one the kernel uses,
@@ -258,10 +258,9 @@ Result<Descriptor> hold_device(int fd, const std::optional<dev_t>& number,
                                const clock::Deadline& deadline) {
   Descriptor number_lock;
   if (number) {
-    std::string problem;
-    number_lock = lock_device_number(*number, deadline, problem);
-    if (!problem.empty()) return Failure{problem};
-    if (!number_lock && errno == EWOULDBLOCK) return Failure{busy()};
+    Result<Descriptor> lock = lock_device_number(*number, deadline);
+    if (!lock) return Failure{lock.problem()};
+    number_lock = std::move(*lock);
   }
   if (!lock_until(fd, deadline)) return Failure{busy()};
   return number_lock;
@@ -300,7 +299,6 @@ class PosixDevicePort final : public Port {
         terminal_(terminal),
         port_(port),
         number_(number),
-        rtscts_(port.line.rtscts),
         character_ms_(line_time_ms(1, port.line)),
         device_lock_(std::move(device_lock)) {}
 
@@ -342,14 +340,9 @@ class PosixDevicePort final : public Port {
     if (!lock) return Failure{lock.problem()};
     device_lock_ = std::move(*lock);
     held_ = true;
-    if (terminal_) {
-      // Another run may have set the line its own way meanwhile: the text
-      // goes out on this run's line.
-      if (Result<> set = set_line(fd_, port_.line); !set) {
-        return Failure{line_refused(port_, set.problem())};
-      }
-      ::ioctl(fd_, TIOCEXCL);
-    }
+    // Another run may have set the line its own way meanwhile: the text goes
+    // out on this run's line.
+    if (terminal_) return set_up_terminal(fd_, port_);
     return Done{};
   }
 
@@ -421,9 +414,8 @@ class PosixDevicePort final : public Port {
     const clock::Deadline deadline(clock_, bound_ms);
     // Poll the queue once a character time: it cannot empty faster.
     while (output_queued() > 0) {
-      const int left = deadline.left_ms();
-      if (left == 0) return held_back();
-      clock_.sleep_ms(std::min<long>(character_ms_ > 0 ? character_ms_ : 1, left));
+      if (deadline.passed()) return held_back();
+      deadline.sleep_ms(character_ms_ > 0 ? character_ms_ : 1);
     }
     return LineStatus::done;
   }
@@ -445,7 +437,7 @@ class PosixDevicePort final : public Port {
   // the device cannot tell its CTS, a time-out like any other.
   LineStatus held_back() {
     int lines = 0;
-    if (rtscts_ && ::ioctl(fd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CTS) == 0) {
+    if (port_.line.rtscts && ::ioctl(fd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CTS) == 0) {
       error_ = std::string(cts_low_reason);
       return LineStatus::failed;
     }
@@ -478,7 +470,6 @@ class PosixDevicePort final : public Port {
   ResolvedPort port_;
   std::optional<dev_t> number_;
   bool held_ = true;  // for this run alone, until it is let go
-  bool rtscts_;
   long character_ms_;
   Descriptor device_lock_;
   std::string error_;
@@ -542,12 +533,7 @@ class PosixSerialService final : public SerialService {
     Result<Descriptor> device_lock = hold_device(fd.get(), number, deadline);
     if (!device_lock) return Failure{device_lock.problem()};
     if (terminal) {
-      if (Result<> set = set_line(fd.get(), port.line); !set) {
-        return Failure{line_refused(port, set.problem())};
-      }
-      // While we hold it, other programs that open the device are refused
-      // (EBUSY), so nothing can slip its bytes into a command on its way.
-      ::ioctl(fd.get(), TIOCEXCL);
+      if (Result<> set = set_up_terminal(fd.get(), port); !set) return Failure{set.problem()};
     } else {
       // Not a terminal: written as it is, which makes dry runs easy. A file
       // grows run by run.

@@ -47,8 +47,8 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
     // by the deadline is not written: the run may have been stopped, or the
     // system slow to let it write, and the radio must not get the rest of a
     // command late.
-    const int left = status == LineStatus::done && port_ ? deadline.left_ms() : 0;
-    if (status == LineStatus::done && port_ && left < character_ms) {
+    const int left = status == LineStatus::done ? deadline.left_ms() : 0;
+    if (status == LineStatus::done && left < character_ms) {
       status = LineStatus::timed_out;
       failure_ = "timed out after " + std::to_string(bound_ms) +
                  " ms (the rest of the text would have left after it)";
@@ -81,7 +81,7 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
     }
   }
   // Everything written must have left before the command counts as sent.
-  if (status == LineStatus::done && port_ && !text.empty()) {
+  if (status == LineStatus::done && !text.empty()) {
     const LineStatus drained = port_->drain(deadline.left_ms());
     if (drained != LineStatus::done) {
       ++failed_characters_;

@@ -132,35 +132,46 @@ bool take_run_lock(const std::string& path, const clock::Deadline& deadline, Han
 
 // Opens the port with no sharing, and overlapped, so that every transfer can
 // be waited for with a bound of our own whatever the driver does. A port
-// that another program holds is tried again until `deadline`. A name that
-// is not there yet, and not a device's, is a dry run into a new file when
-// `new_file` says one may be made (file:PATH), which is made (CREATE_NEW
-// never takes a name already there); `create_failed` says when that was
-// refused, and `error` then says why.
-HANDLE open_exclusively(const std::string& path, bool new_file, const clock::Deadline& deadline,
-                        DWORD& error, bool& create_failed) {
-  create_failed = false;
+// that another program holds is tried again until `deadline`, and is then
+// busy. A name that is not there yet, and not a device's, is a dry run into
+// a new file when `new_file` says one may be made (file:PATH), which is
+// made (CREATE_NEW never takes a name already there).
+Result<Handle> open_exclusively(const std::string& path, bool new_file,
+                                const clock::Deadline& deadline) {
   for (;;) {
-    HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) return handle;
-    error = ::GetLastError();
+    Handle handle(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, nullptr));
+    if (handle) return handle;
+    const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND && new_file && !is_dos_device_name(path)) {
-      handle = ::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0, nullptr,
-                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED, nullptr);
-      if (handle != INVALID_HANDLE_VALUE) return handle;
+      Handle made(::CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, /*dwShareMode=*/0,
+                                nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OVERLAPPED,
+                                nullptr));
+      if (made) return made;
       // Taken meanwhile, or not to be made: the name is still not found.
       const DWORD create_error = ::GetLastError();
       if (create_error != ERROR_FILE_EXISTS && create_error != ERROR_ALREADY_EXISTS) {
-        error = create_error;
-        create_failed = true;
+        return Failure{cannot_create(system_reason(create_error))};
       }
-      return handle;
+      return Failure{cannot_open(system_reason(error))};
     }
-    if (!held_by_another(path, error) || deadline.passed()) return handle;
+    if (!held_by_another(path, error)) return Failure{cannot_open(system_reason(error))};
+    if (deadline.passed()) return Failure{busy(system_reason(error))};
     deadline.clock().sleep_ms(lock_retry_ms);
   }
 }
+
+// The run's lock on a port, let go when it goes; with no lock (the system
+// would not make one) there is nothing to let go.
+struct HeldLock {
+  Handle lock;
+  HeldLock() = default;
+  HeldLock(HeldLock&&) = default;
+  HeldLock& operator=(HeldLock&&) = default;
+  ~HeldLock() {
+    if (lock) ::ReleaseMutex(lock.get());
+  }
+};
 
 // A communications device, or any other path that takes bytes (a file,
 // NUL, a pipe), which is written as it is, with no line settings. It is
@@ -171,14 +182,14 @@ HANDLE open_exclusively(const std::string& path, bool new_file, const clock::Dea
 // power from, until the next open sets them again.
 class WindowsDevicePort final : public Port {
  public:
-  WindowsDevicePort(Handle handle, Handle done, Handle run_lock, bool line, bool rtscts,
+  WindowsDevicePort(Handle handle, Handle done, HeldLock run_lock, bool line, bool rtscts,
                     ULONGLONG offset, clock::Clock& clock)
       : clock_(clock),
-        owned_handle_(std::move(handle)),
+        run_lock_(std::move(run_lock)),
         owned_done_(std::move(done)),
+        owned_handle_(std::move(handle)),
         handle_(owned_handle_.get()),
         done_(owned_done_.get()),
-        run_lock_(std::move(run_lock)),
         line_(line),
         rtscts_(rtscts),
         offset_(offset) {
@@ -190,10 +201,6 @@ class WindowsDevicePort final : public Port {
       finish_output();
       ::timeEndPeriod(timer_resolution_ms);
     }
-    owned_handle_.reset();
-    owned_done_.reset();
-    // Last, so that the next run opens a port we have let go.
-    if (run_lock_) ::ReleaseMutex(run_lock_.get());
   }
 
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
@@ -326,27 +333,19 @@ class WindowsDevicePort final : public Port {
   }
 
   clock::Clock& clock_;
-  Handle owned_handle_;
+  // The run's lock, held while this run has the port. Members go in the
+  // reverse of their order here: the port's handle is closed, then its
+  // event, and the lock is let go last, so that the next run opens a port
+  // we have let go.
+  HeldLock run_lock_;
   Handle owned_done_;
+  Handle owned_handle_;
   HANDLE handle_;
   HANDLE done_;       // signalled when an overlapped transfer ends
-  Handle run_lock_;   // held while this run has the port
   bool line_;         // a communications device, with line settings
   bool rtscts_;       // CTS holds the output back
   ULONGLONG offset_;  // where the next byte goes in a file
   std::string error_;
-};
-
-// The run's lock on a port, let go when it goes; with no lock (the system
-// would not make one) there is nothing to let go.
-struct HeldLock {
-  Handle lock;
-  HeldLock() = default;
-  HeldLock(HeldLock&&) = default;
-  HeldLock& operator=(HeldLock&&) = default;
-  ~HeldLock() {
-    if (lock) ::ReleaseMutex(lock.get());
-  }
 };
 
 class WindowsSerialService final : public SerialService {
@@ -367,14 +366,9 @@ class WindowsSerialService final : public SerialService {
     if (!take_run_lock(path, deadline, run_lock.lock)) {
       return Failure{busy(system_reason(ERROR_TIMEOUT))};
     }
-    DWORD error = ERROR_SUCCESS;
-    bool create_failed = false;
-    Handle handle(open_exclusively(path, port.new_file, deadline, error, create_failed));
-    if (!handle) {
-      if (create_failed) return Failure{cannot_create(system_reason(error))};
-      if (held_by_another(path, error)) return Failure{busy(system_reason(error))};
-      return Failure{cannot_open(system_reason(error))};
-    }
+    Result<Handle> opened = open_exclusively(path, port.new_file, deadline);
+    if (!opened) return Failure{opened.problem()};
+    Handle handle = std::move(*opened);
     Handle done(::CreateEventA(nullptr, /*bManualReset=*/TRUE, /*bInitialState=*/FALSE, nullptr));
     if (!done) return Failure{cannot_open(system_reason(::GetLastError()))};
     DCB dcb{};
@@ -392,9 +386,9 @@ class WindowsSerialService final : public SerialService {
       LARGE_INTEGER size{};
       if (::GetFileSizeEx(handle.get(), &size)) offset = static_cast<ULONGLONG>(size.QuadPart);
     }
-    return std::unique_ptr<Port>(std::make_unique<WindowsDevicePort>(
-        std::move(handle), std::move(done), std::move(run_lock.lock), is_line, port.line.rtscts,
-        offset, clock()));
+    return std::unique_ptr<Port>(
+        std::make_unique<WindowsDevicePort>(std::move(handle), std::move(done), std::move(run_lock),
+                                            is_line, port.line.rtscts, offset, clock()));
   }
 };
 
