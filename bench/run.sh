@@ -2,7 +2,10 @@
 # Benchmark: how long a run of zorvik takes, how much memory it holds and how
 # many instructions it executes, beside a floor, a minimal C program
 # (bench/floor.c) that opens the same pseudo-terminal, sets 4800 8N1 raw and
-# writes the same bytes one at a time. COM1 is a pseudo-terminal whose other
+# writes the same bytes one at a time, and beside the same calls
+# (bench/same_calls.c): the C library calls a zorvik run makes, and nothing
+# else, which parts what zorvik adds to the floor into what its behaviours
+# ask of the system and what its own code costs. COM1 is a pseudo-terminal whose other
 # end a helper (bench/pty_drain.c) keeps draining, so nothing ever waits for
 # a line. Prints figures and, beside them, the start-up goals (a run's
 # median time at most 1.15 times the floor's, its peak memory at most 1.4
@@ -34,7 +37,7 @@ if [ -z "${ZORVIK:-}" ] && [ ! -x "$zorvik" ]; then
 fi
 mkdir -p "$helpers"
 cc=${CC:-cc}
-for helper in floor measure pty_drain flood_server; do
+for helper in floor same_calls measure pty_drain flood_server; do
   "$cc" -O2 -Wall -Wextra -o "$helpers/$helper" "bench/$helper.c" -lutil
 done
 
@@ -108,25 +111,36 @@ for entry in "${cases[@]}"; do
   fi
 
   mapfile -t lines < <("$helpers/measure" "$runs" -- "$zorvik" "${args[@]}" -- \
-    "$helpers/floor" "$device" "$text")
+    "$helpers/floor" "$device" "$text" -- "$helpers/same_calls" "$device" "$text")
   z=${lines[0]}
   f=${lines[1]}
+  s=${lines[2]}
   z_us=$(field median_us "$z")
   f_us=$(field median_us "$f")
   z_kb=$(field max_rss_kb "$z")
   f_kb=$(field max_rss_kb "$f")
   z_in=$(instructions "$zorvik" "${args[@]}")
   f_in=$(instructions "$helpers/floor" "$device" "$text")
+  s_in=$(instructions "$helpers/same_calls" "$device" "$text")
   chars=${#text}
 
   echo "zorvik $words  ->  $text  ($chars characters)"
-  printf '  %-8s %12s %12s %14s %s\n' "" "median" "max RSS" "instructions" "failed runs"
-  printf '  %-8s %9s us %9s kB %14s %s\n' zorvik "$z_us" "$z_kb" "$z_in" "$(field failures "$z")"
-  printf '  %-8s %9s us %9s kB %14s %s\n' floor "$f_us" "$f_kb" "$f_in" "$(field failures "$f")"
-  printf '  %-8s %12s %12s %14s\n' "ratio" "$(ratio "$z_us" "$f_us")x" "$(ratio "$z_kb" "$f_kb")x" \
+  printf '  %-10s %12s %12s %14s %s\n' "" "median" "max RSS" "instructions" "failed runs"
+  printf '  %-10s %9s us %9s kB %14s %s\n' zorvik "$z_us" "$z_kb" "$z_in" "$(field failures "$z")"
+  printf '  %-10s %9s us %9s kB %14s %s\n' floor "$f_us" "$f_kb" "$f_in" "$(field failures "$f")"
+  printf '  %-10s %9s us %9s kB %14s %s\n' "same calls" "$(field median_us "$s")" \
+    "$(field max_rss_kb "$s")" "$s_in" "$(field failures "$s")"
+  printf '  %-10s %12s %12s %14s\n' "ratio" "$(ratio "$z_us" "$f_us")x" "$(ratio "$z_kb" "$f_kb")x" \
     "$(ratio "$z_in" "$f_in")x"
   printf '  goals: time %s, memory %s, instructions %s\n' "$(goal "$z_us" "$f_us" 1.15)" \
     "$(goal "$z_kb" "$f_kb" 1.4)" "$(goal "$z_in" "$f_in" 1.3)"
+  awk -v z="$z_in" -v f="$f_in" -v s="$s_in" 'BEGIN {
+    if (z + 0 > 0 && f + 0 > 0 && s + 0 > 0) {
+      printf "  of the %d instructions zorvik adds to the floor, %d (%.2fx the floor) are its calls\n", \
+        z - f, s - f, s / f
+      printf "  to the system, and %d its own code and the C++ runtime\n", z - s
+    }
+  }'
   awk -v n="$chars" -v z="$z_us" -v f="$f_us" 'BEGIN {
     line_ms = n * 10 / 4800 * 1000
     printf "  on a real 4800-baud line the text takes %.2f ms (%d x 10 bit times);\n", line_ms, n

@@ -15,7 +15,7 @@ using commands::Verdict;
 
 // Asked after a query whose answer cannot be told from frames the radio
 // sends by itself: every radio answers it, after the query's answer.
-const std::string marker = "ID;";
+constexpr char marker[] = "ID;";
 
 // The commands in `text`: its pieces ended by ";" that are not empty.
 int commands_in(std::string_view text) {

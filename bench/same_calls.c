@@ -1,0 +1,141 @@
+/* A second reference for the benchmark: the C library calls that a plain
+ * zorvik run makes on a pseudo-terminal, in the same order, and nothing
+ * else. Where the floor shows the least any program sending the text must
+ * do, this shows what zorvik's own behaviours ask of the system: the
+ * SIGPIPE catch, the two locks and the lock file's checks, the line set and
+ * read back, the signal hold, the bounded waits' clock, the check for what
+ * the radio sent and for the output queue before each character, the echo
+ * (a poll and a write on standard output per character), the drain. What
+ * zorvik executes beyond this is its own code: the arguments and settings,
+ * the command's table and builder, and the checks around each call.
+ *
+ * The list follows `strace zorvik 1 2` with ZORVIK_COM1 on a
+ * pseudo-terminal; when a run's calls change, this changes with them.
+ *
+ *   same_calls DEVICE TEXT
+ */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+static void on_signal(int number, siginfo_t* info, void* context) {
+  (void)number;
+  (void)info;
+  (void)context;
+}
+
+static void now(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+}
+
+static void echo(const char* text, size_t size) {
+  struct pollfd p = {STDOUT_FILENO, POLLOUT, 0};
+  if (poll(&p, 1, 0) == 1) (void)!write(STDOUT_FILENO, text, size);
+}
+
+/* A lock file's number, written by hand as zorvik does. */
+static char* put_number(char* at, unsigned n) {
+  char digits[12];
+  int count = 0;
+  do digits[count++] = (char)('0' + n % 10);
+  while ((n /= 10) != 0);
+  while (count > 0) *at++ = digits[--count];
+  return at;
+}
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  struct sigaction catching;
+  memset(&catching, 0, sizeof catching);
+  catching.sa_sigaction = on_signal;
+  catching.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&catching.sa_mask);
+  sigaction(SIGPIPE, &catching, NULL);
+  now(); /* the output budget */
+  now(); /* the bound on opening and locking */
+
+  const int fd = open(argv[1], O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 1;
+  struct termios t;
+  if (tcgetattr(fd, &t) != 0) return 1;
+  unsigned device = 0;
+  if (ioctl(fd, TIOCGDEV, &device) != 0) return 1;
+  /* In the system's lock directory, or in /tmp where that is not written. */
+  char lock_path[64];
+  struct stat st;
+  for (int place = 0;; ++place) {
+    const char* dir = place == 0 ? "/run/lock/zorvik-dev-" : "/tmp/zorvik-dev-";
+    const size_t dir_size = strlen(dir);
+    memcpy(lock_path, dir, dir_size);
+    char* end = put_number(lock_path + dir_size, major(device));
+    *end++ = '-';
+    end = put_number(end, minor(device));
+    memcpy(end, ".lock", 6);
+    if (lstat(lock_path, &st) == 0) break;
+    if (place == 1) return 1;
+  }
+  const int lock = open(lock_path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (lock < 0 || fstat(lock, &st) != 0) return 1;
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return 1;
+
+  if (tcgetattr(fd, &t) != 0) return 1;
+  cfmakeraw(&t);
+  t.c_cflag &= ~(tcflag_t)(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  t.c_cflag |= CS8 | CREAD | CLOCAL;
+  cfsetispeed(&t, B4800);
+  cfsetospeed(&t, B4800);
+  if (tcsetattr(fd, TCSANOW, &t) != 0) return 1;
+  struct termios back;
+  if (tcgetattr(fd, &back) != 0 || tcgetattr(fd, &back) != 0) return 1;
+  if (cfgetospeed(&back) != B4800) return 1;
+  if (ioctl(fd, TIOCEXCL) != 0) return 1;
+
+  struct sigaction saved_pipe, saved_file_size;
+  sigaction(SIGPIPE, &catching, &saved_pipe);
+  sigaction(SIGXFSZ, &catching, &saved_file_size);
+  sigset_t held, saved_mask;
+  sigemptyset(&held);
+  static const int ending[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGPROF,   SIGVTALRM, SIGXCPU, SIGIO,   SIGPWR,
+                               SIGSTKFLT, SIGTSTP, SIGTTIN, SIGTTOU};
+  for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaddset(&held, ending[i]);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&held, s);
+  sigprocmask(SIG_BLOCK, &held, &saved_mask);
+
+  now(); /* the bound on sending */
+  echo("Command sent to radio = ", 24);
+  const char* text = argv[2];
+  const size_t length = strlen(text);
+  for (size_t i = 0; i < length; ++i) {
+    now();
+    int waiting = 0;
+    int queued = 0;
+    if (ioctl(fd, FIONREAD, &waiting) != 0 || ioctl(fd, TIOCOUTQ, &queued) != 0) return 1;
+    now();
+    if (write(fd, text + i, 1) != 1) return 1;
+    echo(text + i, 1);
+  }
+  now(); /* the drain's bound */
+  int queued = 0;
+  if (ioctl(fd, TIOCOUTQ, &queued) != 0 || ioctl(fd, TIOCOUTQ, &queued) != 0) return 1;
+  while (tcdrain(fd) != 0 && errno == EINTR) {
+  }
+  if (ioctl(fd, TIOCNXCL) != 0) return 1;
+  if (close(fd) != 0 || close(lock) != 0) return 1;
+
+  sigaction(SIGPIPE, &saved_pipe, NULL);
+  sigaction(SIGXFSZ, &saved_file_size, NULL);
+  sigprocmask(SIG_SETMASK, &saved_mask, NULL);
+  return 0;
+}
