@@ -4,8 +4,10 @@
 # (bench/floor.c) that opens the same pseudo-terminal, sets 4800 8N1 raw and
 # writes the same bytes one at a time, and beside the same calls
 # (bench/same_calls.c): the C library calls a zorvik run makes, and nothing
-# else, which parts what zorvik adds to the floor into what its behaviours
-# ask of the system and what its own code costs. COM1 is a pseudo-terminal whose other
+# else, which parts the instructions zorvik adds to the floor into what its
+# behaviours ask of the system and what its own code costs. (Only its
+# instructions are counted: timed in the same interleave, a third program
+# slowed the one after it.) COM1 is a pseudo-terminal whose other
 # end a helper (bench/pty_drain.c) keeps draining, so nothing ever waits for
 # a line. Prints figures and, beside them, the start-up goals (a run's
 # median time at most 1.15 times the floor's, its peak memory at most 1.4
@@ -111,10 +113,9 @@ for entry in "${cases[@]}"; do
   fi
 
   mapfile -t lines < <("$helpers/measure" "$runs" -- "$zorvik" "${args[@]}" -- \
-    "$helpers/floor" "$device" "$text" -- "$helpers/same_calls" "$device" "$text")
+    "$helpers/floor" "$device" "$text")
   z=${lines[0]}
   f=${lines[1]}
-  s=${lines[2]}
   z_us=$(field median_us "$z")
   f_us=$(field median_us "$f")
   z_kb=$(field max_rss_kb "$z")
@@ -128,8 +129,7 @@ for entry in "${cases[@]}"; do
   printf '  %-10s %12s %12s %14s %s\n' "" "median" "max RSS" "instructions" "failed runs"
   printf '  %-10s %9s us %9s kB %14s %s\n' zorvik "$z_us" "$z_kb" "$z_in" "$(field failures "$z")"
   printf '  %-10s %9s us %9s kB %14s %s\n' floor "$f_us" "$f_kb" "$f_in" "$(field failures "$f")"
-  printf '  %-10s %9s us %9s kB %14s %s\n' "same calls" "$(field median_us "$s")" \
-    "$(field max_rss_kb "$s")" "$s_in" "$(field failures "$s")"
+  printf '  %-10s %12s %12s %14s\n' "same calls" "" "" "$s_in"
   printf '  %-10s %12s %12s %14s\n' "ratio" "$(ratio "$z_us" "$f_us")x" "$(ratio "$z_kb" "$f_kb")x" \
     "$(ratio "$z_in" "$f_in")x"
   printf '  goals: time %s, memory %s, instructions %s\n' "$(goal "$z_us" "$f_us" 1.15)" \
