@@ -1,6 +1,7 @@
 #include "background_server.h"
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -50,8 +51,14 @@ BackgroundServer::BackgroundServer(const GuardedExec& command, std::string log_p
   if (pid_ < 0) return;
   const long long deadline = now_ms() + start_timeout_ms;
   while (now_ms() < deadline) {
-    if (listening_on_loopback(port)) {
+    const Listener listener = loopback_listener(port, pid_);
+    if (listener == Listener::owner) {
       started_ = true;
+      return;
+    }
+    if (listener == Listener::other) {
+      port_taken_ = true;
+      stop(SIGKILL, 0);
       return;
     }
     int status = 0;
@@ -90,19 +97,36 @@ std::string BackgroundServer::stop(int signal, int stop_timeout_ms) {
   return log_;
 }
 
-bool listening_on_loopback(int port) {
+Listener loopback_listener(int port, pid_t owner) {
   std::ifstream table("/proc/net/tcp");
   char wanted[32];
   std::snprintf(wanted, sizeof wanted, "0100007F:%04X", port);
+  std::string inode;
   std::string line;
   std::getline(table, line);  // the heading
-  while (std::getline(table, line)) {
+  while (inode.empty() && std::getline(table, line)) {
     std::istringstream fields(line);
-    std::string slot, local, remote, state;
-    fields >> slot >> local >> remote >> state;
-    if (local == wanted && state == "0A") return true;  // TCP_LISTEN
+    std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout, number;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >>
+        timeout >> number;
+    if (local == wanted && state == "0A") inode = number;  // TCP_LISTEN
   }
-  return false;
+  if (inode.empty()) return Listener::none;
+  const std::string socket_name = "socket:[" + inode + "]";
+  const std::string fds = "/proc/" + std::to_string(owner) + "/fd";
+  DIR* dir = opendir(fds.c_str());
+  if (dir == nullptr) return Listener::other;
+  Listener listener = Listener::other;
+  while (const dirent* entry = readdir(dir)) {
+    char target[64];
+    const ssize_t n = readlink((fds + "/" + entry->d_name).c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == socket_name) {
+      listener = Listener::owner;
+      break;
+    }
+  }
+  closedir(dir);
+  return listener;
 }
 
 int free_loopback_port() {

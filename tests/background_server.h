@@ -16,9 +16,12 @@ namespace zorvik::test_support {
 class BackgroundServer {
  public:
   // Starts `command` with its output in `log_path`, and waits at most
-  // `start_timeout_ms` until something listens on loopback `port`;
-  // `started()` tells whether it did (when it ended first, `log()` says
-  // why).
+  // `start_timeout_ms` until it listens on loopback `port`; `started()`
+  // tells whether it did (when it ended first, `log()` says why). When
+  // another program listens there instead (it took the port between its
+  // choice and the server's start), the server cannot have it: it is
+  // stopped at once, and `port_taken()` says so, for the caller to choose
+  // another port.
   BackgroundServer(const GuardedExec& command, std::string log_path, int port,
                    int start_timeout_ms);
   // Kills it if it still runs.
@@ -27,6 +30,7 @@ class BackgroundServer {
   BackgroundServer& operator=(const BackgroundServer&) = delete;
 
   bool started() const { return started_; }
+  bool port_taken() const { return port_taken_; }
 
   // Sends it `signal` (SIGSTOP: a server that stops answering) and goes on.
   void signal(int signal);
@@ -42,15 +46,22 @@ class BackgroundServer {
  private:
   pid_t pid_ = -1;
   bool started_ = false;
+  bool port_taken_ = false;
   std::string log_path_;
   std::string log_;
 };
 
-// Whether a socket listens on 127.0.0.1:`port`, from the kernel's table:
-// connecting to find out would make a server open its device.
-bool listening_on_loopback(int port);
+// Who listens on 127.0.0.1:`port`, from the kernel's table (connecting to
+// find out would make a server open its device): nobody, the process
+// `owner` (one of its descriptors is the listening socket), or another.
+enum class Listener { none, owner, other };
+Listener loopback_listener(int port, pid_t owner);
 
-// A loopback TCP port that nothing listens on now.
+// A loopback TCP port that nothing listens on now. Another program may
+// still take it before the caller does.
 int free_loopback_port();
+
+// How many ports a server is offered before its start counts as failed.
+constexpr int port_attempts = 5;
 
 }  // namespace zorvik::test_support

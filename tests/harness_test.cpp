@@ -1,13 +1,19 @@
 // The tests' own launcher: what the caller's environment says to zorvik
 // never reaches a run, so the suite gives the same answers on a radio
-// owner's machine with their settings exported as on a bare one.
+// owner's machine with their settings exported as on a bare one; and the
+// servers the tests start are the ones they talk to.
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "background_server.h"
 #include "child_process.h"
 #include "test_files.h"
 
@@ -45,6 +51,56 @@ TEST(Harness, TheCallersZorvikSettingsNeverReachARun) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "Command sent to radio = ;RX;");
   EXPECT_EQ(file_contents(file), ";RX;");
+}
+
+// A loopback port that this process listens on, for the life of the object.
+class HeldPort {
+ public:
+  HeldPort() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+        listen(fd_, 1) == 0 &&
+        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+      port_ = ntohs(address.sin_port);
+    }
+  }
+  ~HeldPort() {
+    if (fd_ >= 0) close(fd_);
+  }
+  HeldPort(const HeldPort&) = delete;
+  HeldPort& operator=(const HeldPort&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// Servers started side by side (and other tests' listeners) can be handed
+// the same free port: the one that comes second cannot have it, and a
+// server counts as started only when the listener is its own. A program
+// that never listens stands in for the server here.
+TEST(Harness, AServerCountsAsStartedOnlyWhenTheListenerIsItsOwn) {
+  ScratchDirectory scratch;
+  const GuardedExec never_listens("/bin/sleep", {"30"});
+  {
+    const HeldPort taken;
+    ASSERT_NE(taken.port(), 0);
+    EXPECT_EQ(loopback_listener(taken.port(), getpid()), Listener::owner);
+    const BackgroundServer server(never_listens, scratch.path() + "/taken.log", taken.port(), 5000);
+    EXPECT_FALSE(server.started()) << "this process's listener was taken for the server's";
+    EXPECT_TRUE(server.port_taken());
+  }
+  const int free_port = free_loopback_port();
+  ASSERT_NE(free_port, 0);
+  EXPECT_EQ(loopback_listener(free_port, getpid()), Listener::none);
+  const BackgroundServer server(never_listens, scratch.path() + "/free.log", free_port, 200);
+  EXPECT_FALSE(server.started());
+  EXPECT_FALSE(server.port_taken()) << "a port nobody listens on is not taken";
 }
 
 }  // namespace

@@ -18,19 +18,22 @@ RigctldProcess::RigctldProcess(const std::string& device,
                                const std::vector<std::string>& extra_words) {
   const std::string program = rigctld_program();
   if (program.empty()) return;
-  port_ = free_loopback_port();
-  if (port_ == 0) return;
   char directory[] = "/tmp/zorvik-rigctld-test-XXXXXX";
   if (mkdtemp(directory) == nullptr) return;
   directory_ = directory;
-  std::vector<std::string> words = {"-m",   "2002", "-r",        device, "-s",
-                                    "4800", "-T",   "127.0.0.1", "-t",   std::to_string(port_)};
-  words.insert(words.end(), extra_words.begin(), extra_words.end());
-  // rigctld keeps its settings in HOME's .config: a HOME of its own keeps
-  // the tests out of the user's.
-  const GuardedExec command(program, words, {{"HOME", directory_}});
-  server_ = std::make_unique<BackgroundServer>(command, directory_ + "/rigctld.log", port_,
-                                               start_timeout_ms);
+  for (int attempt = 0; attempt < port_attempts; ++attempt) {
+    port_ = free_loopback_port();
+    if (port_ == 0) return;
+    std::vector<std::string> words = {"-m",   "2002", "-r",        device, "-s",
+                                      "4800", "-T",   "127.0.0.1", "-t",   std::to_string(port_)};
+    words.insert(words.end(), extra_words.begin(), extra_words.end());
+    // rigctld keeps its settings in HOME's .config: a HOME of its own keeps
+    // the tests out of the user's.
+    const GuardedExec command(program, words, {{"HOME", directory_}});
+    server_ = std::make_unique<BackgroundServer>(command, directory_ + "/rigctld.log", port_,
+                                                 start_timeout_ms);
+    if (!server_->port_taken()) return;
+  }
 }
 
 RigctldProcess::~RigctldProcess() {

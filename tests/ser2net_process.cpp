@@ -25,23 +25,24 @@ Ser2netProcess::Ser2netProcess(const std::string& device, Form form,
   char directory[] = "/tmp/zorvik-ser2net-test-XXXXXX";
   if (mkdtemp(directory) == nullptr) return;
   directory_ = directory;
-  port_ = free_loopback_port();
-  if (port_ == 0) return;
-
-  // One connection; "local" ignores the modem lines, as zorvik does.
-  const std::string accepter = std::string(form == Form::rfc2217 ? "telnet(rfc2217)," : "") +
-                               "tcp,127.0.0.1," + std::to_string(port_);
-  configuration_ = "connection: &radio\n  accepter: " + accepter + "\n  connector: serialdev," +
-                   device + "," + connector_line + ",local\n";
   const std::string config_path = directory_ + "/ser2net.yaml";
-  std::ofstream(config_path) << configuration_;
   const std::string log_path = directory_ + "/ser2net.log";
-
   // In the foreground (-n), its pid file in our directory (-P), and no
   // UUCP lock files in /var/lock (-u) for a pseudo-terminal that is ours.
   const GuardedExec command(program,
                             {"-n", "-u", "-P", directory_ + "/ser2net.pid", "-c", config_path});
-  server_ = std::make_unique<BackgroundServer>(command, log_path, port_, start_timeout_ms);
+  for (int attempt = 0; attempt < port_attempts; ++attempt) {
+    port_ = free_loopback_port();
+    if (port_ == 0) return;
+    // One connection; "local" ignores the modem lines, as zorvik does.
+    const std::string accepter = std::string(form == Form::rfc2217 ? "telnet(rfc2217)," : "") +
+                                 "tcp,127.0.0.1," + std::to_string(port_);
+    configuration_ = "connection: &radio\n  accepter: " + accepter + "\n  connector: serialdev," +
+                     device + "," + connector_line + ",local\n";
+    std::ofstream(config_path) << configuration_;
+    server_ = std::make_unique<BackgroundServer>(command, log_path, port_, start_timeout_ms);
+    if (!server_->port_taken()) return;
+  }
 }
 
 Ser2netProcess::~Ser2netProcess() {
