@@ -5,7 +5,7 @@ namespace zorvik::run {
 void Echo::show(std::string_view text) {
   // Once something waits, the rest queues behind it, so the order holds.
   if (waiting_.empty()) text.remove_prefix(terminal_.write_now(text));
-  waiting_ += text;
+  if (!text.empty()) waiting_ += text;
 }
 
 void Echo::not_sent(char ch) {
