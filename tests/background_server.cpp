@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -39,6 +40,13 @@ BackgroundServer::BackgroundServer(const GuardedExec& command, std::string log_p
     : log_path_(std::move(log_path)) {
   const int log = open(log_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (log < 0) return;
+  // Closed in the child by its exec (or its end): until then the child
+  // holds copies of all our descriptors, listening sockets among them.
+  int execed[2];
+  if (pipe2(execed, O_CLOEXEC) != 0) {
+    close(log);
+    return;
+  }
   pid_ = fork();
   if (pid_ == 0) {
     const int null = open("/dev/null", O_RDONLY);
@@ -48,8 +56,15 @@ BackgroundServer::BackgroundServer(const GuardedExec& command, std::string log_p
     command.exec();
   }
   close(log);
-  if (pid_ < 0) return;
+  close(execed[1]);
   const long long deadline = now_ms() + start_timeout_ms;
+  if (pid_ > 0) {
+    pollfd p{execed[0], POLLIN, 0};
+    while (poll(&p, 1, start_timeout_ms) < 0 && errno == EINTR) {
+    }
+  }
+  close(execed[0]);
+  if (pid_ < 0) return;
   while (now_ms() < deadline) {
     const Listener listener = loopback_listener(port, pid_);
     if (listener == Listener::owner) {
@@ -129,21 +144,39 @@ Listener loopback_listener(int port, pid_t owner) {
   return listener;
 }
 
-int free_loopback_port() {
+namespace {
+
+// A TCP socket bound to 127.0.0.1 on a port the system picks, and the port
+// (0 when there is none).
+int bound_loopback_socket(int& port) {
+  port = 0;
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return 0;
+  if (fd < 0) return -1;
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   address.sin_port = 0;
   socklen_t size = sizeof address;
-  int port = 0;
   if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
       getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
     port = ntohs(address.sin_port);
   }
-  close(fd);
+  return fd;
+}
+
+}  // namespace
+
+int free_loopback_port() {
+  int port = 0;
+  const int fd = bound_loopback_socket(port);
+  if (fd >= 0) close(fd);
   return port;
+}
+
+ClosedLoopbackPort::ClosedLoopbackPort() { fd_ = bound_loopback_socket(port_); }
+
+ClosedLoopbackPort::~ClosedLoopbackPort() {
+  if (fd_ >= 0) close(fd_);
 }
 
 }  // namespace zorvik::test_support

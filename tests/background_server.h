@@ -61,6 +61,23 @@ Listener loopback_listener(int port, pid_t owner);
 // still take it before the caller does.
 int free_loopback_port();
 
+// A loopback port kept for the life of the object and never listened on:
+// a connection to it is refused, and no other program can take it
+// meanwhile (it is bound), as one that free_loopback_port gave could be.
+class ClosedLoopbackPort {
+ public:
+  ClosedLoopbackPort();
+  ~ClosedLoopbackPort();
+  ClosedLoopbackPort(const ClosedLoopbackPort&) = delete;
+  ClosedLoopbackPort& operator=(const ClosedLoopbackPort&) = delete;
+  // 0 when none could be had.
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 // How many ports a server is offered before its start counts as failed.
 constexpr int port_attempts = 5;
 

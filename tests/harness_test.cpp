@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -101,6 +103,31 @@ TEST(Harness, AServerCountsAsStartedOnlyWhenTheListenerIsItsOwn) {
   const BackgroundServer server(never_listens, scratch.path() + "/free.log", free_port, 200);
   EXPECT_FALSE(server.started());
   EXPECT_FALSE(server.port_taken()) << "a port nobody listens on is not taken";
+}
+
+// The port a test gives zorvik to find nothing listening: refused, and kept
+// from every other program until the test is done with it.
+TEST(Harness, AClosedPortRefusesConnectionsAndCannotBeTaken) {
+  const ClosedLoopbackPort closed;
+  ASSERT_NE(closed.port(), 0);
+  EXPECT_EQ(loopback_listener(closed.port(), getpid()), Listener::none);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<std::uint16_t>(closed.port()));
+  const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+  EXPECT_NE(connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(errno, ECONNREFUSED);
+  close(client);
+  // A server that asks to reuse the address, as ser2net and rigctld do.
+  const int server = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(server, 0);
+  const int on = 1;
+  setsockopt(server, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  EXPECT_NE(bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(errno, EADDRINUSE);
+  close(server);
 }
 
 }  // namespace

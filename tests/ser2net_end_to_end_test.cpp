@@ -379,7 +379,9 @@ TEST(Ser2netEndToEnd, ARunHoldingThePortWhenSer2netStopsFailsAndSaysSo) {
 }
 
 TEST(Ser2netEndToEnd, NothingListeningOrANameThatDoesNotResolveIsOneLineAndStatusOne) {
-  const std::string port = std::to_string(free_loopback_port());
+  const ClosedLoopbackPort closed;
+  ASSERT_NE(closed.port(), 0);
+  const std::string port = std::to_string(closed.port());
   const struct {
     std::string name;
     std::string reason;

@@ -843,7 +843,9 @@ TEST(WineEndToEnd, ThroughSer2netInBothFormsTheCommandArrivesAndRfc2217SetsTheLi
 }
 
 TEST(WineEndToEnd, ANetworkPortWithNothingListeningIsOneLineAndStatusOne) {
-  const std::string port = std::to_string(free_loopback_port());
+  const ClosedLoopbackPort closed;
+  ASSERT_NE(closed.port(), 0);
+  const std::string port = std::to_string(closed.port());
   for (const std::string& name : {"socket://127.0.0.1:" + port, "rfc2217://127.0.0.1:" + port}) {
     SCOPED_TRACE(name);
     const ChildResult w = windows_run({"1", "2"}, {}, {{"ZORVIK_COM1", name}});
