@@ -7,21 +7,15 @@
  */
 #include <fcntl.h>
 #include <string.h>
-#include <termios.h>
 #include <unistd.h>
+
+#include "raw_line.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
   const int fd = open(argv[1], O_RDWR | O_NOCTTY);
   if (fd < 0) return 1;
-  struct termios t;
-  if (tcgetattr(fd, &t) != 0) return 1;
-  cfmakeraw(&t);
-  t.c_cflag &= ~(tcflag_t)(CSIZE | PARENB | CSTOPB | CRTSCTS);
-  t.c_cflag |= CS8 | CREAD | CLOCAL;
-  cfsetispeed(&t, B4800);
-  cfsetospeed(&t, B4800);
-  if (tcsetattr(fd, TCSANOW, &t) != 0) return 1;
+  if (set_raw_line(fd) != 0) return 1;
   const char* text = argv[2];
   const size_t length = strlen(text);
   for (size_t i = 0; i < length; ++i) {

@@ -28,6 +28,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "raw_line.h"
+
 static void on_signal(int number, siginfo_t* info, void* context) {
   (void)number;
   (void)info;
@@ -89,13 +91,7 @@ int main(int argc, char** argv) {
   if (lock < 0 || fstat(lock, &st) != 0) return 1;
   if (flock(lock, LOCK_EX | LOCK_NB) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return 1;
 
-  if (tcgetattr(fd, &t) != 0) return 1;
-  cfmakeraw(&t);
-  t.c_cflag &= ~(tcflag_t)(CSIZE | PARENB | CSTOPB | CRTSCTS);
-  t.c_cflag |= CS8 | CREAD | CLOCAL;
-  cfsetispeed(&t, B4800);
-  cfsetospeed(&t, B4800);
-  if (tcsetattr(fd, TCSANOW, &t) != 0) return 1;
+  if (set_raw_line(fd) != 0) return 1;
   struct termios back;
   if (tcgetattr(fd, &back) != 0 || tcgetattr(fd, &back) != 0) return 1;
   if (cfgetospeed(&back) != B4800) return 1;
@@ -106,9 +102,9 @@ int main(int argc, char** argv) {
   sigaction(SIGXFSZ, &catching, &saved_file_size);
   sigset_t held, saved_mask;
   sigemptyset(&held);
-  static const int ending[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
-                               SIGALRM, SIGPROF,   SIGVTALRM, SIGXCPU, SIGIO,   SIGPWR,
-                               SIGSTKFLT, SIGTSTP, SIGTTIN, SIGTTOU};
+  static const int ending[] = {SIGHUP,    SIGINT,  SIGQUIT,   SIGTERM, SIGUSR1, SIGUSR2,
+                               SIGALRM,   SIGPROF, SIGVTALRM, SIGXCPU, SIGIO,   SIGPWR,
+                               SIGSTKFLT, SIGTSTP, SIGTTIN,   SIGTTOU};
   for (size_t i = 0; i < sizeof ending / sizeof *ending; ++i) sigaddset(&held, ending[i]);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&held, s);
   sigprocmask(SIG_BLOCK, &held, &saved_mask);
