@@ -15,11 +15,7 @@ namespace {
 
 // A program built with AddressSanitizer reserves terabytes of address space
 // at start, so it cannot run under an address-space limit at all.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool address_space_limits_work = false;
-#else
-constexpr bool address_space_limits_work = true;
-#endif
+constexpr bool address_space_limits_work = !zorvik_is_sanitized;
 
 const char* const frequency_prompt = "Enter desired frequency in Khz i.e. 14111.510: ";
 const char* const channel_prompt = "Enter desired channel number 0-99: ";

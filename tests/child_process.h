@@ -132,6 +132,14 @@ long long now_ms();
 // The path of the built zorvik binary.
 std::string zorvik_binary();
 
+// Whether that zorvik is built with AddressSanitizer: the sanitizer build
+// builds it and the tests alike.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool zorvik_is_sanitized = true;
+#else
+constexpr bool zorvik_is_sanitized = false;
+#endif
+
 // The built zorvik with `args`, COM1 mapped to `device`, optionally run as
 // the unprivileged user.
 ChildResult zorvik_on(const std::string& device, std::vector<std::string> args,

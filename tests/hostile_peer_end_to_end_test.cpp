@@ -18,11 +18,7 @@ namespace zorvik::test_support {
 namespace {
 
 // A build with AddressSanitizer holds far more memory for its own books.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool memory_is_measurable = false;
-#else
-constexpr bool memory_is_measurable = true;
-#endif
+constexpr bool memory_is_measurable = !zorvik_is_sanitized;
 
 // Far above what a run holds (about 2 MB), far below what keeping a flood
 // would cost.
