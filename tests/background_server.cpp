@@ -173,9 +173,12 @@ int free_loopback_port() {
   return port;
 }
 
-ClosedLoopbackPort::ClosedLoopbackPort() { fd_ = bound_loopback_socket(port_); }
+HeldLoopbackPort::HeldLoopbackPort(Kind kind) {
+  fd_ = bound_loopback_socket(port_);
+  if (fd_ >= 0 && kind == Kind::listening && listen(fd_, 1) != 0) port_ = 0;
+}
 
-ClosedLoopbackPort::~ClosedLoopbackPort() {
+HeldLoopbackPort::~HeldLoopbackPort() {
   if (fd_ >= 0) close(fd_);
 }
 

@@ -61,15 +61,17 @@ Listener loopback_listener(int port, pid_t owner);
 // still take it before the caller does.
 int free_loopback_port();
 
-// A loopback port kept for the life of the object and never listened on:
-// a connection to it is refused, and no other program can take it
-// meanwhile (it is bound), as one that free_loopback_port gave could be.
-class ClosedLoopbackPort {
+// A loopback port kept for the life of the object (it is bound, so no other
+// program can take it meanwhile, as one that free_loopback_port gave could
+// be taken). Closed, nothing listens there and a connection to it is
+// refused; listening, it stands for a port another program holds.
+class HeldLoopbackPort {
  public:
-  ClosedLoopbackPort();
-  ~ClosedLoopbackPort();
-  ClosedLoopbackPort(const ClosedLoopbackPort&) = delete;
-  ClosedLoopbackPort& operator=(const ClosedLoopbackPort&) = delete;
+  enum class Kind { closed, listening };
+  explicit HeldLoopbackPort(Kind kind = Kind::closed);
+  ~HeldLoopbackPort();
+  HeldLoopbackPort(const HeldLoopbackPort&) = delete;
+  HeldLoopbackPort& operator=(const HeldLoopbackPort&) = delete;
   // 0 when none could be had.
   int port() const { return port_; }
 

@@ -55,33 +55,6 @@ TEST(Harness, TheCallersZorvikSettingsNeverReachARun) {
   EXPECT_EQ(file_contents(file), ";RX;");
 }
 
-// A loopback port that this process listens on, for the life of the object.
-class HeldPort {
- public:
-  HeldPort() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd_ >= 0 && bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-        listen(fd_, 1) == 0 &&
-        getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-      port_ = ntohs(address.sin_port);
-    }
-  }
-  ~HeldPort() {
-    if (fd_ >= 0) close(fd_);
-  }
-  HeldPort(const HeldPort&) = delete;
-  HeldPort& operator=(const HeldPort&) = delete;
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 // Servers started side by side (and other tests' listeners) can be handed
 // the same free port: the one that comes second cannot have it, and a
 // server counts as started only when the listener is its own. A program
@@ -90,7 +63,7 @@ TEST(Harness, AServerCountsAsStartedOnlyWhenTheListenerIsItsOwn) {
   ScratchDirectory scratch;
   const GuardedExec never_listens("/bin/sleep", {"30"});
   {
-    const HeldPort taken;
+    const HeldLoopbackPort taken(HeldLoopbackPort::Kind::listening);
     ASSERT_NE(taken.port(), 0);
     EXPECT_EQ(loopback_listener(taken.port(), getpid()), Listener::owner);
     const BackgroundServer server(never_listens, scratch.path() + "/taken.log", taken.port(), 5000);
@@ -108,7 +81,7 @@ TEST(Harness, AServerCountsAsStartedOnlyWhenTheListenerIsItsOwn) {
 // The port a test gives zorvik to find nothing listening: refused, and kept
 // from every other program until the test is done with it.
 TEST(Harness, AClosedPortRefusesConnectionsAndCannotBeTaken) {
-  const ClosedLoopbackPort closed;
+  const HeldLoopbackPort closed;
   ASSERT_NE(closed.port(), 0);
   EXPECT_EQ(loopback_listener(closed.port(), getpid()), Listener::none);
   sockaddr_in address{};

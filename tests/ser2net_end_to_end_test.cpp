@@ -379,7 +379,7 @@ TEST(Ser2netEndToEnd, ARunHoldingThePortWhenSer2netStopsFailsAndSaysSo) {
 }
 
 TEST(Ser2netEndToEnd, NothingListeningOrANameThatDoesNotResolveIsOneLineAndStatusOne) {
-  const ClosedLoopbackPort closed;
+  const HeldLoopbackPort closed;
   ASSERT_NE(closed.port(), 0);
   const std::string port = std::to_string(closed.port());
   const struct {

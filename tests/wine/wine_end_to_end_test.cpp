@@ -843,7 +843,7 @@ TEST(WineEndToEnd, ThroughSer2netInBothFormsTheCommandArrivesAndRfc2217SetsTheLi
 }
 
 TEST(WineEndToEnd, ANetworkPortWithNothingListeningIsOneLineAndStatusOne) {
-  const ClosedLoopbackPort closed;
+  const HeldLoopbackPort closed;
   ASSERT_NE(closed.port(), 0);
   const std::string port = std::to_string(closed.port());
   for (const std::string& name : {"socket://127.0.0.1:" + port, "rfc2217://127.0.0.1:" + port}) {
