@@ -1,7 +1,5 @@
 #include "run/leftover_warning.h"
 
-#include <optional>
-
 #include "numbers/characters.h"
 #include "numbers/conversions.h"
 
@@ -18,20 +16,30 @@ std::string_view number_text(std::string_view word, std::size_t length) {
   return word.substr(start, length - start);
 }
 
-}  // namespace
-
-std::string leftover_warning(std::string_view word, WordReading reading) {
-  std::optional<numbers::IntegerReading> integer;
-  if (reading == WordReading::integer) integer = numbers::read_integer(word);
-  const std::size_t length = integer ? integer->used : numbers::decimal_length(word);
-  if (length == 0 && !integer) return {};
+// The warning for `word` whose first `length` characters were read, shown
+// as `value`; empty when nothing was left over.
+std::string warning(std::string_view word, std::size_t length, const std::string& value) {
   const std::string_view rest = word.substr(length);
   if (length > 0 && rest.empty()) return {};
-  const std::string value =
-      integer ? std::to_string(integer->value) : std::string(number_text(word, length));
   std::string line = "warning: " + quoted(word) + " read as " + value;
   if (!rest.empty()) line += "; " + quoted(rest) + " ignored";
   return line;
+}
+
+}  // namespace
+
+std::string leftover_warning(std::string_view word, const numbers::IntegerReading& reading) {
+  return warning(word, reading.used, std::to_string(reading.value));
+}
+
+std::string leftover_warning(std::string_view word, const numbers::DecimalReading& reading) {
+  if (reading.used == 0) return {};
+  return warning(word, reading.used, std::string(number_text(word, reading.used)));
+}
+
+std::string leftover_warning(std::string_view word, WordReading reading) {
+  return reading == WordReading::integer ? leftover_warning(word, numbers::read_integer(word))
+                                         : leftover_warning(word, numbers::read_decimal(word));
 }
 
 }  // namespace zorvik::run

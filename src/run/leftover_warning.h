@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "numbers/conversions.h"
+
 namespace zorvik::run {
 
 // How a word is read: as an integer (port, command, channel, mode) or as a
@@ -19,5 +21,9 @@ enum class WordReading { integer, decimal };
 // Empty when the word is all number (leading blanks allowed), and for a
 // decimal word with no number in it, which is not read as 0 but refused.
 std::string leftover_warning(std::string_view word, WordReading reading);
+
+// The same, from the reading of `word` the caller already holds.
+std::string leftover_warning(std::string_view word, const numbers::IntegerReading& reading);
+std::string leftover_warning(std::string_view word, const numbers::DecimalReading& reading);
 
 }  // namespace zorvik::run

@@ -51,7 +51,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
       const numbers::DecimalReading reading = numbers::read_decimal(*word);
       state.frequency = reading.value;
       state.frequency_entry = std::string(*word);
-      if (!warnings_.warn(leftover_warning(*word, WordReading::decimal))) return strictly_refused();
+      if (!warnings_.warn(leftover_warning(*word, reading))) return strictly_refused();
       // An empty word (a script's unset variable) or one in which no number
       // starts is no frequency: it must not send 0 kHz.
       return reading.number ? commands::Reply::given : commands::Reply::unreadable;
@@ -92,7 +92,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
       return commands::Reply::refused;
     }
     field = static_cast<std::int16_t>(reading.value);
-    if (!warnings_.warn(leftover_warning(word, WordReading::integer))) return strictly_refused();
+    if (!warnings_.warn(leftover_warning(word, reading))) return strictly_refused();
     return commands::Reply::given;
   }
 
@@ -216,7 +216,7 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     }
     state.args[i] = static_cast<std::int16_t>(reading.value);
     if (i == 2) command_text = reading.text.empty() ? std::string("0") : reading.text;
-    if (!warnings.warn(leftover_warning(words[i - 1], WordReading::integer))) {
+    if (!warnings.warn(leftover_warning(words[i - 1], reading))) {
       return refused(terminal, strict_refusal);
     }
     state.port = state.args[1];
