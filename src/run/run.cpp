@@ -1,6 +1,5 @@
 #include "run/run.h"
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,17 +32,14 @@ namespace {
 constexpr std::size_t last_slot = 2;
 
 // A parameter at position p comes from the command line when it has at
-// least p words, from the operator otherwise, and `before_asking` runs
+// least p words, from the operator otherwise, and `link` lets the port go
 // before the operator is asked. A word with more in it than its number is
 // warned about as it is used; with ZORVIK_STRICT=1 that warning refuses it.
 class CommandLineOrPrompts final : public commands::Parameters {
  public:
   CommandLineOrPrompts(const std::vector<std::string_view>& words, console::Prompts& prompts,
-                       Warnings& warnings, std::function<void()> before_asking)
-      : words_(words),
-        prompts_(prompts),
-        warnings_(warnings),
-        before_asking_(std::move(before_asking)) {}
+                       Warnings& warnings, serial::SerialLink& link)
+      : words_(words), prompts_(prompts), warnings_(warnings), link_(link) {}
 
   commands::Reply frequency(commands::CommandValues& state, int position) override {
     if (const auto word = word_at(position)) {
@@ -56,7 +52,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
       // starts is no frequency: it must not send 0 kHz.
       return reading.number ? commands::Reply::given : commands::Reply::unreadable;
     }
-    before_asking_();
+    link_.let_go();
     return prompts_.ask_frequency(state);
   }
 
@@ -64,7 +60,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
     if (const auto word = word_at(position)) {
       return integer_from(*word, "channel", commands::channel_range, state.channel);
     }
-    before_asking_();
+    link_.let_go();
     return prompts_.ask_channel(state);
   }
 
@@ -72,7 +68,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
     if (const auto word = word_at(position)) {
       return integer_from(*word, "mode", commands::mode_range, state.mode);
     }
-    before_asking_();
+    link_.let_go();
     return prompts_.ask_mode(state);
   }
 
@@ -110,7 +106,7 @@ class CommandLineOrPrompts final : public commands::Parameters {
   const std::vector<std::string_view>& words_;
   console::Prompts& prompts_;
   Warnings& warnings_;
-  std::function<void()> before_asking_;
+  serial::SerialLink& link_;
   bool frequency_from_word_ = false;
   std::string refusal_;
 };
@@ -244,20 +240,19 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   // While the operator is asked, other runs may use the port: an operator
   // at the menu must not keep a script's command off the radio. It is held
   // again for the command alone, on its way and while it is confirmed.
-  const auto before_asking = [&link] { link.let_go(); };
-
+  //
   // The menu clears the screen, and with it the report just made: the menu
   // makes it again below the clear.
   const bool menu_shown = n < 2;
   console::Menu menu(terminal, reader);
-  if (menu_shown) before_asking();
+  if (menu_shown) link.let_go();
   if (menu_shown && !menu.show_menu(state.command(), port_problem)) return input_ended(terminal);
   if (!commands::is_command_number(state.command())) {
     terminal.report(command_refusal(command_text));
     return exit_no_such_command;
   }
 
-  CommandLineOrPrompts parameters(words, prompts, warnings, before_asking);
+  CommandLineOrPrompts parameters(words, prompts, warnings, link);
   switch (commands::build_command(state.command(), state, parameters)) {
     case commands::BuildResult::built:
       break;
