@@ -90,17 +90,12 @@ install(FILES ${zorvik_debian_source}/copyright DESTINATION ${zorvik_doc_dir}
 # A zorvik that binds its library functions as they are called has the
 # override for that too; one built with ZORVIK_BIND_NOW does not need it.
 set(zorvik_override_sources ${zorvik_debian_source}/lintian-overrides)
-if(ZORVIK_HARDENING AND NOT ZORVIK_BIND_NOW AND NOT WIN32)
+file(READ ${zorvik_debian_source}/lintian-overrides zorvik_overrides)
+if(zorvik_lazy_binding)
   list(APPEND zorvik_override_sources ${zorvik_debian_source}/lintian-overrides.lazy-binding)
+  file(READ ${zorvik_debian_source}/lintian-overrides.lazy-binding zorvik_lazy_override)
+  string(APPEND zorvik_overrides "\n${zorvik_lazy_override}")
 endif()
-set(zorvik_overrides "")
-foreach(source IN LISTS zorvik_override_sources)
-  file(READ ${source} text)
-  if(zorvik_overrides)
-    string(APPEND zorvik_overrides "\n")
-  endif()
-  string(APPEND zorvik_overrides "${text}")
-endforeach()
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${zorvik_override_sources})
 file(WRITE ${zorvik_debian_build}/lintian-overrides "${zorvik_overrides}")
 install(FILES ${zorvik_debian_build}/lintian-overrides
