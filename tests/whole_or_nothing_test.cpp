@@ -386,3 +386,91 @@ TEST(OneLockPerDevice, OtherProgramsAreRefusedWhileARunHoldsTheTerminal) {
 
 }  // namespace
 }  // namespace zorvik::test_support
+
+
+namespace zorvik::test_support {
+namespace {
+
+// Standard output a full pipe that nobody reads, blocking or not (a shell
+// may hand either on): the command still goes out whole and at once; the
+// echo that did not fit is dropped, and one line on standard error says so.
+TEST(EchoNeverHoldsUpTheRadio, AFullStandardOutputDropsTheEchoNotTheCommand) {
+  for (const bool nonblocking : {false, true}) {
+    SCOPED_TRACE(nonblocking ? "non-blocking" : "blocking");
+    PseudoTerminal radio;
+    ChildOptions options;
+    options.args = memory_write_words;
+    options.environment = {{"ZORVIK_COM1", radio.path()}};
+    options.output_room = 0;
+    options.output_nonblocking = nonblocking;
+    RunningChild run(zorvik_binary(), options);
+    // The radio has it all while the output is still full.
+    ASSERT_TRUE(run.wait_for("the rest of the echo was dropped", 15000)) << radio.received();
+    EXPECT_EQ(radio.received(), memory_write);
+    const ChildResult result = run.finish();
+    EXPECT_EQ(result.exit_status, 0) << how_it_ended(result);
+    EXPECT_EQ(result.err,
+              "zorvik: standard output is not being read; the rest of the echo was dropped\n");
+    EXPECT_EQ(result.out, std::string(4096, '.'));
+  }
+}
+
+// Standard error a full pipe that nobody reads, and twenty lines to say on
+// it (a warning for each unknown setting): the run waits for room once, for
+// its output budget, not once a line, and the command goes out as always.
+TEST(EchoNeverHoldsUpTheRadio, ABlockedStandardErrorCostsOneOutputBudgetNotOnePerLine) {
+  const FilledFifo errors(0);
+  ASSERT_TRUE(errors.ready());
+
+  PseudoTerminal radio;
+  ChildOptions options;
+  options.args = {"-c", "exec \"$0\" \"$@\" 2>\"" + errors.path() + "\"", zorvik_binary(), "1",
+                  "2"};
+  options.environment = {{"ZORVIK_COM1", radio.path()}};
+  for (int i = 1; i <= 20; ++i) {
+    options.environment.emplace_back("ZORVIK_UNKNOWN_SETTING_" + std::to_string(i), "1");
+  }
+  // One write's bound (2 s) for each line would take 40 s.
+  options.timeout_ms = 30000;
+  const long long start = now_ms();
+  const ChildResult result = run_child("/bin/sh", options);
+  const long long took = now_ms() - start;
+  EXPECT_FALSE(result.timed_out);
+  EXPECT_EQ(result.exit_status, 0) << how_it_ended(result);
+  EXPECT_EQ(result.out, lead + ";RX;");
+  EXPECT_EQ(radio.received(), ";RX;");
+  // The budget is 2 s; far less than a bound per line, on any machine.
+  EXPECT_LT(took, 10000);
+}
+
+// What a report quotes (a device path, a word as typed) cannot add a line
+// of its own to standard error or reach the terminal as control codes.
+TEST(Reports, StayOneLineWhateverTheyQuote) {
+  const struct {
+    std::vector<std::string> args;
+    std::string device;
+    std::string err;
+  } cases[] = {
+      {{"1", "5", "1e39\nzorvik: fake line"},
+       "/dev/null",
+       "zorvik: warning: \"1e39\\nzorvik: fake line\" read as 1e39; \"\\nzorvik: fake line\" "
+       "ignored\n"
+       "zorvik: frequency 1e39\\nzorvik: fake line kHz does not fit the radio's eleven-digit "
+       "field; nothing sent to the radio\n"},
+      {{"1", "2"},
+       "/nonexistent/a\nzorvik: \x1b[2Jfake",
+       "zorvik: COM1 (/nonexistent/a\\nzorvik: \\x1b[2Jfake): cannot open: No such file or "
+       "directory\n"},
+  };
+  for (const auto& c : cases) {
+    ChildOptions options;
+    options.args = c.args;
+    options.environment = {{"ZORVIK_COM1", c.device}};
+    const ChildResult result = run_child(zorvik_binary(), options);
+    EXPECT_EQ(result.exit_status, 1) << how_it_ended(result);
+    EXPECT_EQ(result.err, c.err);
+  }
+}
+
+}  // namespace
+}  // namespace zorvik::test_support
