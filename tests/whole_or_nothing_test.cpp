@@ -387,7 +387,6 @@ TEST(OneLockPerDevice, OtherProgramsAreRefusedWhileARunHoldsTheTerminal) {
 }  // namespace
 }  // namespace zorvik::test_support
 
-
 namespace zorvik::test_support {
 namespace {
 
