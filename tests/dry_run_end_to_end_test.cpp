@@ -10,6 +10,7 @@
 #include <string>
 
 #include "child_process.h"
+#include "default_device.h"
 #include "test_files.h"
 
 namespace zorvik::test_support {
@@ -133,12 +134,18 @@ TEST(DryRunEndToEnd, APathThatIsNotThereIsNotMadeUnlessAskedFor) {
     EXPECT_EQ(r.out, "Command sent to radio = " + all_failed);
     EXPECT_FALSE(exists(c.path[0] == '/' ? c.path : scratch.path() + "/" + c.path));
   }
-  // file: with no path names nothing.
-  const ChildResult r = zorvik_on("file:", {"1", "2"});
+  // file: with no path names nothing, not even the default device, which
+  // a file stands in for should the run reach for it.
+  std::string device = "unread";
+  bool skipped = true;
+  const ChildResult r =
+      zorvik_with_a_file_for_ttys0({"1", "2"}, {{"ZORVIK_COM1", "file:"}}, {}, device, skipped);
+  if (skipped) GTEST_SKIP() << "needs root and a mount namespace of its own: " << r.err;
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err,
             "zorvik: ZORVIK_COM1=file: names no file: give file:PATH, such as "
             "file:/tmp/radio.txt\n");
+  EXPECT_EQ(device, "") << "the default device was written";
 }
 
 }  // namespace
