@@ -60,8 +60,8 @@ bool read_option(std::string_view option, LineSettings& line) {
     return true;
   }
   ModemLine* target = nullptr;
-  if (option.size() > 4 && numbers::starts_without_case(option, "dtr=")) target = &line.dtr;
-  if (option.size() > 4 && numbers::starts_without_case(option, "rts=")) target = &line.rts;
+  if (numbers::starts_without_case(option, "dtr=")) target = &line.dtr;
+  if (numbers::starts_without_case(option, "rts=")) target = &line.rts;
   if (target == nullptr || *target != ModemLine::keep) return false;
   const std::string_view level = option.substr(4);
   if (numbers::same_without_case(level, "on")) {

@@ -63,6 +63,10 @@ std::string one_line(const std::string& text) {
   return line;
 }
 
+std::string server_closed_saying(const std::string& words) {
+  return "the server closed the connection: " + words;
+}
+
 SetUp turned_away(const std::string& said, const std::string& how) {
   SetUp set_up;
   const std::string words = one_line(said);
@@ -73,7 +77,7 @@ SetUp turned_away(const std::string& said, const std::string& how) {
     set_up.kind = SetUp::Kind::turned_away;
     set_up.problem = cannot_connect("the server closed the connection (" + how + ")");
   } else {
-    set_up.problem = cannot_connect("the server closed the connection: " + words);
+    set_up.problem = cannot_connect(server_closed_saying(words));
   }
   return set_up;
 }

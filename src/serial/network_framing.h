@@ -71,6 +71,9 @@ bool may_be_server_words(const std::string& said);
 // that is not printable.
 std::string one_line(const std::string& text);
 
+// "the server closed the connection: WORDS", the server's last words.
+std::string server_closed_saying(const std::string& words);
+
 // The radio's bytes kept for the reader, while a connection is set up and
 // after: more than a radio has sent unasked in any run; a flood beyond it
 // is counted and dropped.

@@ -55,7 +55,7 @@ Connected connect_until_let_in(Network& network, const NetworkAddress& address,
     connected.set_up = connected.framing->set_up(*connected.connection, clock, line);
     if (connected.set_up.kind != SetUp::Kind::turned_away) return connected;
     // Once the port was said to be busy, that is what the run reports.
-    if (last_problem.rfind(busy(), 0) != 0) last_problem = connected.set_up.problem;
+    if (!is_busy(last_problem)) last_problem = connected.set_up.problem;
     connected.connection.reset();
     if (busy_deadline.left_ms() <= pause.next()) {
       connected.set_up = {SetUp::Kind::failed, last_problem, {}};
@@ -100,7 +100,7 @@ class NetworkPort final : public Port {
     // lose it: look first.
     pump_all();
     // Nothing of a text is on its way yet: a flood stops it whole.
-    if (flooded() && written_ == 0) return fail(std::string(flooding_reason));
+    if (flooded() && written_ == 0) return fail(flooding_reason);
     const std::string one(1, static_cast<char>(byte));
     if (!ours_) unproven_ += one;
     ++written_;
@@ -131,7 +131,7 @@ class NetworkPort final : public Port {
     clock::Deadline deadline(clock_, bound_ms);
     for (;;) {
       if (failed_) return LineStatus::failed;
-      if (flooded()) return fail(std::string(flooding_reason));
+      if (flooded()) return fail(flooding_reason);
       if (taken_ < waiting_.size()) {
         const std::size_t n = std::min(most, waiting_.size() - taken_);
         into.append(waiting_, taken_, n);
@@ -167,7 +167,7 @@ class NetworkPort final : public Port {
   LineStatus drain(int /*bound_ms*/) override {
     if (failed_) return LineStatus::failed;
     pump_all();
-    if (flooded()) return fail(std::string(flooding_reason));
+    if (flooded()) return fail(flooding_reason);
     if (refused_) return reconnect() ? LineStatus::done : LineStatus::failed;
     if (connection_->ended()) return fail(ended_reason());
     return LineStatus::done;
@@ -199,7 +199,7 @@ class NetworkPort final : public Port {
   LineStatus settle(bool try_again) {
     for (bool slept = false;;) {
       pump_all();
-      if (flooded()) return fail(std::string(flooding_reason));
+      if (flooded()) return fail(flooding_reason);
       if (refused_) {
         if (!try_again || !reconnect()) return LineStatus::failed;
         slept = false;
@@ -243,11 +243,11 @@ class NetworkPort final : public Port {
   // Why the connection's end failed the port, in words for the report.
   std::string ended_reason() const {
     const std::string words = ours_ ? std::string() : one_line(said_);
-    if (!words.empty()) return "the server closed the connection: " + words;
+    if (!words.empty()) return server_closed_saying(words);
     return std::string(connection_closed_reason);
   }
 
-  LineStatus fail(const std::string& reason) {
+  LineStatus fail(std::string_view reason) {
     failed_ = true;
     error_ = reason;
     return LineStatus::failed;
@@ -311,7 +311,7 @@ class NetworkPort final : public Port {
     if (!ours_) {
       // Held back while it may be the server's words; once it cannot, the
       // radio has spoken and the connection is ours.
-      if (said_.size() < most_said) said_.append(data, 0, most_said - said_.size());
+      append_within(said_, data, most_said);
       if (may_be_server_words(said_) && said_.size() < most_said) return LineStatus::done;
       ours_ = true;
       unproven_.clear();
@@ -329,7 +329,7 @@ class NetworkPort final : public Port {
       waiting_.erase(0, taken_);
       taken_ = 0;
     }
-    if (waiting_.size() < most_kept) waiting_.append(data, 0, most_kept - waiting_.size());
+    append_within(waiting_, data, most_kept);
   }
 
   // Marks the waiting bytes before `end` as taken, all at once.

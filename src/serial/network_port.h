@@ -23,7 +23,6 @@
 
 #include "clock/clock.h"
 #include "serial/device_path.h"
-#include "serial/line_settings.h"
 #include "serial/network_address.h"
 #include "serial/port.h"
 #include "serial/result.h"
@@ -57,6 +56,12 @@ class Connection {
 
 // How much is taken from a connection at once.
 inline constexpr std::size_t receive_size = 4096;
+
+// Appends to `into` what of `data` fits within `most` bytes in all; the
+// rest is dropped.
+inline void append_within(std::string& into, std::string_view data, std::size_t most) {
+  if (into.size() < most) into.append(data.substr(0, most - into.size()));
+}
 
 // A host's way of making connections.
 class Network {

@@ -10,11 +10,15 @@ std::string joined(std::string_view head, std::string_view reason) {
 }
 }  // namespace
 
+constexpr std::string_view busy_text = "busy: another program is using the port";
+
 std::string busy(std::string_view reason) {
-  std::string text = "busy: another program is using the port";
+  std::string text(busy_text);
   if (!reason.empty()) text += joined(" (", reason) + ")";
   return text;
 }
+
+bool is_busy(std::string_view problem) { return problem.substr(0, busy_text.size()) == busy_text; }
 
 std::string cannot_open(std::string_view reason) { return joined("cannot open: ", reason); }
 

@@ -13,6 +13,8 @@ namespace zorvik::serial {
 // Another program holds the port; `reason`, when given, is the system's
 // word for it and follows in brackets.
 std::string busy(std::string_view reason = {});
+// Whether `problem` is one that busy() made.
+bool is_busy(std::string_view problem);
 
 std::string cannot_open(std::string_view reason);
 std::string cannot_create(std::string_view reason);

@@ -63,7 +63,7 @@ std::string missing_path_hint(const std::string& path) {
   }
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string prefix = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : prefix;
+  const std::string folder = slash == std::string::npos ? "." : prefix;
   if (name.empty()) return "";
   DIR* listing = ::opendir(folder.c_str());
   if (listing == nullptr) return "";

@@ -93,9 +93,7 @@ class Rfc2217Framing final : public Framing {
       std::string reply;
       std::string data;
       session_.receive(bytes, data, reply);
-      if (result.waiting.size() < most_kept) {
-        result.waiting.append(data, 0, most_kept - result.waiting.size());
-      }
+      append_within(result.waiting, data, most_kept);
       if (status == LineStatus::failed) return failed(cannot_connect(connection.error()));
       if (!reply.empty() && connection.send(reply, control_bound_ms) == LineStatus::failed) {
         return failed(cannot_connect(connection.error()));

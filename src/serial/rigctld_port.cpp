@@ -12,7 +12,7 @@ namespace {
 
 // rigctld's replies not yet read, and the radio's answers not yet taken: a
 // rigctld that talks far more than anyone asked has the rest dropped.
-constexpr std::size_t most_kept = 64 * 1024;
+constexpr std::size_t most_replies_kept = 64 * 1024;
 
 // Whether rigctld can pass `c` inside a request's line.
 bool passes(char c) {
@@ -154,11 +154,9 @@ class RigctldPort final : public Port {
       replies_.erase(0, reply.length);
       if (owed_ > 0) --owed_;
       if (reply.code != 0) last_code_ = reply.code;
-      if (answers_.size() < most_kept) {
-        answers_.append(reply.answer, 0, most_kept - answers_.size());
-      }
+      append_within(answers_, reply.answer, most_replies_kept);
     }
-    if (replies_.size() > most_kept) replies_.clear();
+    if (replies_.size() > most_replies_kept) replies_.clear();
     return status;
   }
 

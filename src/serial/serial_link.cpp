@@ -66,7 +66,7 @@ void SerialLink::send_text(std::string_view text, SendObserver& observer, std::s
       if (status == LineStatus::done) {
         status = port_->write_byte(static_cast<std::uint8_t>(ch), deadline.left_ms());
       }
-      if (status != LineStatus::done && port_) {
+      if (status != LineStatus::done) {
         failure_ = status == LineStatus::failed ? port_failure(sent)
                                                 : "timed out after " + std::to_string(bound_ms) +
                                                       " ms (the port is not taking characters)";
@@ -101,7 +101,7 @@ bool SerialLink::finish(bool answered) {
 }
 
 std::string SerialLink::failure_report() const {
-  if (failure_.rfind(busy(), 0) == 0) return failure_;
+  if (is_busy(failure_)) return failure_;
   return "cannot send: " + failure_;
 }
 
