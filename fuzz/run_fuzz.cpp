@@ -139,7 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeSerialService serial(behaviour);
   const int status = zorvik::run::run(words, terminal, serial);
 
-
   check(status == zorvik::run::exit_sent || status == zorvik::run::exit_failed ||
         status == zorvik::run::exit_no_such_command);
   check(serial.initialisations() <= 1);

@@ -144,8 +144,7 @@ TEST(RigctldEndToEnd, AChannelWrittenThroughRigctldIsTheOneRigctlReadsBack) {
   // the wrong place of the IF answer, so the channel is read back with
   // zorvik's own status, through the same rigctld.)
   ChildOptions options;
-  options.args = {"-m", "2", "-r", "127.0.0.1:" + std::to_string(station.rigctld.port()), "f",
-                  "m"};
+  options.args = {"-m", "2", "-r", "127.0.0.1:" + std::to_string(station.rigctld.port()), "f", "m"};
   const ChildResult read = run_child(rigctl, options);
   EXPECT_EQ(read.exit_status, 0) << read.err;
   EXPECT_EQ(read.out.rfind("14111510\nLSB\n", 0), 0u) << read.out;

@@ -18,9 +18,10 @@ namespace zorvik::console {
 namespace {
 
 // Writes `text` to `fd`, waiting for room until `deadline` at most (with
-// none, only what goes at once), and returns how many bytes went. Gives up when the reader has gone
-// (EPIPE: the terminal's constructor keeps SIGPIPE from ending the run) or on any other error. The
-// descriptor's flags are never changed (the shell shares them): each write
+// none, only what goes at once), and returns how many bytes went. Gives up
+// when the reader has gone (EPIPE: the terminal's constructor keeps SIGPIPE
+// from ending the run) or on any other error. The descriptor's flags are
+// never changed (the shell shares them): each write
 // follows a poll that found room, and is small enough to fit in it (a pipe
 // that has room has a page of it, a terminal a few hundred bytes).
 std::size_t write_within(int fd, std::string_view text, const clock::Deadline* deadline) {

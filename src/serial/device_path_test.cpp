@@ -21,14 +21,16 @@ TEST(ResolvePort, TheDeviceAndLineTheSettingsGiveElseTheDefaults) {
   EXPECT_FALSE(plain->address);
   EXPECT_EQ(plain->where(), "COM2 (/nonexistent/ttyS1)");
 
-  const Result<ResolvedPort> set = resolve_port(2, with(2, "/nonexistent/ttyUSB0", "4800,8N2"), "x");
+  const Result<ResolvedPort> set =
+      resolve_port(2, with(2, "/nonexistent/ttyUSB0", "4800,8N2"), "x");
   ASSERT_TRUE(set) << set.problem();
   EXPECT_EQ(set->device, "/nonexistent/ttyUSB0");
   EXPECT_EQ(set->line, (LineSettings{4800, 8, Parity::none, 2}));
   EXPECT_TRUE(set->line_configured);
 
   // Another port's settings are not this one's.
-  const Result<ResolvedPort> other = resolve_port(3, with(2, "/nonexistent/ttyUSB0", "9600"), "/nonexistent/ttyS2");
+  const Result<ResolvedPort> other =
+      resolve_port(3, with(2, "/nonexistent/ttyUSB0", "9600"), "/nonexistent/ttyS2");
   ASSERT_TRUE(other);
   EXPECT_EQ(other->device, "/nonexistent/ttyS2");
   EXPECT_FALSE(other->line_configured);
