@@ -29,6 +29,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 runs=${RUNS:-1000}
+rigctl_path=$(command -v rigctl || true)
+env_path=$(command -v env)
 zorvik=${ZORVIK:-build/zorvik}
 radio=${ZORVIK_RADIO:-build/zorvik-radio}
 helpers=build/bench
@@ -169,8 +171,6 @@ else
     echo "rigctl: the virtual radio did not start; row skipped"
   else
     radio_runs=$(((runs + 9) / 10))
-    rigctl_path=$(command -v rigctl)
-    env_path=$(command -v env)
     mapfile -t lines < <(ZORVIK_COM1="$radio_link" "$helpers/measure" "$radio_runs" -- \
       "$rigctl_path" -m 2002 -r "$radio_link" -s 4800 F 14111510 -- \
       "$env_path" ZORVIK_CONFIRM=0 "$zorvik" 1 5 14111.510 -- \
@@ -265,8 +265,6 @@ YAML
     echo "network: the virtual radio or ser2net did not start; rows skipped"
   else
     net_runs=${NET_RUNS:-$(((runs + 9) / 10))}
-    rigctl_path=$(command -v rigctl)
-    env_path=$(command -v env)
     raw="socket://127.0.0.1:$raw_port"
     telnet="rfc2217://127.0.0.1:$telnet_port"
     mapfile -t lines < <("$helpers/measure" "$net_runs" -- \
@@ -299,19 +297,24 @@ pids+=($!)
 "$helpers/flood_server" telnet >"$telnet_out" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$data_out" ] && [ -s "$telnet_out" ] && break; sleep 0.05; done
-data_port=$(cat "$data_out")
-nop_port=$(cat "$telnet_out")
-env_path=$(command -v env)
-mapfile -t lines < <("$helpers/measure" "$flood_runs" -- \
-  "$env_path" ZORVIK_COM1="socket://127.0.0.1:$data_port" "$zorvik" 1 5 14111.510 -- \
-  "$env_path" ZORVIK_COM1="rfc2217://127.0.0.1:$data_port" "$zorvik" 1 5 14111.510 -- \
-  "$env_path" ZORVIK_COM1="rfc2217://127.0.0.1:$nop_port" "$zorvik" 1 5 14111.510)
-echo "a server that floods from the start ($flood_runs runs each; every run must fail)"
-flood_row() {
-  printf '  %-36s %9s us %7s kB  failed runs %-4s memory <3072 kB %s\n' "$1" \
-    "$(field median_us "$2")" "$(field max_rss_kb "$2")" "$(field failures "$2")" \
-    "$(awk -v k="$(field max_rss_kb "$2")" 'BEGIN { print (k < 3072 ? "met" : "missed") }')"
-}
-flood_row "socket://, data" "${lines[0]}"
-flood_row "rfc2217://, data" "${lines[1]}"
-flood_row "rfc2217://, telnet commands" "${lines[2]}"
+# Every run fails against a flood, and so would every run against a server
+# that is not there: without both servers the rows would say nothing.
+if ! [ -s "$data_out" ] || ! [ -s "$telnet_out" ]; then
+  echo "flood: the flooding servers did not start; rows skipped"
+else
+  data_port=$(cat "$data_out")
+  nop_port=$(cat "$telnet_out")
+  mapfile -t lines < <("$helpers/measure" "$flood_runs" -- \
+    "$env_path" ZORVIK_COM1="socket://127.0.0.1:$data_port" "$zorvik" 1 5 14111.510 -- \
+    "$env_path" ZORVIK_COM1="rfc2217://127.0.0.1:$data_port" "$zorvik" 1 5 14111.510 -- \
+    "$env_path" ZORVIK_COM1="rfc2217://127.0.0.1:$nop_port" "$zorvik" 1 5 14111.510)
+  echo "a server that floods from the start ($flood_runs runs each; every run must fail)"
+  flood_row() {
+    printf '  %-36s %9s us %7s kB  failed runs %-4s memory <3072 kB %s\n' "$1" \
+      "$(field median_us "$2")" "$(field max_rss_kb "$2")" "$(field failures "$2")" \
+      "$(awk -v k="$(field max_rss_kb "$2")" 'BEGIN { print (k < 3072 ? "met" : "missed") }')"
+  }
+  flood_row "socket://, data" "${lines[0]}"
+  flood_row "rfc2217://, data" "${lines[1]}"
+  flood_row "rfc2217://, telnet commands" "${lines[2]}"
+fi
