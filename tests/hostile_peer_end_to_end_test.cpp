@@ -141,11 +141,12 @@ TEST(HostilePeer, AServerThatFloodsIsToldApartPromptlyInBoundedMemory) {
     EXPECT_NE(zorvik.err.find("the server is sending data before being asked\n"), std::string::npos)
         << zorvik.err;
     if (memory_is_measurable) {
+      EXPECT_GT(zorvik.max_rss_kb, 0) << "no peak memory measured";
       EXPECT_LT(zorvik.max_rss_kb, most_memory_kb);
     }
     // A raw connection may have had the text before the flood was seen:
     // whole, then, and only once.
-    const std::vector<std::string> received = server.received(1);
+    const std::vector<std::string> received = server.all_received();
     ASSERT_EQ(received.size(), 1u);
     if (c.form == Form::raw) {
       EXPECT_TRUE(received[0].empty() || received[0] == text) << received[0];
@@ -180,7 +181,7 @@ TEST(HostilePeer, AServerThatClosesAfterThreeCharactersFailsTheRunAtOnce) {
     EXPECT_GE(taken, 3);
     EXPECT_LE(taken, 15);
     // Not tried again: the server took part of the text.
-    EXPECT_EQ(server.received(1).size(), 1u);
+    EXPECT_EQ(server.all_received().size(), 1u);
   }
 }
 
@@ -197,8 +198,7 @@ TEST(HostilePeer, ATextThatWentOutBeforeARefusalIsSentWholeOnceLetIn) {
       send(connection.fd(), refusal.data(), refusal.size(), MSG_NOSIGNAL);
       return;
     }
-    while (connection.read(LoopbackServer::connection_timeout_ms)) {
-    }
+    connection.read_until_closed(LoopbackServer::connection_timeout_ms);
   });
   ASSERT_TRUE(server.started());
   const ChildResult zorvik = run_zorvik(Form::raw, server);

@@ -54,6 +54,13 @@ void ServedConnection::read_exactly(std::size_t count, int wait_ms) {
   }
 }
 
+void ServedConnection::read_until_closed(int wait_ms) {
+  const long long deadline = now_ms() + wait_ms;
+  while (!stopping() && now_ms() < deadline) {
+    if (!read(poll_step_ms)) return;
+  }
+}
+
 LoopbackServer::LoopbackServer(Serve serve) : serve_(std::move(serve)) {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return;
@@ -89,17 +96,40 @@ std::vector<std::string> LoopbackServer::received(std::size_t count) const {
   }
 }
 
+std::vector<std::string> LoopbackServer::all_received() const {
+  const long long deadline = now_ms() + serve_timeout_ms;
+  for (;;) {
+    {
+      const std::lock_guard<std::mutex> hold(mutex_);
+      pollfd p{fd_, POLLIN, 0};
+      if ((!serving_ && poll(&p, 1, 0) == 0) || now_ms() >= deadline) return received_;
+    }
+    const timespec pause{0, 5'000'000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 void LoopbackServer::run() {
   while (!stopping_) {
     pollfd p{fd_, POLLIN, 0};
     if (poll(&p, 1, poll_step_ms) <= 0) continue;
+    {
+      // Before the connection leaves the listener's queue, so that it is
+      // always either waiting or being served.
+      const std::lock_guard<std::mutex> hold(mutex_);
+      serving_ = true;
+    }
     const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) continue;
-    ServedConnection connection(client, stopping_);
-    serve_(connection);
-    close(client);
+    std::string received;
+    if (client >= 0) {
+      ServedConnection connection(client, stopping_);
+      serve_(connection);
+      close(client);
+      received = connection.received();
+    }
     const std::lock_guard<std::mutex> hold(mutex_);
-    received_.push_back(connection.received());
+    if (client >= 0) received_.push_back(std::move(received));
+    serving_ = false;
   }
 }
 

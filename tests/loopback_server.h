@@ -37,6 +37,10 @@ class ServedConnection {
   // more than that.
   void read_exactly(std::size_t count, int wait_ms);
 
+  // Reads until the client closes its end (or the server stops), within
+  // `wait_ms`.
+  void read_until_closed(int wait_ms);
+
  private:
   int fd_;
   const std::atomic<bool>& stopping_;
@@ -63,6 +67,11 @@ class LoopbackServer {
   // go); a client still being served is not in it yet.
   std::vector<std::string> received(std::size_t count = 0) const;
 
+  // What each client sent, once the server is idle: no client being served
+  // and none waiting to be (waiting at most `serve_timeout_ms`). For after
+  // the client program has ended, when every connection it made is in.
+  std::vector<std::string> all_received() const;
+
   // The longest a client may stay connected before it is dropped.
   static constexpr int connection_timeout_ms = 20000;
   static constexpr int serve_timeout_ms = 5000;
@@ -74,6 +83,7 @@ class LoopbackServer {
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stopping_{false};
+  bool serving_ = false;  // guarded by mutex_
   mutable std::mutex mutex_;
   std::vector<std::string> received_;
   std::thread thread_;
