@@ -43,20 +43,23 @@ BackgroundServer::BackgroundServer(const GuardedExec& command, std::string log_p
   // Closed in the child by its exec (or its end): until then the child
   // holds copies of all our descriptors, listening sockets among them.
   int execed[2];
-  if (pipe2(execed, O_CLOEXEC) != 0) {
+  {
+    const std::lock_guard<std::mutex> hold(spawn_mutex());
+    if (pipe2(execed, O_CLOEXEC) != 0) {
+      close(log);
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int null = open("/dev/null", O_RDONLY);
+      dup2(null, 0);
+      dup2(log, 1);
+      dup2(log, 2);
+      command.exec();
+    }
     close(log);
-    return;
+    close(execed[1]);
   }
-  pid_ = fork();
-  if (pid_ == 0) {
-    const int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0);
-    dup2(log, 1);
-    dup2(log, 2);
-    command.exec();
-  }
-  close(log);
-  close(execed[1]);
   const long long deadline = now_ms() + start_timeout_ms;
   if (pid_ > 0) {
     pollfd p{execed[0], POLLIN, 0};
@@ -165,6 +168,19 @@ int bound_loopback_socket(int& port) {
 }
 
 }  // namespace
+
+std::unique_ptr<BackgroundServer> start_on_free_port(
+    const std::function<std::unique_ptr<BackgroundServer>(int port)>& start, int& port) {
+  constexpr int attempts = 5;
+  std::unique_ptr<BackgroundServer> server;
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    port = free_loopback_port();
+    if (port == 0) return nullptr;
+    server = start(port);
+    if (!server->port_taken()) break;
+  }
+  return server;
+}
 
 int free_loopback_port() {
   int port = 0;

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -80,7 +81,11 @@ class HeldLoopbackPort {
   int port_ = 0;
 };
 
-// How many ports a server is offered before its start counts as failed.
-constexpr int port_attempts = 5;
+// A server on a free loopback port: `start` starts it on the port it is
+// given, which is also left in `port`. While another program took that port
+// first, the server is started again on another, a few times at most.
+// Returns the last server started (none when no free port was found).
+std::unique_ptr<BackgroundServer> start_on_free_port(
+    const std::function<std::unique_ptr<BackgroundServer>(int port)>& start, int& port);
 
 }  // namespace zorvik::test_support

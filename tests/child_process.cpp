@@ -18,12 +18,10 @@
 
 namespace zorvik::test_support {
 
-namespace {
-// Held from creating a run's pipes until the parent has closed the child's
-// ends: a child forked by another thread in between would hold those ends
-// until it execs, and the run would not see its output end.
-std::mutex spawn_mutex;
-}  // namespace
+std::mutex& spawn_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
 
 long long now_ms() {
   timespec t{};
@@ -142,7 +140,7 @@ StartedChild start_child(const std::string& program, const ChildOptions& options
   const char* folder =
       options.working_directory.empty() ? nullptr : options.working_directory.c_str();
   {
-    const std::lock_guard<std::mutex> hold(spawn_mutex);
+    const std::lock_guard<std::mutex> hold(spawn_mutex());
     for (int fd = 0; fd < 3; ++fd) {
       const Stream stream = options.streams[static_cast<std::size_t>(fd)];
       if (stream == Stream::piped) {

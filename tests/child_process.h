@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -125,6 +126,12 @@ class GuardedExec {
   std::vector<char*> argv_;
   std::vector<char*> envp_;
 };
+
+// Held from making the pipes a child is to have until the parent has
+// closed its copies of the child's ends: a child forked by another thread in
+// between would hold those ends until it execs, and a run would not see its
+// output end. Everyone who forks a test's child takes it.
+std::mutex& spawn_mutex();
 
 // A monotonic clock in milliseconds, for the tests' bounded waits.
 long long now_ms();

@@ -1,6 +1,5 @@
 #include "rigctld_process.h"
 
-#include <signal.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -8,7 +7,6 @@
 
 #include "child_process.h"
 #include "radio_process.h"
-#include "ser2net_process.h"
 
 namespace zorvik::test_support {
 
@@ -21,19 +19,19 @@ RigctldProcess::RigctldProcess(const std::string& device,
   char directory[] = "/tmp/zorvik-rigctld-test-XXXXXX";
   if (mkdtemp(directory) == nullptr) return;
   directory_ = directory;
-  for (int attempt = 0; attempt < port_attempts; ++attempt) {
-    port_ = free_loopback_port();
-    if (port_ == 0) return;
-    std::vector<std::string> words = {"-m",   "2002", "-r",        device, "-s",
-                                      "4800", "-T",   "127.0.0.1", "-t",   std::to_string(port_)};
-    words.insert(words.end(), extra_words.begin(), extra_words.end());
-    // rigctld keeps its settings in HOME's .config: a HOME of its own keeps
-    // the tests out of the user's.
-    const GuardedExec command(program, words, {{"HOME", directory_}});
-    server_ = std::make_unique<BackgroundServer>(command, directory_ + "/rigctld.log", port_,
-                                                 start_timeout_ms);
-    if (!server_->port_taken()) return;
-  }
+  server_ = start_on_free_port(
+      [&](int port) {
+        std::vector<std::string> words = {
+            "-m",   "2002", "-r",        device, "-s",
+            "4800", "-T",   "127.0.0.1", "-t",   std::to_string(port)};
+        words.insert(words.end(), extra_words.begin(), extra_words.end());
+        // rigctld keeps its settings in HOME's .config: a HOME of its own
+        // keeps the tests out of the user's.
+        const GuardedExec command(program, words, {{"HOME", directory_}});
+        return std::make_unique<BackgroundServer>(command, directory_ + "/rigctld.log", port,
+                                                  start_timeout_ms);
+      },
+      port_);
 }
 
 RigctldProcess::~RigctldProcess() {

@@ -1,6 +1,5 @@
 #include "ser2net_process.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -31,18 +30,17 @@ Ser2netProcess::Ser2netProcess(const std::string& device, Form form,
   // UUCP lock files in /var/lock (-u) for a pseudo-terminal that is ours.
   const GuardedExec command(program,
                             {"-n", "-u", "-P", directory_ + "/ser2net.pid", "-c", config_path});
-  for (int attempt = 0; attempt < port_attempts; ++attempt) {
-    port_ = free_loopback_port();
-    if (port_ == 0) return;
-    // One connection; "local" ignores the modem lines, as zorvik does.
-    const std::string accepter = std::string(form == Form::rfc2217 ? "telnet(rfc2217)," : "") +
-                                 "tcp,127.0.0.1," + std::to_string(port_);
-    configuration_ = "connection: &radio\n  accepter: " + accepter + "\n  connector: serialdev," +
-                     device + "," + connector_line + ",local\n";
-    std::ofstream(config_path) << configuration_;
-    server_ = std::make_unique<BackgroundServer>(command, log_path, port_, start_timeout_ms);
-    if (!server_->port_taken()) return;
-  }
+  server_ = start_on_free_port(
+      [&](int port) {
+        // One connection; "local" ignores the modem lines, as zorvik does.
+        const std::string accepter = std::string(form == Form::rfc2217 ? "telnet(rfc2217)," : "") +
+                                     "tcp,127.0.0.1," + std::to_string(port);
+        configuration_ = "connection: &radio\n  accepter: " + accepter +
+                         "\n  connector: serialdev," + device + "," + connector_line + ",local\n";
+        std::ofstream(config_path) << configuration_;
+        return std::make_unique<BackgroundServer>(command, log_path, port, start_timeout_ms);
+      },
+      port_);
 }
 
 Ser2netProcess::~Ser2netProcess() {
