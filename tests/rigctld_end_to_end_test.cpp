@@ -230,10 +230,14 @@ TEST(RigctldEndToEnd, ARigctldThatStopsAnsweringFailsTheRunWithinTheSendBound) {
   EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
   // Within what was left of the text's deadline (2032 ms) when the text
   // went to rigctld.
-  const std::size_t said = zorvik.err.find("cannot send: rigctld did not reply within ");
-  EXPECT_NE(said, std::string::npos) << zorvik.err;
+  const std::string head = "cannot send: rigctld did not reply within ";
+  const std::size_t said = zorvik.err.find(head);
+  ASSERT_NE(said, std::string::npos) << zorvik.err;
   EXPECT_NE(zorvik.err.find(" ms: is its radio connected?\n", said), std::string::npos)
       << zorvik.err;
+  const int waited = std::stoi(zorvik.err.substr(said + head.size()));
+  EXPECT_GT(waited, 0) << zorvik.err;
+  EXPECT_LE(waited, 2032) << zorvik.err;
 }
 
 // A listener on 127.0.0.1:`port`, or -1 when the port is taken.
