@@ -127,11 +127,7 @@ TEST(DryRunEndToEnd, APathThatIsNotThereIsNotMadeUnlessAskedFor) {
     const ChildResult r = run_child(zorvik_binary(), options);
     EXPECT_EQ(r.exit_status, 1) << how_it_ended(r);
     EXPECT_EQ(r.err, "zorvik: COM1 (" + c.path + "): " + not_found + c.hint + "\n");
-    std::string all_failed;
-    for (const char ch : std::string(";FA00007050000;")) {
-      all_failed += std::string(1, ch) + "Error sending: " + ch + "\n";
-    }
-    EXPECT_EQ(r.out, "Command sent to radio = " + all_failed);
+    EXPECT_EQ(r.out, echo_lead + all_failed(";FA00007050000;"));
     EXPECT_FALSE(exists(c.path[0] == '/' ? c.path : scratch.path() + "/" + c.path));
   }
   // file: with no path names nothing, not even the default device, which

@@ -23,14 +23,7 @@
 namespace zorvik::test_support {
 namespace {
 
-const std::string lead = "Command sent to radio = ";
-
-// "c" echoed and reported for each character of `text`.
-std::string all_failed(const std::string& text) {
-  std::string out;
-  for (const char c : text) out += std::string(1, c) + "Error sending: " + c + "\n";
-  return out;
-}
+const std::string& lead = echo_lead;
 
 bool can_make_mount_namespaces() { return getuid() == 0 && access("/usr/bin/unshare", X_OK) == 0; }
 

@@ -108,6 +108,17 @@ class FilledFifo {
   bool ready_ = false;
 };
 
+// What a run's echo starts with.
+inline const std::string echo_lead = "Command sent to radio = ";
+
+// The echo of a run that could send none of `text`: each character, then
+// "Error sending: " and the character again, on a line of its own.
+inline std::string all_failed(const std::string& text) {
+  std::string out;
+  for (const char c : text) out += std::string(1, c) + "Error sending: " + c + "\n";
+  return out;
+}
+
 // Whether `received` is exactly the `texts`, each whole, in some order: each
 // is taken off the front in turn, so an interleaved character fails it.
 inline ::testing::AssertionResult arrived_whole(const std::string& received,

@@ -22,7 +22,7 @@
 namespace zorvik::test_support {
 namespace {
 
-const std::string lead = "Command sent to radio = ";
+const std::string& lead = echo_lead;
 const std::string memory_write = ";FN0;MW0 090001411151010    ;FN2;MC009;";
 const std::vector<std::string> memory_write_words = {"1", "13", "9", "14111.510", "1"};
 
@@ -33,13 +33,6 @@ std::string without_filler(const std::string& received) {
     if (c != PseudoTerminal::stall_filler) kept += c;
   }
   return kept;
-}
-
-// "c" echoed and reported for each character of `text`.
-std::string all_failed(const std::string& text) {
-  std::string out;
-  for (const char c : text) out += std::string(1, c) + "Error sending: " + c + "\n";
-  return out;
 }
 
 TEST(WholeOrNothing, AStalledPortFailsTheWholeCommandWithinItsBoundAndSaysWhy) {

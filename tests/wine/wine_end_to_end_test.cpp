@@ -326,11 +326,7 @@ TEST(WineEndToEnd, AConfirmedCommandReadsTheRadiosAnswerThroughTheComPort) {
 TEST(WineEndToEnd, TheEchoAndTheReportsOnOnePipeComeInTheOrderTheyWereMade) {
   WineRadio& radio = com1();
   ASSERT_TRUE(radio.safe_to_run());
-  const std::string lead = "Command sent to radio = ";
-  std::string all_failed;
-  for (const char c : std::string(";FA00014111510;")) {
-    all_failed += std::string(1, c) + "Error sending: " + c + "\n";
-  }
+  const std::string& lead = echo_lead;
   const struct {
     const char* what;
     Environment environment;
@@ -342,7 +338,8 @@ TEST(WineEndToEnd, TheEchoAndTheReportsOnOnePipeComeInTheOrderTheyWereMade) {
            "zorvik: COM1 (\\\\.\\COM1): not confirmed: the radio refused the command\n"},
       {"cannot send",
        {{"ZORVIK_COM1", "Z:\\dev\\full"}},
-       lead + all_failed + "zorvik: COM1 (Z:\\dev\\full): cannot send: Disk full\n"},
+       lead + all_failed(";FA00014111510;") +
+           "zorvik: COM1 (Z:\\dev\\full): cannot send: Disk full\n"},
   };
   for (const auto& c : cases) {
     for (int run = 0; run < 10; ++run) {
