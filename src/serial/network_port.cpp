@@ -111,7 +111,7 @@ class NetworkPort final : public Port {
     if (status == LineStatus::failed) {
       pump_all();
       if (refused_) return LineStatus::done;
-      return fail(ended_reason());
+      return fail(failure_reason());
     }
     if (status != LineStatus::done) {
       --written_;
@@ -247,6 +247,12 @@ class NetworkPort final : public Port {
     return std::string(connection_closed_reason);
   }
 
+  // Why a send failed the port: the connection's end, or, on a connection
+  // still up, the system's reason.
+  std::string failure_reason() const {
+    return connection_->ended() ? ended_reason() : connection_->error();
+  }
+
   LineStatus fail(std::string_view reason) {
     failed_ = true;
     error_ = reason;
@@ -278,7 +284,7 @@ class NetworkPort final : public Port {
       if (connection_->send(unproven_, control_bound_ms) == LineStatus::done) return true;
       pump_all();
       if (!refused_) {
-        fail(ended_reason());
+        fail(failure_reason());
         return false;
       }
     }

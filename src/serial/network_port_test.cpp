@@ -37,6 +37,7 @@ struct Record {
   long long finished_at = -1;         // the clock's time when it was
   bool server_gone = false;           // set by the test: the server closes now
   std::vector<std::string> arriving;  // set by the test: the server sends these now
+  std::string send_error;             // set by the test: sends fail so now, the connection still up
 };
 
 // The clock moves only when waited on, so no case takes real time: a
@@ -56,6 +57,10 @@ class ScriptedConnection final : public Connection {
   LineStatus send(std::string_view bytes, int) override {
     if (ended_) {
       error_ = "the line hung up";
+      return LineStatus::failed;
+    }
+    if (!record_->send_error.empty()) {
+      error_ = record_->send_error;
       return LineStatus::failed;
     }
     record_->sent += bytes;
@@ -333,6 +338,22 @@ TEST(NetworkPort, RawPassesBytesAsTheyAreAndAServerGoneFailsTheNextWrite) {
   EXPECT_EQ(port.write_byte(';', 1000), LineStatus::failed);
   EXPECT_EQ(port.error(), connection_closed_reason);
   EXPECT_EQ(o.network->records.front()->sent, bytes({255}));
+}
+
+// A send that fails while the connection is still up (the system gave up on
+// it) fails the text with the system's reason, not as a close.
+TEST(NetworkPort, ASendThatFailsOnAConnectionStillUpSaysTheSystemsReason) {
+  for (const char* name : {"socket://h:1", "rfc2217://h:1"}) {
+    SCOPED_TRACE(name);
+    Script script;
+    if (std::string(name).rfind("rfc2217", 0) == 0) script.pieces = {greeting + acks};
+    Opened o = open_with(name, {script});
+    ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
+    o.network->records.back()->send_error = "Connection timed out";
+    Port& port = *o.opened.port;
+    EXPECT_EQ(port.write_byte(';', 1000), LineStatus::failed);
+    EXPECT_EQ(port.error(), "Connection timed out");
+  }
 }
 
 // A raw server turns a client away with its words and a close, before it
