@@ -19,11 +19,14 @@ constexpr std::size_t most_said = 256;
 // first, each twice the one before, up to busy_retry_ms.
 class RetryPause {
  public:
-  int next() const { return next_; }
-  int take() {
+  // Sleeps the next pause on `deadline`'s clock, unless the deadline would
+  // pass first: then false, and no sleep.
+  bool wait_within(const clock::Deadline& deadline) {
+    if (deadline.left_ms() <= next_) return false;
     const int pause = next_;
     next_ = std::min(2 * next_, busy_retry_ms);
-    return pause;
+    deadline.clock().sleep_ms(pause);
+    return true;
   }
 
  private:
@@ -57,11 +60,10 @@ Connected connect_until_let_in(Network& network, const NetworkAddress& address,
     // Once the port was said to be busy, that is what the run reports.
     if (!is_busy(last_problem)) last_problem = connected.set_up.problem;
     connected.connection.reset();
-    if (busy_deadline.left_ms() <= pause.next()) {
+    if (!pause.wait_within(busy_deadline)) {
       connected.set_up = {SetUp::Kind::failed, last_problem, {}};
       return connected;
     }
-    clock.sleep_ms(pause.take());
   }
 }
 
@@ -265,11 +267,10 @@ class NetworkPort final : public Port {
   // wait for a busy port, and sends all that went on the refused connection.
   bool reconnect() {
     for (;;) {
-      if (busy_deadline_.left_ms() <= pause_.next()) {
+      if (!pause_.wait_within(busy_deadline_)) {
         fail(busy());
         return false;
       }
-      clock_.sleep_ms(pause_.take());
       Connected connected =
           connect_until_let_in(*network_, address_, line_, clock_, busy_deadline_, pause_);
       if (connected.set_up.kind != SetUp::Kind::ready) {
