@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -409,13 +410,16 @@ class PosixDevicePort final : public Port {
   LineStatus wait_ready(int bound_ms) override { return drain(bound_ms); }
 
   LineStatus drain(int bound_ms) override {
-    // An empty queue, as before most characters, costs no look at the clock.
-    if (!terminal_ || output_queued() == 0) return LineStatus::done;
-    const clock::Deadline deadline(clock_, bound_ms);
-    // Poll the queue once a character time: it cannot empty faster.
+    if (!terminal_) return LineStatus::done;
+    // An empty queue, as before most characters, costs no look at the
+    // clock: the bound starts at the first wait. The queue is polled once a
+    // character time: it cannot empty faster.
+    std::optional<clock::Deadline> deadline;
     while (output_queued() > 0) {
-      if (deadline.passed()) return held_back();
-      deadline.sleep_ms(character_ms_ > 0 ? character_ms_ : 1);
+      if (!deadline) deadline.emplace(clock_, bound_ms);
+      const int left = deadline->left_ms();
+      if (left == 0) return held_back();
+      clock_.sleep_ms(std::min<long>(character_ms_ > 0 ? character_ms_ : 1, left));
     }
     return LineStatus::done;
   }
