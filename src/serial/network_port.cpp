@@ -137,7 +137,7 @@ class NetworkPort final : public Port {
       if (taken_ < waiting_.size()) {
         const std::size_t n = std::min(most, waiting_.size() - taken_);
         into.append(waiting_, taken_, n);
-        forget_taken(taken_ + n);
+        taken_ += n;
         return LineStatus::done;
       }
       if (refused_) {
@@ -337,15 +337,6 @@ class NetworkPort final : public Port {
       taken_ = 0;
     }
     append_within(waiting_, data, most_kept);
-  }
-
-  // Marks the waiting bytes before `end` as taken, all at once.
-  void forget_taken(std::size_t end) {
-    taken_ = end;
-    if (taken_ == waiting_.size()) {
-      waiting_.clear();
-      taken_ = 0;
-    }
   }
 
   std::unique_ptr<Connection> connection_;
