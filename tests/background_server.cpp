@@ -16,6 +16,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "test_files.h"
+
 namespace zorvik::test_support {
 
 namespace {
@@ -24,13 +26,6 @@ void pause_ms(long ms) {
   timespec t{ms / 1000, (ms % 1000) * 1'000'000L};
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {
   }
-}
-
-std::string file_text(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 }  // namespace
@@ -82,7 +77,7 @@ BackgroundServer::BackgroundServer(const GuardedExec& command, std::string log_p
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
-      log_ = file_text(log_path_);
+      log_ = file_contents(log_path_);
       return;
     }
     pause_ms(5);
@@ -110,7 +105,7 @@ std::string BackgroundServer::stop(int signal, int stop_timeout_ms) {
       pause_ms(5);
     }
     pid_ = -1;
-    log_ = file_text(log_path_);
+    log_ = file_contents(log_path_);
   }
   return log_;
 }

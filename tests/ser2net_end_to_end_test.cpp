@@ -41,7 +41,7 @@ struct Station {
     if (!radio.started()) return ::testing::AssertionFailure() << "the radio did not start";
     if (!ser2net.started()) {
       return ::testing::AssertionFailure() << "ser2net did not start with:\n"
-                                           << ser2net.configuration();
+                                           << ser2net.configuration() << ser2net.log();
     }
     return ::testing::AssertionSuccess();
   }

@@ -32,6 +32,8 @@ class Ser2netProcess {
 
   // The configuration it was started with, for failure messages.
   const std::string& configuration() const { return configuration_; }
+  // What it printed, when it ended before it listened.
+  std::string log() const { return server_ ? server_->log() : std::string(); }
 
   // Ends it with `signal` and waits (at most `stop_timeout_ms`, then kills
   // it) until it has gone; returns what it printed.
