@@ -15,8 +15,8 @@
 
 #include "fuzz_terminal.h"
 #include "run/run.h"
-#include "serial/device_path.h"
 #include "serial/port.h"
+#include "serial/resolve_port.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "run/confirm.h"
 #include "run/switch_settings.h"
-#include "serial/device_path.h"
+#include "serial/resolve_port.h"
 
 namespace zorvik::run {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "serial/device_path.h"
+#include "serial/resolve_port.h"
 
 namespace zorvik::run {
 

@@ -1,8 +1,8 @@
 #pragma once
-// Every bound on a wait at the port, in one place, each with its reason.
-// When a bound runs out the operation reports `timed_out` and the run goes
-// on to report it: nothing the radio or the system does can hold a run for
-// longer than these add up to.
+// Every bound on a wait at the port, and on the bytes a port keeps, in one
+// place, each with its reason. When a bound runs out the operation reports `timed_out` and the run
+// goes on to report it: nothing the radio or the system does can hold a run for longer than these
+// add up to.
 
 #include <cstddef>
 
@@ -74,6 +74,18 @@ inline constexpr int remote_close_margin_ms = 250;
 // the run fails at once, and a flood is read in pieces and discarded as it
 // comes, so a run holds no more than a piece of it.
 inline constexpr std::size_t most_received_bytes = 64 * 1024;
+
+// How much is taken from a connection at once.
+inline constexpr std::size_t receive_size = 4096;
+
+// The radio's bytes kept for the reader, while a connection is set up and
+// after: more than a radio has sent unasked in any run; a flood beyond it
+// is counted and dropped.
+inline constexpr std::size_t most_kept = 4096;
+
+// How much of what a raw connection said before it was known to be ours is
+// kept to judge it by: far more than a line of the server's.
+inline constexpr std::size_t most_said = 256;
 
 // How long the server has to acknowledge the line settings (rfc2217://);
 // it answers each at once, so this is only for a server that never does.

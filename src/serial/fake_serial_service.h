@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "serial/device_path.h"
-#include "serial/network_port.h"
+#include "serial/connection.h"
 #include "serial/port.h"
+#include "serial/resolve_port.h"
 
 namespace zorvik::serial {
 

@@ -15,25 +15,7 @@ namespace {
 // no answer of a radio does (theirs are capitals, digits and ';').
 constexpr std::string_view server_words[] = {"Port", "Device open failure", "port is shutting"};
 
-// Each transport, by the protocol its scheme names (network_address.cpp
-// lists the schemes); a new transport is a new file and a line here.
-struct Transport {
-  NetworkProtocol protocol;
-  std::unique_ptr<Framing> (*make)();
-};
-constexpr Transport transports[] = {
-    {NetworkProtocol::raw, make_raw_framing},
-    {NetworkProtocol::rfc2217, make_rfc2217_framing},
-};
-
 }  // namespace
-
-std::unique_ptr<Framing> make_framing(NetworkProtocol protocol) {
-  for (const Transport& transport : transports) {
-    if (transport.protocol == protocol) return transport.make();
-  }
-  return make_raw_framing();
-}
 
 // ser2net's words to a client that came while another held the port: "Port
 // already in use" for the same port, "Port's device already in use" for the

@@ -2,17 +2,17 @@
 // How one network transport frames the radio's bytes on a connection, and
 // sets the connection up: raw (socket://, raw_framing.cpp) or telnet with
 // the COM-PORT-OPTION (rfc2217://, rfc2217_framing.cpp). A network port
-// (network_port.h) is the same over every framing; the address's scheme
-// chooses one, from the table in network_framing.cpp.
+// (network_port.h) is the same over every framing; open_port (open_port.h)
+// chooses one by the address's scheme.
 
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "clock/clock.h"
+#include "serial/connection.h"
 #include "serial/line_settings.h"
 #include "serial/network_address.h"
-#include "serial/network_port.h"
 
 namespace zorvik::serial {
 
@@ -46,9 +46,6 @@ class Framing {
   virtual void decode(std::string_view bytes, std::string& data, std::string& reply) = 0;
 };
 
-// A fresh framing for `protocol`.
-std::unique_ptr<Framing> make_framing(NetworkProtocol protocol);
-
 // Each transport's own file defines its maker.
 std::unique_ptr<Framing> make_raw_framing();
 std::unique_ptr<Framing> make_rfc2217_framing();
@@ -73,10 +70,5 @@ std::string one_line(const std::string& text);
 
 // "the server closed the connection: WORDS", the server's last words.
 std::string server_closed_saying(const std::string& words);
-
-// The radio's bytes kept for the reader, while a connection is set up and
-// after: more than a radio has sent unasked in any run; a flood beyond it
-// is counted and dropped.
-inline constexpr std::size_t most_kept = 4096;
 
 }  // namespace zorvik::serial

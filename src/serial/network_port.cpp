@@ -5,15 +5,10 @@
 #include "serial/bounds.h"
 #include "serial/network_framing.h"
 #include "serial/port_problems.h"
-#include "serial/rigctld_port.h"
 
 namespace zorvik::serial {
 
 namespace {
-
-// How much of what a raw connection said before it was known to be ours is
-// kept to judge it by: far more than a line of the server's.
-constexpr std::size_t most_said = 256;
 
 // The pauses between tries at a port that is turned away as busy: short at
 // first, each twice the one before, up to busy_retry_ms.
@@ -43,8 +38,9 @@ struct Connected {
 // Connects to `address` and sets the connection up for `line`, trying again
 // while the server turns us away, until `busy_deadline`.
 Connected connect_until_let_in(Network& network, const NetworkAddress& address,
-                               const LineSettings& line, clock::Clock& clock,
-                               const clock::Deadline& busy_deadline, RetryPause& pause) {
+                               FramingMaker make_framing, const LineSettings& line,
+                               clock::Clock& clock, const clock::Deadline& busy_deadline,
+                               RetryPause& pause) {
   std::string last_problem;
   for (;;) {
     Connected connected;
@@ -54,7 +50,7 @@ Connected connect_until_let_in(Network& network, const NetworkAddress& address,
       return connected;
     }
     connected.connection = std::move(*made);
-    connected.framing = make_framing(address.protocol);
+    connected.framing = make_framing();
     connected.set_up = connected.framing->set_up(*connected.connection, clock, line);
     if (connected.set_up.kind != SetUp::Kind::turned_away) return connected;
     // Once the port was said to be busy, that is what the run reports.
@@ -78,11 +74,13 @@ Connected connect_until_let_in(Network& network, const NetworkAddress& address,
 class NetworkPort final : public Port {
  public:
   NetworkPort(Connected connected, std::shared_ptr<Network> network, const NetworkAddress& address,
-              const LineSettings& line, clock::Clock& clock, const clock::Deadline& busy_deadline)
+              FramingMaker make_framing, const LineSettings& line, clock::Clock& clock,
+              const clock::Deadline& busy_deadline)
       : connection_(std::move(connected.connection)),
         framing_(std::move(connected.framing)),
         network_(std::move(network)),
         address_(address),
+        make_framing_(make_framing),
         line_(line),
         clock_(clock),
         busy_deadline_(busy_deadline),
@@ -271,8 +269,8 @@ class NetworkPort final : public Port {
         fail(busy());
         return false;
       }
-      Connected connected =
-          connect_until_let_in(*network_, address_, line_, clock_, busy_deadline_, pause_);
+      Connected connected = connect_until_let_in(*network_, address_, make_framing_, line_, clock_,
+                                                 busy_deadline_, pause_);
       if (connected.set_up.kind != SetUp::Kind::ready) {
         fail(connected.set_up.problem);
         return false;
@@ -343,6 +341,7 @@ class NetworkPort final : public Port {
   std::unique_ptr<Framing> framing_;
   std::shared_ptr<Network> network_;
   NetworkAddress address_;
+  FramingMaker make_framing_;
   LineSettings line_;  // the remote line's, or the one assumed for it
   clock::Clock& clock_;
   clock::Deadline busy_deadline_;  // the end of the wait for a busy port
@@ -362,35 +361,16 @@ class NetworkPort final : public Port {
 
 }  // namespace
 
-Result<std::unique_ptr<Port>> open_network_port(const ResolvedPort& port,
-                                                const std::shared_ptr<Network>& network_pointer,
+Result<std::unique_ptr<Port>> open_network_port(const ResolvedPort& port, FramingMaker make_framing,
+                                                const std::shared_ptr<Network>& network,
                                                 clock::Clock& clock) {
-  Network& network = *network_pointer;
-  const NetworkAddress& address = *port.address;
-  if (address.protocol == NetworkProtocol::rigctld) {
-    return open_rigctld_port(address, network, clock);
-  }
-  // A raw connection to a program that reads text commands of its own
-  // would have it act on the radio's text in its own way: refused before
-  // anything is sent.
-  if (address.protocol == NetworkProtocol::raw) {
-    if (address.port == rigctld_default_port) {
-      return Failure{"that is rigctld's port: use rigctld://HOST:PORT"};
-    }
-    if (address.port == flrig_port) {
-      return Failure{
-          "that is flrig's port: flrig takes no radio text; let rigctld or ser2net serve the "
-          "radio, or close flrig and use the serial port"};
-    }
-  }
-
   const clock::Deadline busy_deadline(clock, lock_wait_ms);
   RetryPause pause;
-  Connected connected =
-      connect_until_let_in(network, address, port.line, clock, busy_deadline, pause);
+  Connected connected = connect_until_let_in(*network, *port.address, make_framing, port.line,
+                                             clock, busy_deadline, pause);
   if (connected.set_up.kind != SetUp::Kind::ready) return Failure{connected.set_up.problem};
   return std::unique_ptr<Port>(std::make_unique<NetworkPort>(
-      std::move(connected), network_pointer, address, port.line, clock, busy_deadline));
+      std::move(connected), network, *port.address, make_framing, port.line, clock, busy_deadline));
 }
 
 }  // namespace zorvik::serial

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "serial/device_path.h"
 #include "serial/port.h"
+#include "serial/resolve_port.h"
 #include "serial/result.h"
 
 namespace zorvik::serial {

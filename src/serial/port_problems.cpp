@@ -30,12 +30,6 @@ std::string cannot_set_up(std::string_view reason) {
   return joined("cannot set the line up: ", reason);
 }
 
-std::string line_refused(const ResolvedPort& port, std::string_view reason) {
-  if (!port.line_configured) return cannot_set_up(reason);
-  return "cannot set the line to " + line_variable(port.number) + "=" +
-         describe_with_options(port.line) + ": " + std::string(reason);
-}
-
 std::string at_port(std::string_view where, std::string_view problem) {
   return joined(std::string(where) + ": ", problem);
 }

@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "serial/device_path.h"
-
 namespace zorvik::serial {
 
 // Another program holds the port; `reason`, when given, is the system's
@@ -22,11 +20,6 @@ std::string cannot_connect(std::string_view reason);
 
 // The remote line could not be set up as asked.
 std::string cannot_set_up(std::string_view reason);
-
-// The device would not take `port`'s line: "cannot set the line to
-// ZORVIK_COM1_LINE=250000,8N1: " and the reason, naming the variable that
-// asked for it; "cannot set the line up: " and the reason when none did.
-std::string line_refused(const ResolvedPort& port, std::string_view reason);
 
 // "COM1 (/dev/ttyUSB0): " and `problem`, for the port `where` names
 // (ResolvedPort::where).

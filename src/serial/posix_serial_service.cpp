@@ -16,14 +16,14 @@
 #include <string>
 
 #include "serial/bounds.h"
-#include "serial/device_path.h"
-#include "serial/network_port.h"
+#include "serial/connection.h"
 #include "serial/port.h"
 #include "serial/port_problems.h"
 #include "serial/posix_descriptor.h"
 #include "serial/posix_device_facts.h"
 #include "serial/posix_device_lock.h"
 #include "serial/posix_dry_run_file.h"
+#include "serial/resolve_port.h"
 
 namespace zorvik::serial {
 

@@ -22,8 +22,8 @@
 #include <string_view>
 
 #include "clock/clock.h"
+#include "serial/connection.h"
 #include "serial/network_address.h"
-#include "serial/network_port.h"
 #include "serial/port.h"
 
 namespace zorvik::serial {

@@ -8,9 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "serial/device_path.h"
 #include "serial/line_settings.h"
 #include "serial/port.h"
+#include "serial/resolve_port.h"
 #include "serial/result.h"
 
 namespace zorvik::serial {

@@ -9,11 +9,11 @@
 
 #include "numbers/characters.h"
 #include "serial/bounds.h"
-#include "serial/device_path.h"
+#include "serial/connection.h"
 #include "serial/dos_device_name.h"
-#include "serial/network_port.h"
 #include "serial/port.h"
 #include "serial/port_problems.h"
+#include "serial/resolve_port.h"
 #include "serial/windows_handle.h"
 #include "serial/windows_system_reason.h"
 

@@ -1,4 +1,4 @@
-#include "serial/device_path.h"
+#include "serial/resolve_port.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "serial/device_path.h"
+#include "serial/resolve_port.h"
 
 #include "serial/port_problems.h"
 
@@ -57,6 +57,12 @@ Result<ResolvedPort> resolve_port(int number, const PortSettings& settings,
     port.address = *address;
   }
   return port;
+}
+
+std::string line_refused(const ResolvedPort& port, std::string_view reason) {
+  if (!port.line_configured) return cannot_set_up(reason);
+  return "cannot set the line to " + line_variable(port.number) + "=" +
+         describe_with_options(port.line) + ": " + std::string(reason);
 }
 
 }  // namespace zorvik::serial

@@ -59,6 +59,11 @@ struct ResolvedPort {
 Result<ResolvedPort> resolve_port(int number, const PortSettings& settings,
                                   const std::string& default_device);
 
+// The device would not take `port`'s line: "cannot set the line to
+// ZORVIK_COM1_LINE=250000,8N1: " and the reason, naming the variable that
+// asked for it; "cannot set the line up: " and the reason when none did.
+std::string line_refused(const ResolvedPort& port, std::string_view reason);
+
 // What asks for a new file when nothing is at the path after it.
 inline constexpr std::string_view new_file_scheme = "file:";
 

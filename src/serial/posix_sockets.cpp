@@ -1,5 +1,5 @@
 // All socket work of the program on a POSIX host lives here: the
-// connections behind network ports (network_port.h).
+// connections behind network ports (connection.h).
 
 #include <errno.h>
 #include <fcntl.h>
@@ -11,8 +11,8 @@
 
 #include <memory>
 
+#include "serial/connection.h"
 #include "serial/name_lookup.h"
-#include "serial/network_port.h"
 #include "serial/port_problems.h"
 #include "serial/posix_descriptor.h"
 

@@ -1,5 +1,5 @@
 // All Winsock work of the program lives here: the connections behind
-// network ports (network_port.h).
+// network ports (connection.h).
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
+#include "serial/connection.h"
 #include "serial/name_lookup.h"
-#include "serial/network_port.h"
 #include "serial/owned.h"
 #include "serial/port_problems.h"
 #include "serial/windows_system_reason.h"
