@@ -29,47 +29,48 @@ namespace zorvik::run {
 namespace {
 
 // The words read as integers before the command is known: port and command.
-constexpr std::size_t last_slot = 2;
+constexpr std::size_t words_before_values = 2;
+
+// How many command-line words a run of `command` (0 to 36) uses: the port,
+// the command number and the command's values.
+std::size_t words_of(int command) {
+  const auto& entry = commands::command_table[static_cast<std::size_t>(command)];
+  return words_before_values + static_cast<std::size_t>(commands::words_used(entry.builder));
+}
 
 // A parameter at position p comes from the command line when it has at
-// least p words, from the operator otherwise, and `link` lets the port go
-// before the operator is asked. A word with more in it than its number is
-// warned about as it is used; with ZORVIK_STRICT=1 that warning refuses it.
+// least p words, from the operator otherwise. A word with more in it than
+// its number is warned about as it is used; with ZORVIK_STRICT=1 that
+// warning refuses it.
 class CommandLineOrPrompts final : public commands::Parameters {
  public:
   CommandLineOrPrompts(const std::vector<std::string_view>& words, console::Prompts& prompts,
-                       Warnings& warnings, serial::SerialLink& link)
-      : words_(words), prompts_(prompts), warnings_(warnings), link_(link) {}
+                       Warnings& warnings)
+      : words_(words), prompts_(prompts), warnings_(warnings) {}
 
   commands::Reply frequency(commands::CommandValues& state, int position) override {
-    if (const auto word = word_at(position)) {
-      frequency_from_word_ = true;
-      const numbers::DecimalReading reading = numbers::read_decimal(*word);
-      state.frequency = reading.value;
-      state.frequency_entry = std::string(*word);
-      if (!warnings_.warn(leftover_warning(*word, reading))) return strictly_refused();
-      // An empty word (a script's unset variable) or one in which no number
-      // starts is no frequency: it must not send 0 kHz.
-      return reading.number ? commands::Reply::given : commands::Reply::unreadable;
-    }
-    link_.let_go();
-    return prompts_.ask_frequency(state);
+    const auto word = word_at(position);
+    if (!word) return prompts_.ask_frequency(state);
+    frequency_from_word_ = true;
+    const numbers::DecimalReading reading = numbers::read_decimal(*word);
+    state.frequency = reading.value;
+    state.frequency_entry = std::string(*word);
+    if (!warnings_.warn(leftover_warning(*word, reading))) return strictly_refused();
+    // An empty word (a script's unset variable) or one in which no number
+    // starts is no frequency: it must not send 0 kHz.
+    return reading.number ? commands::Reply::given : commands::Reply::unreadable;
   }
 
   commands::Reply channel(commands::CommandValues& state, int position) override {
-    if (const auto word = word_at(position)) {
-      return integer_from(*word, "channel", commands::channel_range, state.channel);
-    }
-    link_.let_go();
-    return prompts_.ask_channel(state);
+    const auto word = word_at(position);
+    if (!word) return prompts_.ask_channel(state);
+    return integer_from(*word, "channel", commands::channel_range, state.channel);
   }
 
   commands::Reply mode(commands::CommandValues& state, int position) override {
-    if (const auto word = word_at(position)) {
-      return integer_from(*word, "mode", commands::mode_range, state.mode);
-    }
-    link_.let_go();
-    return prompts_.ask_mode(state);
+    const auto word = word_at(position);
+    if (!word) return prompts_.ask_mode(state);
+    return integer_from(*word, "mode", commands::mode_range, state.mode);
   }
 
   std::string refusal() const override { return refusal_.empty() ? prompts_.refusal() : refusal_; }
@@ -106,20 +107,16 @@ class CommandLineOrPrompts final : public commands::Parameters {
   const std::vector<std::string_view>& words_;
   console::Prompts& prompts_;
   Warnings& warnings_;
-  serial::SerialLink& link_;
   bool frequency_from_word_ = false;
   std::string refusal_;
 };
-
-// Port numbers from the command line: any that names a ZORVIK_COMn.
-constexpr std::string_view port_range = "1 to 32767";
 
 std::string command_refusal(std::string_view number) {
   return commands::not_a_number_line("command", number, "0 to 36");
 }
 
 // Opens COM `port` on `link` as `settings` have it, its bytes traced to
-// `terminal` when ZORVIK_TRACE=1 asks for it.
+// `terminal` when ZORVIK_TRACE asks for it.
 serial::Result<> open_link(serial::SerialLink& link, int port, const Settings& settings,
                            console::Terminal& terminal, serial::SerialService& serial) {
   serial::Result<> opened = link.open_port(port, settings.ports);
@@ -131,13 +128,13 @@ serial::Result<> open_link(serial::SerialLink& link, int port, const Settings& s
   return opened;
 }
 
-// A port number for --status: digits only, 1 to 32767.
+// A port number for --status: digits only, 1 to highest_port.
 int status_port(std::string_view word) {
   if (word.empty() || word.size() > 5 || word.find_first_not_of("0123456789") != word.npos) {
     return 0;
   }
   const long value = std::stol(std::string(word));
-  return value <= 32767 ? static_cast<int>(value) : 0;
+  return value <= highest_port ? static_cast<int>(value) : 0;
 }
 
 // `zorvik --status N`: the radio's IF answer on COM N, one "name=value"
@@ -177,124 +174,169 @@ int refused(console::Terminal& terminal, std::string_view line) {
   return exit_failed;
 }
 
-}  // namespace
+// The exit status of a run that ends before its text goes out; nothing
+// while the run goes on.
+using Ended = std::optional<int>;
 
-int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
-        serial::SerialService& serial, const Settings& settings) {
-  for (const std::string& warning : settings.warnings) terminal.report(warning);
-  // Answered before anything else: no port is touched and nothing is read.
-  if (answer_question(words, terminal)) return exit_sent;
+// One run that sends a command, in the order it goes.
+class Run {
+ public:
+  Run(const std::vector<std::string_view>& words, console::Terminal& terminal,
+      serial::SerialService& serial, const Settings& settings)
+      : words_(words),
+        terminal_(terminal),
+        serial_(serial),
+        settings_(settings),
+        warnings_(terminal, settings.strict.on),
+        reader_(terminal),
+        prompts_(terminal, reader_),
+        link_(serial) {}
 
-  const SwitchChoice& strict = settings.strict;
-  if (!strict.refusal.empty()) return refused(terminal, strict.refusal);
-  if (strict.on && !settings.warnings.empty()) return refused(terminal, strict_refusal);
+  // The port and the command number from the command line's first two
+  // words, before anything is opened or asked.
+  Ended read_command_line();
 
-  if (words.size() == 2 && words[0] == "--status") {
-    return report_status(words[1], terminal, serial, settings);
-  }
+  // The port asked for when no word gave it, and opened; the command from
+  // the menu when no word gave it; the text built from the words and the
+  // prompts.
+  Ended obtain_text();
 
-  const ConfirmChoice& confirm = settings.confirm;
-  if (!confirm.refusal.empty()) return refused(terminal, confirm.refusal);
-  Warnings warnings(terminal, strict.on);
+  // The text sent, and confirmed when ZORVIK_CONFIRM asks for it: the run's
+  // exit status.
+  int send_and_confirm();
 
-  RunState state;
-  const std::size_t n = words.size();
-  // The command number as typed, for the line that refuses it.
-  std::string command_text;
-  for (std::size_t i = 1; i <= n && i <= last_slot; ++i) {
-    const numbers::IntegerReading reading = numbers::read_integer(words[i - 1]);
+ private:
+  bool menu_shown() const { return words_.size() < words_before_values; }
+  bool operator_asked() const;
+  void open_port();
+  Ended build();
+  Ended warn_unused_words();
+
+  const std::vector<std::string_view>& words_;
+  console::Terminal& terminal_;
+  serial::SerialService& serial_;
+  const Settings& settings_;
+  Warnings warnings_;
+  console::TokenReader reader_;
+  console::Prompts prompts_;
+  serial::SerialLink link_;
+  RunState state_;
+  std::string port_problem_;  // why the port cannot be used; empty when it can
+};
+
+Ended Run::read_command_line() {
+  for (std::size_t i = 0; i < words_.size() && i < words_before_values; ++i) {
+    const bool is_port = i == 0;
+    const numbers::IntegerReading reading = numbers::read_integer(words_[i]);
     // A 16-bit field would keep only the low bits: 65539 would be command 3,
     // and key the transmitter.
     if (!numbers::fits_16_bits(reading.value)) {
-      terminal.report(i == 1 ? commands::not_a_number_line("port", reading.text, port_range)
-                             : command_refusal(reading.text));
-      return i == 1 ? exit_failed : exit_no_such_command;
+      const std::string port_range = "1 to " + std::to_string(highest_port);
+      terminal_.report(is_port ? commands::not_a_number_line("port", reading.text, port_range)
+                               : command_refusal(reading.text));
+      return is_port ? exit_failed : exit_no_such_command;
     }
-    state.args[i] = static_cast<std::int16_t>(reading.value);
-    if (i == 2) command_text = reading.text.empty() ? std::string("0") : reading.text;
-    if (!warnings.warn(leftover_warning(words[i - 1], reading))) {
-      return refused(terminal, strict_refusal);
+    (is_port ? state_.port : state_.command) = static_cast<std::int16_t>(reading.value);
+    if (!warnings_.warn(leftover_warning(words_[i], reading))) {
+      return refused(terminal_, strict_refusal);
     }
-    state.port = state.args[1];
   }
+  return std::nullopt;
+}
 
-  console::TokenReader reader(terminal);
-  console::Prompts prompts(terminal, reader);
-  if (n < 1) {
-    switch (prompts.ask_port(state.port)) {
+// Whether the operator is asked for anything: at the menu, when the command
+// line gives no command, or at a prompt, when it gives fewer words than the
+// command uses.
+bool Run::operator_asked() const {
+  if (menu_shown()) return true;
+  return commands::is_command_number(state_.command) && words_.size() < words_of(state_.command);
+}
+
+void Run::open_port() {
+  const serial::Result<> opened = open_link(link_, state_.port, settings_, terminal_, serial_);
+  port_problem_ = opened.problem();
+  if (!opened) terminal_.report(port_problem_);
+}
+
+Ended Run::obtain_text() {
+  if (words_.empty()) {
+    switch (prompts_.ask_port(state_.port)) {
       case commands::Reply::ended:
-        return input_ended(terminal);
+        return input_ended(terminal_);
       case commands::Reply::refused:
-        return refused(terminal, prompts.refusal());
+        return refused(terminal_, prompts_.refusal());
       case commands::Reply::given:
       case commands::Reply::unreadable:
         break;
     }
   }
-
   // The port is set up before the menu, as soon as it is known.
-  serial::SerialLink link(serial);
-  const serial::Result<> opened = open_link(link, state.port, settings, terminal, serial);
-  std::string port_problem = opened.problem();
-  if (!opened) terminal.report(port_problem);
+  open_port();
   // While the operator is asked, other runs may use the port: an operator
-  // at the menu must not keep a script's command off the radio. It is held
-  // again for the command alone, on its way and while it is confirmed.
-  //
+  // at the menu or a prompt must not keep a script's command off the radio.
+  // It is held again for the command alone, on its way and while it is
+  // confirmed.
+  if (operator_asked()) link_.let_go();
   // The menu clears the screen, and with it the report just made: the menu
   // makes it again below the clear.
-  const bool menu_shown = n < 2;
-  console::Menu menu(terminal, reader);
-  if (menu_shown) link.let_go();
-  if (menu_shown && !menu.show_menu(state.command(), port_problem)) return input_ended(terminal);
-  if (!commands::is_command_number(state.command())) {
-    terminal.report(command_refusal(command_text));
+  console::Menu menu(terminal_, reader_);
+  if (menu_shown() && !menu.show_menu(state_.command, port_problem_)) {
+    return input_ended(terminal_);
+  }
+  if (!commands::is_command_number(state_.command)) {
+    // Only a command word can be outside the table: the menu takes none.
+    terminal_.report(command_refusal(numbers::read_integer(words_[1]).text));
     return exit_no_such_command;
   }
+  if (const Ended ended = build()) return ended;
+  return warn_unused_words();
+}
 
-  CommandLineOrPrompts parameters(words, prompts, warnings, link);
-  switch (commands::build_command(state.command(), state, parameters)) {
+Ended Run::build() {
+  CommandLineOrPrompts parameters(words_, prompts_, warnings_);
+  switch (commands::build_command(state_.command, state_, parameters)) {
     case commands::BuildResult::built:
-      break;
+      return std::nullopt;
     case commands::BuildResult::input_ended:
-      return input_ended(terminal);
+      return input_ended(terminal_);
     case commands::BuildResult::value_refused:
-      return refused(terminal, parameters.refusal());
+      return refused(terminal_, parameters.refusal());
     case commands::BuildResult::frequency_unreadable:
-      terminal.report(!parameters.frequency_from_word()
-                          ? std::string("that is not a frequency; nothing sent to the radio")
-                          : "frequency \"" + state.frequency_entry +
-                                "\" is not a number; nothing sent to the radio");
-      return exit_failed;
+      return refused(terminal_,
+                     !parameters.frequency_from_word()
+                         ? std::string("that is not a frequency; nothing sent to the radio")
+                         : "frequency \"" + state_.frequency_entry +
+                               "\" is not a number; nothing sent to the radio");
     case commands::BuildResult::channel_unreadable:
-      terminal.report("that is not a channel number; nothing sent to the radio");
-      return exit_failed;
+      return refused(terminal_, "that is not a channel number; nothing sent to the radio");
     case commands::BuildResult::frequency_out_of_range:
-      terminal.report(
-          "frequency " + state.frequency_entry +
-          " kHz does not fit the radio's eleven-digit field; nothing sent to the radio");
-      return exit_failed;
+      return refused(terminal_, "frequency " + state_.frequency_entry +
+                                    " kHz does not fit the radio's eleven-digit field; nothing "
+                                    "sent to the radio");
   }
+  return std::nullopt;
+}
 
-  // Words after those the command uses are never read: a script that gave
-  // one meant something by it, so it is told. When there are any, the
-  // command line gave every word the command uses, so nothing was asked.
-  const auto& command = commands::command_table[static_cast<std::size_t>(state.command())];
-  const std::size_t used =
-      last_slot + static_cast<std::size_t>(commands::words_used(command.builder));
-  if (n > used) {
-    const std::vector<std::string_view> unused(words.begin() + static_cast<std::ptrdiff_t>(used),
-                                               words.end());
-    if (!warnings.warn(unused_words_warning(state.command(), used - last_slot, unused))) {
-      return refused(terminal, strict_refusal);
-    }
+// Words after those the command uses are never read: a script that gave
+// one meant something by it, so it is told. When there are any, the command
+// line gave every word the command uses, so nothing was asked.
+Ended Run::warn_unused_words() {
+  const std::size_t used = words_of(state_.command);
+  if (words_.size() <= used) return std::nullopt;
+  const std::vector<std::string_view> unused(words_.begin() + static_cast<std::ptrdiff_t>(used),
+                                             words_.end());
+  if (!warnings_.warn(unused_words_warning(state_.command, used - words_before_values, unused))) {
+    return refused(terminal_, strict_refusal);
   }
+  return std::nullopt;
+}
 
+int Run::send_and_confirm() {
   // Waited for, when another run has the port now, before the lead is
   // shown; with nothing held yet, a signal meanwhile ends the run at once.
-  if (const serial::Result<> back = link.take_back(); !back) {
-    port_problem = back.problem();
-    terminal.report(port_problem);
+  if (const serial::Result<> back = link_.take_back(); !back) {
+    port_problem_ = back.problem();
+    terminal_.report(port_problem_);
   }
 
   bool sent = false;
@@ -306,40 +348,62 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
     // Asked for, and on a port that can be used: the radio is asked on it,
     // before the port is closed, whether it did what the text asked.
     std::optional<Confirmer> confirmer;
-    if (confirm.on && link.port() != nullptr) {
-      confirmer.emplace(*link.port(), commands::check_for(state.report), state.text, link.line(),
-                        serial.clock());
+    if (settings_.confirm.on && link_.port() != nullptr) {
+      confirmer.emplace(*link_.port(), commands::check_for(state_.report), state_.text,
+                        link_.line(), serial_.clock());
       confirmer->before_text();
     }
-    Echo echo(terminal);
+    Echo echo(terminal_);
     echo.begin();
     std::string taken;
-    link.send_text(state.text, echo, confirmer ? &taken : nullptr);
-    sent = link.all_sent();
-    if (!sent && !link.failure().empty()) {
-      terminal.report(serial::at_port(link.where(), link.failure_report()));
+    link_.send_text(state_.text, echo, confirmer ? &taken : nullptr);
+    sent = link_.all_sent();
+    if (!sent && !link_.failure().empty()) {
+      terminal_.report(serial::at_port(link_.where(), link_.failure_report()));
     }
     if (sent && confirmer) {
       const Confirmation confirmation = confirmer->after_text(taken);
       confirmed = confirmation.confirmed;
       if (!confirmed) {
-        terminal.report(serial::at_port(link.where(), "not confirmed: " + confirmation.problem));
+        terminal_.report(serial::at_port(link_.where(), "not confirmed: " + confirmation.problem));
       }
     }
     // A text that reached the host's end of a connection may yet not reach
     // the radio: the port says so here. A confirmed one has arrived.
-    if (sent && !link.finish(confirmer && confirmed)) {
+    if (sent && !link_.finish(confirmer && confirmed)) {
       sent = false;
-      terminal.report(serial::at_port(link.where(), link.failure_report()));
+      terminal_.report(serial::at_port(link_.where(), link_.failure_report()));
     }
-    link.close();
+    link_.close();
     echo.finish();
     // Said again after the echo's error lines, so that the reason is the
     // last thing on the screen the menu cleared.
-    if (menu_shown && !port_problem.empty()) terminal.report(port_problem);
+    if (menu_shown() && !port_problem_.empty()) terminal_.report(port_problem_);
   }
   if (!sent) return exit_failed;
   return confirmed ? exit_sent : exit_not_confirmed;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
+        serial::SerialService& serial, const Settings& settings) {
+  for (const std::string& warning : settings.warnings) terminal.report(warning);
+  // Answered before anything else: no port is touched and nothing is read.
+  if (answer_question(words, terminal)) return exit_sent;
+
+  const SwitchChoice& strict = settings.strict;
+  if (!strict.refusal.empty()) return refused(terminal, strict.refusal);
+  if (strict.on && !settings.warnings.empty()) return refused(terminal, strict_refusal);
+  if (words.size() == 2 && words[0] == "--status") {
+    return report_status(words[1], terminal, serial, settings);
+  }
+  if (!settings.confirm.refusal.empty()) return refused(terminal, settings.confirm.refusal);
+
+  Run one(words, terminal, serial, settings);
+  if (const Ended ended = one.read_command_line()) return *ended;
+  if (const Ended ended = one.obtain_text()) return *ended;
+  return one.send_and_confirm();
 }
 
 }  // namespace zorvik::run

@@ -4,25 +4,20 @@
 // menu and the builders the fields they fill. Start values are the ones a run
 // begins with.
 
-#include <array>
 #include <cstdint>
+#include <limits>
 
 #include "commands/command_values.h"
 
 namespace zorvik::run {
 
-// Numeric values of command-line words 1 and 2, the only ones read as
-// integers before the command is known; slot 0 is never written, so slot n
-// is word n. Slot 2 doubles as the command number, whether from the command
-// line or from the menu.
-using ArgumentTable = std::array<std::int16_t, 3>;
+// The highest port number a port word names: port words are 16-bit
+// integers, as the command number is, and COM n is any n from 1 up to it.
+inline constexpr int highest_port = std::numeric_limits<std::int16_t>::max();
 
 struct RunState : commands::CommandValues {
-  std::int16_t port = -1;  // COM port number, 1 = COM1
-  ArgumentTable args{};    // all 0
-
-  std::int16_t& command() { return args[2]; }
-  std::int16_t command() const { return args[2]; }
+  std::int16_t port = -1;    // COM port number, 1 = COM1; from word 1 or the prompt
+  std::int16_t command = 0;  // command number; from word 2 or the menu
 };
 
 }  // namespace zorvik::run
