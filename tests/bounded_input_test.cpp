@@ -83,17 +83,16 @@ TEST(BoundedInput, ZerosWithoutEndBeforeANumberAddNothing) {
   EXPECT_EQ(radio_2.received(), ";RX;");
 }
 
-TEST(BoundedInput, AHugeNumberAtThePortPromptIsReadWholeAndRefused) {
+TEST(BoundedInput, AHugeNumberAtThePortPromptIsReadWholeAndAskedAgain) {
   if (!address_space_limits_work) GTEST_SKIP() << "a sanitized build cannot run under ulimit -v";
-  // No 16-bit field holds it; it would have wrapped to some port.
+  // No 16-bit field holds it: out of range, never wrapped to some port, and
+  // nothing of it is left for the next prompt.
   PseudoTerminal radio;
   const ChildResult result =
       run_limited("{ head -c 50000000 /dev/zero | tr '\\0' 1; printf '\\n1\\n2\\n'; }", {}, radio);
-  EXPECT_EQ(result.exit_status, 1) << how_it_ended(result) << "\n" << result.err;
-  EXPECT_EQ(result.err, "zorvik: port " + std::string(40, '1') +
-                            "... (50000000 characters) is not a port number (1 to 4); nothing "
-                            "sent to the radio\n");
-  EXPECT_EQ(radio.received(), "");
+  EXPECT_EQ(result.exit_status, 0) << how_it_ended(result) << "\n" << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(radio.received(), ";RX;");
 }
 
 TEST(BoundedInput, AHugeChannelReplyIsReadWholeAndRefused) {
@@ -104,7 +103,7 @@ TEST(BoundedInput, AHugeChannelReplyIsReadWholeAndRefused) {
   EXPECT_EQ(result.exit_status, 1) << how_it_ended(result) << "\n" << result.err;
   EXPECT_EQ(result.out, channel_prompt);
   EXPECT_EQ(result.err, "zorvik: channel " + std::string(40, '1') +
-                            "... (200000000 characters) is not a channel number (0 to 99); "
+                            "... (200000000 characters) is not a channel number (-32768 to 32767); "
                             "nothing sent to the radio\n");
   EXPECT_EQ(radio.received(), "");
 }

@@ -103,18 +103,21 @@ TEST(EndToEnd, ACommandNumberOutsideTheTableSaysWhichAndSendsNothing) {
   }
 }
 
-TEST(EndToEnd, NumbersBeyondSixteenBitsAreRefusedOnTheCommandLineAndAtThePrompts) {
+// At the port and mode prompts such a number is out of range and asked
+// again (interactive_end_to_end_test.cpp); the channel prompt refuses it.
+TEST(EndToEnd, NumbersBeyondSixteenBitsAreRefusedOnTheCommandLineAndAtTheChannelPrompt) {
   const struct {
     std::vector<std::string> args;
     std::string input;
     std::string err;
   } cases[] = {
       {{"65537", "2"}, "", "port 65537 is not a port number (1 to 32767)"},
-      {{"1", "26", "70000"}, "", "channel 70000 is not a channel number (0 to 99)"},
-      {{"1", "8", "65538"}, "", "mode 65538 is not a mode number (1 to 6)"},
-      {{}, "65537\n1\n2\n", "port 65537 is not a port number (1 to 4)"},
-      {{"1", "26"}, "70000\n", "channel 70000 is not a channel number (0 to 99)"},
-      {{"1", "13", "9", "7050"}, "65538\n", "mode 65538 is not a mode number (1 to 6)"},
+      {{"1", "26", "70000"}, "", "channel 70000 is not a channel number (-32768 to 32767)"},
+      {{"1", "8", "65538"}, "", "mode 65538 is not a mode number (-32768 to 32767)"},
+      {{"1", "13", "9", "7050", "-32769"},
+       "",
+       "mode -32769 is not a mode number (-32768 to 32767)"},
+      {{"1", "26"}, "70000\n", "channel 70000 is not a channel number (-32768 to 32767)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);

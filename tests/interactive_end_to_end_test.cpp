@@ -92,6 +92,25 @@ TEST(PipedReplies, ExactScreensThroughToTheRadio) {
        frequency_prompt + std::string(mode_screen) +
            "Command sent to radio = ;FN0;MW0 090000000150030    ;FN2;MC009;",
        ";FN0;MW0 090000000150030    ;FN2;MC009;"},
+      // A number no 16-bit field holds is out of range at the port and mode
+      // prompts, as 5 or 7 is: asked again, never wrapped (65537 is not COM1).
+      {{},
+       "32768\n1\n2\n",
+       std::string(port_prompt) + port_prompt + menu + "Command sent to radio = ;RX;",
+       ";RX;"},
+      {{},
+       "65537\n1" + std::string(300, '0') + "\n2\n2\n",
+       std::string(port_prompt) + port_prompt + port_prompt + menu + "Command sent to radio = ;RX;",
+       ";RX;"},
+      {{"1", "8"},
+       "99999\n1\n",
+       std::string(mode_screen) + "Enter desired mode number 1-6: Command sent to radio = ;MD1;",
+       ";MD1;"},
+      {{"1", "13", "9", "7050"},
+       "-65538\n65542\n2\n",
+       std::string(mode_screen) + "Enter desired mode number 1-6: Enter desired mode number 1-6: "
+                                  "Command sent to radio = ;FN0;MW0 090000705000020    ;FN2;MC009;",
+       ";FN0;MW0 090000705000020    ;FN2;MC009;"},
   };
   PseudoTerminal radio;
   for (const auto& c : cases) {

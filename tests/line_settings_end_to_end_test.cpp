@@ -58,6 +58,8 @@ TEST(LineSettingsEndToEnd, EachLineIsSetAndReadsBack) {
       // No termios constant: set and read back through termios2.
       {"250000", 250000, "8N1"},
       {"31250,8E2", 31250, "8E2"},
+      // The slowest speed taken.
+      {"155,8E2", 155, "8E2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -85,32 +87,53 @@ TEST(LineSettingsEndToEnd, EachLineIsSetAndReadsBack) {
     EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG)) << "raw input";
     EXPECT_FALSE(t.c_oflag & OPOST) << "raw output";
     // A speed with no constant is one given in bits per second.
-    EXPECT_EQ(speeds.custom, c.speed == 250000 || c.speed == 31250);
+    EXPECT_EQ(speeds.custom, c.speed == 250000 || c.speed == 31250 || c.speed == 155);
   }
 }
 
+// The refusal names the field that makes the value no line, and why.
 TEST(LineSettingsEndToEnd, AValueThatIsNotALineOpensAndSendsNothing) {
-  const std::string usage =
-      " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or "
-      "4800,8N2\n";
+  const std::string speed_usage =
+      " is not a speed: give SPEED or SPEED,FRAME, such as 9600 or 4800,8N2, and each option "
+      "after a comma\n";
+  const std::string frame_usage =
+      " is not a frame: give data bits 5 to 8, parity N, E or O and stop bits 1 or 2, such as "
+      "8N2\n";
+  const std::string options =
+      " is not an option; the options are rtscts, dtr=on, dtr=off, rts=on and rts=off\n";
+  const std::string too_slow = " baud, the slowest at which the longest text leaves within 4.5 s\n";
   const struct {
     const char* value;
-    std::string err;
+    std::string err;  // after "zorvik: ZORVIK_COM1_LINE=<value> is not a line setting: "
   } cases[] = {
-      {"",
-       "zorvik: ZORVIK_COM1_LINE is set but empty: give SPEED or SPEED,FRAME, such as 9600 or "
-       "4800,8N2, or unset it for 4800,8N1\n"},
-      {"9600,", "zorvik: ZORVIK_COM1_LINE=9600," + usage},
-      {"96OO", "zorvik: ZORVIK_COM1_LINE=96OO" + usage},
-      {"9600,9N1", "zorvik: ZORVIK_COM1_LINE=9600,9N1" + usage},
-      {"9600,8X1", "zorvik: ZORVIK_COM1_LINE=9600,8X1" + usage},
-      {"9600,8N3", "zorvik: ZORVIK_COM1_LINE=9600,8N3" + usage},
-      {"0", "zorvik: ZORVIK_COM1_LINE=0" + usage},
-      {"-1", "zorvik: ZORVIK_COM1_LINE=-1" + usage},
-      {"12345678901", "zorvik: ZORVIK_COM1_LINE=12345678901" + usage},
-      {"9600 8N1", "zorvik: ZORVIK_COM1_LINE=9600 8N1" + usage},
-      {"9600,8N1,", "zorvik: ZORVIK_COM1_LINE=9600,8N1," + usage},
-      {"4800,4N1", "zorvik: ZORVIK_COM1_LINE=4800,4N1" + usage},
+      {"9600,", "an option is empty: a comma too many\n"},
+      {"9600,8N1,", "an option is empty: a comma too many\n"},
+      {"96OO", "\"96OO\"" + speed_usage},
+      {"0", "\"0\"" + speed_usage},
+      {"-1", "\"-1\"" + speed_usage},
+      {"12345678901", "\"12345678901\"" + speed_usage},
+      {"9600 8N1", "\"9600 8N1\"" + speed_usage},
+      {"9600 rtscts", "\"9600 rtscts\"" + speed_usage},
+      {"1", "the speed 1 is below 155" + too_slow},
+      {"110,8N2", "the speed 110 is below 155" + too_slow},
+      {"154", "the speed 154 is below 155" + too_slow},
+      {"9600,9N1", "\"9N1\"" + frame_usage},
+      {"9600,8X1", "\"8X1\"" + frame_usage},
+      {"9600,8N3", "\"8N3\"" + frame_usage},
+      {"4800,4N1", "\"4N1\"" + frame_usage},
+      {"4800n92", "\"n92\"" + frame_usage},
+      {"9600,8N1,crtscts", "\"crtscts\"" + options},
+      {"4800,8N1,xonxoff", "\"xonxoff\"" + options},
+      {"4800,dtr=low", "\"dtr=low\"" + options},
+      {"9600,rtscts,rtscts", "\"rtscts\": rtscts is given twice\n"},
+      {"4800,dtr=on,dtr=off", "\"dtr=off\": dtr= is given twice\n"},
+      {"9600,8N1,8N2", "\"8N2\": the frame is given twice\n"},
+      {"4800n82,8N1", "\"8N1\": the frame is given twice\n"},
+      {"9600,rtscts,8N1", "\"8N1\" is a frame: it goes right after the speed\n"},
+      {"9600,rtscts,rts=on",
+       "\"rts=on\" cannot go with rtscts, whose handshake drives RTS itself\n"},
+      {"9600,rts=off,rtscts",
+       "\"rts=off\" cannot go with rtscts, whose handshake drives RTS itself\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("'") + c.value + "'");
@@ -119,7 +142,8 @@ TEST(LineSettingsEndToEnd, AValueThatIsNotALineOpensAndSendsNothing) {
     std::string framing;
     const ChildResult r = zorvik_with_line(radio, c.value, {"1", "5", "7050"}, framing);
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.err, std::string("zorvik: ZORVIK_COM1_LINE=") + c.value +
+                         " is not a line setting: " + c.err);
     // Every character fails, as on a port that cannot be used.
     EXPECT_EQ(r.out.rfind("Command sent to radio = ;Error sending: ;\nFError sending: F\n", 0), 0u)
         << r.out;
@@ -131,6 +155,15 @@ TEST(LineSettingsEndToEnd, AValueThatIsNotALineOpensAndSendsNothing) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_EQ(cfgetospeed(&after), B9600);
   }
+  PseudoTerminal radio;
+  std::string framing;
+  const ChildResult r = zorvik_with_line(radio, "", {"1", "2"}, framing);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.err,
+            "zorvik: ZORVIK_COM1_LINE is set but empty: give SPEED or SPEED,FRAME, such as 9600 or "
+            "4800,8N2, or unset it for 4800,8N1\n");
+  EXPECT_EQ(radio.received(), "");
+  EXPECT_EQ(framing, "");
 }
 
 TEST(LineSettingsEndToEnd, EachPortReadsItsOwnLineVariable) {
@@ -182,26 +215,6 @@ TEST(LineSettingsEndToEnd, HandshakeAndModemLinesAreAskedOfTheKernel) {
   }
 }
 
-TEST(LineSettingsEndToEnd, AnUnknownOrRepeatedOptionOpensAndSendsNothing) {
-  for (const char* value : {"4800,8N1,xonxoff", "4800,rtscts,rtscts", "4800,dtr=on,dtr=off",
-                            "4800,dtr=low", "4800,rtscts,rts=on", "4800n92"}) {
-    SCOPED_TRACE(value);
-    PseudoTerminal radio;
-    std::string record;
-    const ChildResult r = zorvik_with_line(radio, value, {"1", "2"}, record);
-    EXPECT_EQ(r.exit_status, 1);
-    EXPECT_EQ(r.err, std::string("zorvik: ZORVIK_COM1_LINE=") + value +
-                         " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or "
-                         "4800,8N2\n");
-    EXPECT_EQ(radio.received(), "");
-    EXPECT_EQ(record, "");
-  }
-}
-
-// A radio that stops taking characters on a line with hardware flow
-// control: the run ends within the send bound. A pseudo-terminal cannot
-// tell its CTS, so this is the usual time-out; a serial device whose CTS is
-// low says so instead.
 TEST(LineSettingsEndToEnd, AStalledLineWithHandshakeEndsWithinTheSendBound) {
   PseudoTerminal radio;
   radio.stall();

@@ -25,9 +25,11 @@ inline std::string not_a_number_line(std::string_view field, std::string_view nu
          " number (" + std::string(range) + "); nothing sent to the radio";
 }
 
-// What each field accepts, for those lines.
-inline constexpr std::string_view channel_range = "0 to 99";
-inline constexpr std::string_view mode_range = "1 to 6";
+// What each field accepts, for those lines: a channel, and a mode given on
+// the command line, are sent as given, so any number a 16-bit field holds.
+// (The mode prompt asks again for anything but 1 to 6 and refuses nothing.)
+inline constexpr std::string_view channel_range = "-32768 to 32767";
+inline constexpr std::string_view mode_range = "-32768 to 32767";
 
 class Parameters {
  public:

@@ -10,15 +10,12 @@ using commands::Reply;
 
 namespace {
 
-constexpr std::string_view port_range = "1 to 4";
-
 // Reads a whole number for a prompt that repeats until `low` to `high` is
 // given. A reply that is not a number is thrown away up to the end of its
 // line, so the repeated prompt waits for new input. `value` gets the number
 // read, or 0 when it was unreadable or out of range; a number no 16-bit
-// field holds is `refused`, with the line that names it in `refusal`.
-Reply read_in_range(TokenReader& reader, int low, int high, std::int16_t& value,
-                    std::string_view field, std::string_view range, std::string& refusal) {
+// field holds (65537, a 1 and 300 zeros) is out of range too, never wrapped.
+Reply read_in_range(TokenReader& reader, int low, int high, std::int16_t& value) {
   const TokenReader::Integer reply = reader.read_integer();
   value = 0;
   switch (reply.status) {
@@ -28,10 +25,6 @@ Reply read_in_range(TokenReader& reader, int low, int high, std::int16_t& value,
       return reader.discard_line() ? Reply::unreadable : Reply::ended;
     case Status::value:
       break;
-  }
-  if (!numbers::fits_16_bits(reply.value)) {
-    refusal = commands::not_a_number_line(field, reply.text, range);
-    return Reply::refused;
   }
   if (reply.value >= low && reply.value <= high) value = static_cast<std::int16_t>(reply.value);
   return Reply::given;
@@ -44,8 +37,7 @@ Reply Prompts::ask_port(std::int16_t& port) {
   while (port < 1) {
     terminal_.clear();
     terminal_.write("Enter COM port # 1-4: ");
-    const Reply reply = read_in_range(reader_, 1, 4, port, "port", port_range, refusal_);
-    if (reply == Reply::ended || reply == Reply::refused) return reply;
+    if (read_in_range(reader_, 1, 4, port) == Reply::ended) return Reply::ended;
   }
   return Reply::given;
 }
@@ -85,9 +77,7 @@ Reply Prompts::ask_mode(commands::CommandValues& values) {
   values.mode = 0;
   while (values.mode < 1) {
     terminal_.write("Enter desired mode number 1-6: ");
-    const Reply reply =
-        read_in_range(reader_, 1, 6, values.mode, "mode", commands::mode_range, refusal_);
-    if (reply == Reply::ended || reply == Reply::refused) return reply;
+    if (read_in_range(reader_, 1, 6, values.mode) == Reply::ended) return Reply::ended;
   }
   return Reply::given;
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The prompts for values the command line did not give. Each prints its
 // prompt (no line break: the reply goes on the same line), reads one value
-// with the token reader and stores it in the field it is given. A number no
-// 16-bit field holds (a channel of 70000) is refused, not wrapped: `refused`,
-// and `refusal` says which number it was.
+// with the token reader and stores it in the field it is given. At the port
+// and mode prompts a number no 16-bit field holds is out of range, and the
+// prompt asks again; at the channel prompt it is refused, not wrapped:
+// `refused`, and `refusal` says which number it was.
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ class Prompts {
   Prompts(Terminal& terminal, TokenReader& reader) : terminal_(terminal), reader_(reader) {}
 
   // "Enter COM port # 1-4: " on a cleared screen, again until 1 to 4 is
-  // given, into `port`: `given`, `ended` or `refused`.
+  // given, into `port`: `given` or `ended`.
   commands::Reply ask_port(std::int16_t& port);
 
   // The frequency in kHz, once, any value; `frequency_entry` gets the text.
@@ -31,7 +32,7 @@ class Prompts {
   commands::Reply ask_channel(commands::CommandValues& values);
 
   // The mode list, then "Enter desired mode number 1-6: " until 1 to 6 is
-  // given: `given`, `ended` or `refused`.
+  // given: `given` or `ended`.
   commands::Reply ask_mode(commands::CommandValues& values);
 
   // After a `refused` reply: the line that says which number.

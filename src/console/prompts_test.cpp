@@ -58,32 +58,44 @@ TEST(AskPort, EndOfInputEndsTheWait) {
   }
 }
 
-// A number no 16-bit field holds would have wrapped (65537 to 1): it is
-// refused at once, naming the number, whatever follows it.
-TEST(Prompts, ANumberBeyondSixteenBitsIsRefusedWithItsNumber) {
+// A number no 16-bit field holds would have wrapped (65537 to 1). At the
+// port and mode prompts it is out of range and asked again; at the channel
+// prompt, which takes anything once, it is refused, naming the number.
+TEST(Prompts, ANumberBeyondSixteenBitsIsAskedAgainOrRefused) {
   const std::string zeros(300, '0');
   const struct {
     std::string input;
     const char* prompt;
-    std::string refusal;
+    int value;  // for port and mode
+    int prompts;
+    std::string refusal;  // for the channel
   } cases[] = {
-      {"65537\n1\n", "port", "port 65537 is not a port number (1 to 4)"},
-      {"5\n-32769\n", "port", "port -32769 is not a port number (1 to 4)"},
-      {"1" + zeros + "\n", "port",
-       "port 1" + zeros.substr(0, 39) + "... (301 characters) is not a port number (1 to 4)"},
-      {"70000\n", "channel", "channel 70000 is not a channel number (0 to 99)"},
-      {"-40000\n", "channel", "channel -40000 is not a channel number (0 to 99)"},
-      {"65539\n3\n", "mode", "mode 65539 is not a mode number (1 to 6)"},
-      {"7\n32768\n", "mode", "mode 32768 is not a mode number (1 to 6)"},
+      {"65537\n1\n", "port", 1, 2, ""},
+      {"32768\n1\n", "port", 1, 2, ""},
+      {"5\n-32769\n3\n", "port", 3, 3, ""},
+      {"1" + zeros + "\n2\n", "port", 2, 2, ""},
+      {"99999\n1\n", "mode", 1, 2, ""},
+      {"65539\n3\n", "mode", 3, 2, ""},
+      {"7\n-1" + zeros + "\n6\n", "mode", 6, 3, ""},
+      {"70000\n", "channel", 0, 1, "channel 70000 is not a channel number (-32768 to 32767)"},
+      {"-40000\n", "channel", 0, 1, "channel -40000 is not a channel number (-32768 to 32767)"},
   };
   for (const auto& c : cases) {
     Console console(c.input);
     const std::string prompt = c.prompt;
-    const Reply reply = prompt == "port"      ? console.prompts.ask_port(console.port)
-                        : prompt == "channel" ? console.prompts.ask_channel(console.values)
-                                              : console.prompts.ask_mode(console.values);
-    EXPECT_EQ(reply, Reply::refused) << c.input;
-    EXPECT_EQ(console.prompts.refusal(), c.refusal + "; nothing sent to the radio") << c.input;
+    if (prompt == "channel") {
+      EXPECT_EQ(console.prompts.ask_channel(console.values), Reply::refused) << c.input;
+      EXPECT_EQ(console.prompts.refusal(), c.refusal + "; nothing sent to the radio") << c.input;
+    } else if (prompt == "port") {
+      EXPECT_EQ(console.prompts.ask_port(console.port), Reply::given) << c.input;
+      EXPECT_EQ(console.port, c.value) << c.input;
+      EXPECT_EQ(console.terminal.output, repeated(port_prompt, c.prompts)) << c.input;
+    } else {
+      EXPECT_EQ(console.prompts.ask_mode(console.values), Reply::given) << c.input;
+      EXPECT_EQ(console.values.mode, c.value) << c.input;
+      EXPECT_EQ(console.terminal.output, mode_list + repeated(mode_prompt, c.prompts)) << c.input;
+    }
+    EXPECT_EQ(console.reader.read_integer().status, TokenReader::Status::end_of_input) << c.input;
   }
   // Within 16 bits, as before: leading zeros add nothing.
   Console zeros_first(zeros + "1\n2\n");

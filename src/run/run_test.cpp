@@ -101,6 +101,7 @@ TEST(Run, ACommandNumberOutsideTheTableSaysWhichAndSendsNothing) {
 // their word before anything is opened, asked or sent.
 TEST(Run, ANumberBeyondSixteenBitsIsRefusedWithItsWord) {
   const std::string zeros(300, '0');
+  const std::string range = "-32768 to 32767";
   const struct {
     std::vector<std::string_view> words;
     std::string input;
@@ -119,25 +120,32 @@ TEST(Run, ANumberBeyondSixteenBitsIsRefusedWithItsWord) {
        "command -32769 is not a command number (0 to 36)",
        -1},
       {{"65537", "2"}, "", exit_failed, "port 65537 is not a port number (1 to 32767)", -1},
-      {{"1", "26", "70000"}, "", exit_failed, "channel 70000 is not a channel number (0 to 99)", 1},
+      {{"1", "26", "70000"},
+       "",
+       exit_failed,
+       "channel 70000 is not a channel number (" + range + ")",
+       1},
       {{"1", "13", "70000", "7050", "1"},
        "",
        exit_failed,
-       "channel 70000 is not a channel number (0 to 99)",
+       "channel 70000 is not a channel number (" + range + ")",
        1},
-      {{"1", "8", "65538"}, "", exit_failed, "mode 65538 is not a mode number (1 to 6)", 1},
+      {{"1", "8", "65538"}, "", exit_failed, "mode 65538 is not a mode number (" + range + ")", 1},
       {{"1", "13", "9", "7050", "-40000"},
        "",
        exit_failed,
-       "mode -40000 is not a mode number (1 to 6)",
+       "mode -40000 is not a mode number (" + range + ")",
        1},
-      {{}, "65537\n", exit_failed, "port 65537 is not a port number (1 to 4)", -1},
-      {{"1", "26"}, "70000\n", exit_failed, "channel 70000 is not a channel number (0 to 99)", 1},
-      {{"1", "8"}, "9\n65542\n", exit_failed, "mode 65542 is not a mode number (1 to 6)", 1},
-      {{"1", "13", "9", "7050"},
+      {{"1", "26"},
+       "70000\n",
+       exit_failed,
+       "channel 70000 is not a channel number (" + range + ")",
+       1},
+      {{"1", "26"},
        "1" + zeros + "\n",
        exit_failed,
-       "mode 1" + zeros.substr(0, 39) + "... (301 characters) is not a mode number (1 to 6)",
+       "channel 1" + zeros.substr(0, 39) + "... (301 characters) is not a channel number (" +
+           range + ")",
        1},
   };
   for (const auto& c : cases) {

@@ -91,6 +91,24 @@ inline constexpr std::size_t most_said = 256;
 // it answers each at once, so this is only for a server that never does.
 inline constexpr int line_setup_bound_ms = 2000;
 
+// A signal that comes while a run holds the port (run/signal_hold.h) ends
+// the run within signal_bound_ms: the text on its way goes out whole first,
+// and a wait after it (a confirmation's) ends as soon as it is over, with
+// nothing more asked. So no line may be so slow that the longest text a
+// command makes, 58 characters (a memory write with the tuner, channel and
+// mode -32768), in the longest character a frame makes (start bit, 8 data
+// bits, parity, 2 stop bits), takes longer than the bound less
+// signal_margin_ms, which closing the port and ending the run take: at
+// lowest_speed, 155 baud, it takes 4.49 s.
+inline constexpr int signal_bound_ms = 5000;
+inline constexpr int signal_margin_ms = 500;
+inline constexpr long longest_text_characters = 58;
+inline constexpr long longest_character_bits = 12;
+inline constexpr long lowest_speed = (longest_text_characters * longest_character_bits * 1000 +
+                                      signal_bound_ms - signal_margin_ms - 1) /
+                                     (signal_bound_ms - signal_margin_ms);
+static_assert(lowest_speed == 155);
+
 // Confirming a command (ZORVIK_CONFIRM=1).
 //
 // How long a radio may take to begin its answer to a query. Hamlib's

@@ -1,6 +1,7 @@
 #include "serial/line_settings.h"
 
 #include "numbers/characters.h"
+#include "serial/bounds.h"
 
 namespace zorvik::serial {
 
@@ -51,27 +52,36 @@ bool read_frame(char data, char parity, char stop, LineSettings& line) {
   return true;
 }
 
-// One option into `line`; false when it is unknown or says again what an
-// earlier one said.
-bool read_option(std::string_view option, LineSettings& line) {
+// One option into `line`; `none` when it is one this line did not have yet.
+LineProblem read_option(std::string_view option, LineSettings& line) {
   if (numbers::same_without_case(option, "rtscts")) {
-    if (line.rtscts) return false;
+    if (line.rtscts) return LineProblem::given_twice;
     line.rtscts = true;
-    return true;
+    return LineProblem::none;
   }
   ModemLine* target = nullptr;
   if (numbers::starts_without_case(option, "dtr=")) target = &line.dtr;
   if (numbers::starts_without_case(option, "rts=")) target = &line.rts;
-  if (target == nullptr || *target != ModemLine::keep) return false;
+  if (target == nullptr) return LineProblem::unknown_option;
+  if (*target != ModemLine::keep) return LineProblem::given_twice;
   const std::string_view level = option.substr(4);
   if (numbers::same_without_case(level, "on")) {
     *target = ModemLine::on;
   } else if (numbers::same_without_case(level, "off")) {
     *target = ModemLine::off;
   } else {
-    return false;
+    return LineProblem::unknown_option;
   }
-  return true;
+  return LineProblem::none;
+}
+
+// Whether `field` is written as a frame is: a digit and two more characters.
+bool looks_like_frame(std::string_view field) {
+  return field.size() == 3 && numbers::is_digit(field[0]);
+}
+
+LineReading refused(LineProblem problem, std::string_view word) {
+  return {std::nullopt, problem, std::string(word)};
 }
 
 }  // namespace
@@ -84,7 +94,7 @@ std::string describe_with_options(const LineSettings& line) {
   return text;
 }
 
-std::optional<LineSettings> parse_line_settings(std::string_view text) {
+LineReading read_line_settings(std::string_view text) {
   LineSettings line;
   std::size_t comma = text.find(',');
   std::string_view speed = text.substr(0, comma);
@@ -92,36 +102,92 @@ std::optional<LineSettings> parse_line_settings(std::string_view text) {
   bool framed = false;
   if (speed.size() > 3 && parity_of(speed[speed.size() - 3])) {
     if (!read_frame(speed[speed.size() - 2], speed[speed.size() - 3], speed.back(), line)) {
-      return std::nullopt;
+      return refused(LineProblem::not_a_frame, speed.substr(speed.size() - 3));
     }
     speed.remove_suffix(3);
     framed = true;
   }
   // Up to seven digits: more than any serial driver offers, and no overflow.
-  if (speed.empty() || speed.size() > 7 || speed.front() == '0') return std::nullopt;
+  if (speed.empty() || speed.size() > 7 || speed.front() == '0') {
+    return refused(LineProblem::not_a_speed, text.substr(0, comma));
+  }
   long value = 0;
   for (const char c : speed) {
-    if (!numbers::is_digit(c)) return std::nullopt;
+    if (!numbers::is_digit(c)) return refused(LineProblem::not_a_speed, text.substr(0, comma));
     value = value * 10 + (c - '0');
   }
+  if (value < lowest_speed) return refused(LineProblem::too_slow, speed);
   line.speed = value;
 
   bool first = true;
+  std::string_view rts_word;  // the rts= option, for the line that refuses it beside rtscts
   while (comma != std::string_view::npos) {
     const std::size_t start = comma + 1;
     comma = text.find(',', start);
     const std::string_view field = text.substr(start, comma - start);
     // The frame, when the speed had none, comes first; every other field
     // is an option.
-    if (first && !framed && field.size() == 3 && numbers::is_digit(field[0])) {
-      if (!read_frame(field[0], field[1], field[2], line)) return std::nullopt;
-    } else if (!read_option(field, line)) {
-      return std::nullopt;
+    if (first && !framed && looks_like_frame(field)) {
+      if (!read_frame(field[0], field[1], field[2], line)) {
+        return refused(LineProblem::not_a_frame, field);
+      }
+      framed = true;
+    } else if (looks_like_frame(field)) {
+      return refused(framed ? LineProblem::given_twice : LineProblem::misplaced_frame, field);
+    } else if (const LineProblem problem = read_option(field, line); problem != LineProblem::none) {
+      return refused(problem, field);
+    }
+    if (numbers::starts_without_case(field, "rts=")) rts_word = field;
+    if (line.rtscts && line.rts != ModemLine::keep) {
+      return refused(LineProblem::rts_with_rtscts, rts_word);
     }
     first = false;
   }
-  if (line.rtscts && line.rts != ModemLine::keep) return std::nullopt;
-  return line;
+  return {line, LineProblem::none, {}};
+}
+
+std::optional<LineSettings> parse_line_settings(std::string_view text) {
+  return read_line_settings(text).line;
+}
+
+std::string line_problem(const LineReading& reading) {
+  const std::string word = "\"" + reading.word + "\"";
+  switch (reading.problem) {
+    case LineProblem::none:
+      break;
+    case LineProblem::not_a_speed:
+      return word +
+             " is not a speed: give SPEED or SPEED,FRAME, such as 9600 or 4800,8N2, and each "
+             "option after a comma";
+    case LineProblem::too_slow: {
+      constexpr int ms = signal_bound_ms - signal_margin_ms;
+      return "the speed " + reading.word + " is below " + std::to_string(lowest_speed) +
+             " baud, the slowest at which the longest text leaves within " +
+             std::to_string(ms / 1000) + "." + std::to_string(ms % 1000 / 100) + " s";
+    }
+    case LineProblem::not_a_frame:
+      return word +
+             " is not a frame: give data bits 5 to 8, parity N, E or O and stop bits 1 or 2, "
+             "such as 8N2";
+    case LineProblem::misplaced_frame:
+      return word + " is a frame: it goes right after the speed";
+    case LineProblem::unknown_option:
+      return reading.word.empty()
+                 ? std::string("an option is empty: a comma too many")
+                 : word +
+                       " is not an option; the options are rtscts, dtr=on, dtr=off, rts=on "
+                       "and rts=off";
+    case LineProblem::given_twice: {
+      const std::string what = looks_like_frame(reading.word) ? std::string("the frame")
+                               : numbers::starts_without_case(reading.word, "dtr=") ? "dtr="
+                               : numbers::starts_without_case(reading.word, "rts=") ? "rts="
+                                                                                    : reading.word;
+      return word + ": " + what + " is given twice";
+    }
+    case LineProblem::rts_with_rtscts:
+      return word + " cannot go with rtscts, whose handshake drives RTS itself";
+  }
+  return {};
 }
 
 }  // namespace zorvik::serial

@@ -34,30 +34,64 @@ TEST(LineSettings, ReadsFramesAndOptionsInAnyOrder) {
   }
 }
 
-TEST(LineSettings, RefusesUnknownRepeatedAndContradictoryOptions) {
-  for (const char* text : {"9600,8N1,",
-                           "9600,,8N1",
-                           "9600,8N1,xonxoff",
-                           "9600,8N1,rtscts,rtscts",
-                           "9600,dtr=on,dtr=off",
-                           "9600,dtr=",
-                           "9600,dtr=1",
-                           "9600,rts=maybe",
-                           "9600,rtscts,rts=off",
-                           "9600,8N1,8N2",
-                           "9600,rtscts,8N1",
-                           "4800n82,8N1",
-                           "4800n92",
-                           "4800x81",
-                           "4800n83",
-                           "n81",
-                           "9600,dtr",
-                           "9600,rtscts ",
-                           " 9600",
-                           "9600,-rtscts"}) {
-    SCOPED_TRACE(text);
-    EXPECT_FALSE(parse_line_settings(text).has_value());
+// The first field that makes a text no line is named, with what is wrong
+// with it; the lines these make are tested end to end.
+TEST(LineSettings, NamesTheFieldThatIsRefusedAndWhy) {
+  using P = LineProblem;
+  const struct {
+    const char* text;
+    LineProblem problem;
+    const char* word;
+  } cases[] = {
+      {"9600,8N1,", P::unknown_option, ""},
+      {"9600,,8N1", P::unknown_option, ""},
+      {"9600,8N1,xonxoff", P::unknown_option, "xonxoff"},
+      {"9600,dtr=", P::unknown_option, "dtr="},
+      {"9600,dtr=1", P::unknown_option, "dtr=1"},
+      {"9600,rts=maybe", P::unknown_option, "rts=maybe"},
+      {"9600,dtr", P::unknown_option, "dtr"},
+      {"9600,rtscts ", P::unknown_option, "rtscts "},
+      {"9600,-rtscts", P::unknown_option, "-rtscts"},
+      {"9600,8N1,rtscts,rtscts", P::given_twice, "rtscts"},
+      {"9600,dtr=on,dtr=off", P::given_twice, "dtr=off"},
+      {"9600,rts=on,RTS=on", P::given_twice, "RTS=on"},
+      {"9600,8N1,8N2", P::given_twice, "8N2"},
+      {"4800n82,8N1", P::given_twice, "8N1"},
+      {"9600,rtscts,8N1", P::misplaced_frame, "8N1"},
+      {"9600,rtscts,rts=off", P::rts_with_rtscts, "rts=off"},
+      {"9600,rts=on,dtr=on,rtscts", P::rts_with_rtscts, "rts=on"},
+      {"4800n92", P::not_a_frame, "n92"},
+      {"4800x81", P::not_a_speed, "4800x81"},
+      {"4800n83", P::not_a_frame, "n83"},
+      {"9600,9N1", P::not_a_frame, "9N1"},
+      {"n81", P::not_a_speed, "n81"},
+      {" 9600", P::not_a_speed, " 9600"},
+      {"9600 rtscts,8N1", P::not_a_speed, "9600 rtscts"},
+      {"", P::not_a_speed, ""},
+      {"09600", P::not_a_speed, "09600"},
+      {"12345678", P::not_a_speed, "12345678"},
+      {"1", P::too_slow, "1"},
+      {"154n82", P::too_slow, "154"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const LineReading reading = read_line_settings(c.text);
+    EXPECT_FALSE(reading.line.has_value());
+    EXPECT_EQ(reading.problem, c.problem);
+    EXPECT_EQ(reading.word, c.word);
+    EXPECT_FALSE(parse_line_settings(c.text).has_value());
   }
+}
+
+// A speed from which the longest text a command makes, 58 characters in the
+// longest character (12 bits), leaves within 4.5 s, and none slower.
+TEST(LineSettings, TheSlowestSpeedLetsTheLongestTextLeaveWithinTheSignalBound) {
+  const LineSettings slowest{155, 8, Parity::even, 2};
+  EXPECT_EQ(bits_per_character(slowest), 12);
+  EXPECT_LE(line_time_ms(58, slowest), 4500);
+  EXPECT_GT(line_time_ms(58, LineSettings{154, 8, Parity::even, 2}), 4500);
+  ASSERT_TRUE(parse_line_settings("155,8E2").has_value());
+  EXPECT_EQ(*parse_line_settings("155,8E2"), slowest);
 }
 
 TEST(LineSettings, DescribesTheFrameAloneAndWithItsOptions) {

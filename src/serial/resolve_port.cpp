@@ -22,17 +22,17 @@ Result<ResolvedPort> resolve_port(int number, const PortSettings& settings,
   port.number = number;
   if (setting.line) {
     const std::string& value = *setting.line;
-    const auto line = parse_line_settings(value);
-    if (!line && value.empty()) {
+    const LineReading line = read_line_settings(value);
+    if (!line.line && value.empty()) {
       return Failure{line_variable(number) +
                      " is set but empty: give SPEED or SPEED,FRAME, such as 9600 or "
                      "4800,8N2, or unset it for 4800,8N1"};
     }
-    if (!line) {
+    if (!line.line) {
       return Failure{line_variable(number) + "=" + value +
-                     " is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or 4800,8N2"};
+                     " is not a line setting: " + line_problem(line)};
     }
-    port.line = *line;
+    port.line = *line.line;
     port.line_configured = true;
   }
   if (setting.device && setting.device->empty()) {

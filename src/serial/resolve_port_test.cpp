@@ -84,12 +84,12 @@ TEST(ResolvePort, WhatCannotBeOpenedIsSaidInOneLine) {
        "ZORVIK_COM1_LINE is set but empty: give SPEED or SPEED,FRAME, such as 9600 or 4800,8N2, "
        "or unset it for 4800,8N1"},
       {4, with(4, {}, "fast"),
-       "ZORVIK_COM4_LINE=fast is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or "
-       "4800,8N2"},
+       "ZORVIK_COM4_LINE=fast is not a line setting: \"fast\" is not a speed: give SPEED or "
+       "SPEED,FRAME, such as 9600 or 4800,8N2, and each option after a comma"},
       // The line is said first: it is the first thing a run needs.
       {1, with(1, "", "fast"),
-       "ZORVIK_COM1_LINE=fast is not a line setting: give SPEED or SPEED,FRAME, such as 9600 or "
-       "4800,8N2"},
+       "ZORVIK_COM1_LINE=fast is not a line setting: \"fast\" is not a speed: give SPEED or "
+       "SPEED,FRAME, such as 9600 or 4800,8N2, and each option after a comma"},
       {1, with(1, "socket://h", {}),
        "COM1 (socket://h): not a network address: no port after the host"},
       {1, with(1, "file:", {}),
