@@ -29,9 +29,11 @@ class FakeTerminal final : public Terminal {
     errors += line;
     errors += '\n';
   }
-  int read_char() override {
-    if (next_ >= input_.size()) return end_of_input;
-    return static_cast<unsigned char>(input_[next_++]);
+  // One character a read, as from a terminal typed into slowly, so that
+  // `unread` shows what the reader took.
+  std::string_view read_some() override {
+    if (next_ >= input_.size()) return {};
+    return std::string_view(input_).substr(next_++, 1);
   }
 
   // What has not been read yet.

@@ -93,28 +93,22 @@ class PosixTerminal final : public Terminal {
 
   void report(std::string_view line) override { within_budget(STDERR_FILENO, report_line(line)); }
 
-  int read_char() override {
-    // A small buffer: read() returns what is there (a line from a terminal,
-    // what a pipe holds) without waiting for more, and the token reader takes
-    // the characters one at a time.
-    if (next_ == filled_) {
-      ssize_t n;
-      for (;;) {
-        n = ::read(STDIN_FILENO, buffer_, sizeof buffer_);
-        if (n >= 0 || errno == EINTR) {
-          if (n >= 0) break;
-          continue;
-        }
-        if (errno != EAGAIN) break;
-        // A non-blocking standard input: wait for the operator's reply.
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        ::poll(&p, 1, /*timeout_ms=*/-1);
-      }
-      if (n <= 0) return end_of_input;
-      next_ = 0;
-      filled_ = static_cast<std::size_t>(n);
+  std::string_view read_some() override {
+    // read() returns what is there without waiting for more: a line from a
+    // terminal, what a pipe holds. From a terminal a line at most of 256
+    // bytes, as an operator types; from anything else the whole buffer, so
+    // that a long stream takes few reads.
+    if (!read_size_) read_size_ = ::isatty(STDIN_FILENO) == 1 ? terminal_read : sizeof buffer_;
+    for (;;) {
+      const ssize_t n = ::read(STDIN_FILENO, buffer_, *read_size_);
+      if (n > 0) return std::string_view(buffer_, static_cast<std::size_t>(n));
+      if (n == 0) return {};
+      if (errno == EINTR) continue;
+      if (errno != EAGAIN) return {};
+      // A non-blocking standard input: wait for the operator's reply.
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      ::poll(&p, 1, /*timeout_ms=*/-1);
     }
-    return static_cast<unsigned char>(buffer_[next_++]);
   }
 
  private:
@@ -130,9 +124,9 @@ class PosixTerminal final : public Terminal {
   clock::Clock& clock_;
   int budget_left_ms_ = output_bound_ms;
   std::optional<std::string> clear_sequence_;
-  char buffer_[256];
-  std::size_t next_ = 0;
-  std::size_t filled_ = 0;
+  static constexpr std::size_t terminal_read = 256;
+  std::optional<std::size_t> read_size_;  // looked up at the first read
+  char buffer_[64 * 1024];                // a pipe's whole default capacity
 };
 
 }  // namespace

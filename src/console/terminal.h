@@ -46,10 +46,16 @@ class Terminal {
   // before it, to either stream, has gone.
   virtual void report(std::string_view line) = 0;
 
-  // The next character of standard input as 0 to 255, or `end_of_input` at
-  // the end of the input or on a read error. Blocks until a character comes.
+  // The next characters of standard input, at least one, as one read
+  // brings them: from a terminal a line at most, as today's reads, so that
+  // nothing is taken before its prompt asks; from a pipe or a file as much
+  // as one large read takes. Empty at the end of the input or on a read
+  // error. Blocks until a character comes. What it views stays valid until
+  // the next call.
+  virtual std::string_view read_some() = 0;
+
+  // What the token reader answers at the end of the input.
   static constexpr int end_of_input = -1;
-  virtual int read_char() = 0;
 };
 
 // The process's own standard input, output and error; the bounds of its

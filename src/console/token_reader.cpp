@@ -7,19 +7,13 @@ namespace zorvik::console {
 
 using numbers::is_blank;
 
-int TokenReader::peek() {
-  if (ahead_.empty()) {
-    // Once the input has ended it stays ended, even on a terminal where a
-    // later read could bring more.
-    if (ended_) return Terminal::end_of_input;
-    const int c = terminal_.read_char();
-    if (c == Terminal::end_of_input) {
-      ended_ = true;
-      return c;
-    }
-    ahead_.push_back(static_cast<char>(c));
-  }
-  return static_cast<unsigned char>(ahead_.front());
+bool TokenReader::fetch() {
+  // Once the input has ended it stays ended, even on a terminal where a
+  // later read could bring more.
+  if (ended_) return false;
+  fetched_ = terminal_.read_some();
+  ended_ = fetched_.empty();
+  return !ended_;
 }
 
 bool TokenReader::skip_blanks() {

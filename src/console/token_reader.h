@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "console/terminal.h"
 
@@ -54,14 +55,30 @@ class TokenReader {
   bool discard_line();
 
  private:
-  int peek();
-  void take() { ahead_.erase(0, 1); }
-  void give_back(const std::string& text) { ahead_.insert(0, text); }
+  // The next character, fetching more when none is at hand; end_of_input
+  // once the input has ended.
+  int peek() {
+    if (!given_back_.empty()) return static_cast<unsigned char>(given_back_.front());
+    if (fetched_.empty() && !fetch()) return Terminal::end_of_input;
+    return static_cast<unsigned char>(fetched_.front());
+  }
+  // Takes the character peek returned.
+  void take() {
+    if (!given_back_.empty()) {
+      given_back_.erase(0, 1);
+    } else {
+      fetched_.remove_prefix(1);
+    }
+  }
+  // Reads more from the terminal into fetched_; false when the input ended.
+  bool fetch();
+  void give_back(const std::string& text) { given_back_.insert(0, text); }
   // Skips blanks and line breaks; false when the input ended.
   bool skip_blanks();
 
   Terminal& terminal_;
-  std::string ahead_;  // characters fetched or given back, not yet read
+  std::string given_back_;    // characters given back, read before fetched_
+  std::string_view fetched_;  // what the terminal's last read brought, not yet read
   bool ended_ = false;
 };
 

@@ -175,7 +175,7 @@ class EndsOnceTerminal final : public Terminal {
   std::size_t write_now(std::string_view text) override { return text.size(); }
   void clear() override {}
   void report(std::string_view) override {}
-  int read_char() override { return calls_++ == 0 ? end_of_input : '5'; }
+  std::string_view read_some() override { return calls_++ == 0 ? std::string_view() : "5"; }
 
  private:
   int calls_ = 0;

@@ -234,21 +234,19 @@ class WindowsTerminal final : public Terminal {
     written_within_budget(OrderedOutput::errors);
   }
 
-  int read_char() override {
-    // A small buffer: ReadFile returns what is there (a line from the
-    // console, what a pipe holds) without waiting for more, and the token
-    // reader takes the characters one at a time. The end of a pipe or file,
+  std::string_view read_some() override {
+    // ReadFile returns what is there without waiting for more: a line from
+    // the console, what a pipe holds. From the console a line at most of
+    // 256 bytes, as an operator types; from anything else the whole buffer,
+    // so that a long stream takes few reads. The end of a pipe or file,
     // Ctrl-Z at the start of a console line, and any read error all read as
     // the end of the input.
-    if (next_ == filled_) {
-      DWORD n = 0;
-      if (!::ReadFile(input_, buffer_, sizeof buffer_, &n, nullptr) || n == 0) {
-        return end_of_input;
-      }
-      next_ = 0;
-      filled_ = n;
+    if (read_size_ == 0) {
+      read_size_ = ::GetFileType(input_) == FILE_TYPE_CHAR ? terminal_read : sizeof buffer_;
     }
-    return static_cast<unsigned char>(buffer_[next_++]);
+    DWORD n = 0;
+    if (!::ReadFile(input_, buffer_, read_size_, &n, nullptr) || n == 0) return {};
+    return std::string_view(buffer_, n);
   }
 
  private:
@@ -276,9 +274,9 @@ class WindowsTerminal final : public Terminal {
   bool vt_sequences_ = false;
   bool mode_changed_ = false;
   DWORD original_mode_ = 0;
-  char buffer_[256];
-  std::size_t next_ = 0;
-  std::size_t filled_ = 0;
+  static constexpr DWORD terminal_read = 256;
+  DWORD read_size_ = 0;     // looked up at the first read
+  char buffer_[64 * 1024];  // as much as one read of a pipe brings
 };
 
 }  // namespace
