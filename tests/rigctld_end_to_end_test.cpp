@@ -134,7 +134,11 @@ TEST(RigctldEndToEnd, AChannelWrittenThroughRigctldIsTheOneRigctlReadsBack) {
   SKIP_WITHOUT_RIGCTLD();
   const std::string rigctl = find_on_path("rigctl");
   if (rigctl.empty()) GTEST_SKIP() << "rigctl (Debian package libhamlib-utils) is not installed";
-  Station station;
+  // rigctld answers its clients' reads from what it last read of the radio
+  // for 500 ms (Hamlib 4.5.4's cache), which a text through its raw
+  // pass-through does not change: without the cache, the read is of the
+  // radio.
+  Station station({"--set-conf=cache_timeout=0"});
   ASSERT_TRUE(station.ready());
   const ChildResult zorvik = run_zorvik({"1", "13", "9", "14111.510", "1"}, station.rigctld.url());
   EXPECT_EQ(zorvik.exit_status, 0) << zorvik.err;
@@ -143,8 +147,14 @@ TEST(RigctldEndToEnd, AChannelWrittenThroughRigctldIsTheOneRigctlReadsBack) {
   // the mode. (Hamlib 4.5.4's TS-440 driver reads the memory channel from
   // the wrong place of the IF answer, so the channel is read back with
   // zorvik's own status, through the same rigctld.)
+  // Its first client of a radio in memory mode is told VFO A's frequency
+  // when it asks within about a second of rigctld's start (Hamlib 4.5.4,
+  // measured: 14000000, then 14111510 on every later one), so a second
+  // client reads.
   ChildOptions options;
   options.args = {"-m", "2", "-r", "127.0.0.1:" + std::to_string(station.rigctld.port()), "f", "m"};
+  const ChildResult first = run_child(rigctl, options);
+  EXPECT_EQ(first.exit_status, 0) << first.err;
   const ChildResult read = run_child(rigctl, options);
   EXPECT_EQ(read.exit_status, 0) << read.err;
   EXPECT_EQ(read.out.rfind("14111510\nLSB\n", 0), 0u) << read.out;
@@ -167,7 +177,9 @@ TEST(RigctldEndToEnd, ConfirmedCommandsAreAnsweredThroughRigctld) {
       {{"1", "5", "14111.510"}, 0, ""},
       {{"1", "13", "9", "14111.510", "1"}, 0, ""},
       {{"1", "7", "-7050"}, 0, ""},
-      {{"1", "8", "9"}, 3, "not confirmed: the radio refused the command\n"},
+      // A setting reads nothing back, so the radio's "?;" to it stays with
+      // rigctld: the state read back shows the command was not carried out.
+      {{"1", "8", "9"}, 3, "not confirmed: the radio reports mode LSB, not 9\n"},
   };
   Station station;
   ASSERT_TRUE(station.ready());
@@ -217,7 +229,7 @@ TEST(RigctldEndToEnd, RigctldStoppedMidRunFailsTheRunWithStatusOne) {
   }
 }
 
-TEST(RigctldEndToEnd, ARigctldThatStopsAnsweringFailsTheRunWithinTheSendBound) {
+TEST(RigctldEndToEnd, ARigctldThatStopsAnsweringMayStillPassTheTextAfterTheSendBound) {
   SKIP_WITHOUT_RIGCTLD();
   Station station;
   ASSERT_TRUE(station.ready());
@@ -227,17 +239,60 @@ TEST(RigctldEndToEnd, ARigctldThatStopsAnsweringFailsTheRunWithinTheSendBound) {
   const ChildResult zorvik = run.finish("5\n14111.510\n");
   station.rigctld.signal(SIGCONT);
   EXPECT_FALSE(zorvik.timed_out);
-  EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
+  EXPECT_NE(zorvik.exit_status, 0) << how_it_ended(zorvik) << "\n" << zorvik.err;
   // Within what was left of the text's deadline (2032 ms) when the text
   // went to rigctld.
-  const std::string head = "cannot send: rigctld did not reply within ";
+  const std::string head = "cannot send: rigctld took the request and gave no RPRT within ";
   const std::size_t said = zorvik.err.find(head);
   ASSERT_NE(said, std::string::npos) << zorvik.err;
-  EXPECT_NE(zorvik.err.find(" ms: is its radio connected?\n", said), std::string::npos)
+  EXPECT_NE(zorvik.err.find(" ms: the text may have reached the radio, and sending it again may "
+                            "repeat it\n",
+                            said),
+            std::string::npos)
       << zorvik.err;
   const int waited = std::stoi(zorvik.err.substr(said + head.size()));
   EXPECT_GT(waited, 0) << zorvik.err;
   EXPECT_LE(waited, 2032) << zorvik.err;
+  // And so it does: rigctld, going on, reads the request it had been sent.
+  EXPECT_TRUE(station.radio.wait_for_output("FA00014111510;  VFO A = 14111.510 kHz"));
+}
+
+// The request each text goes in, as rigctld read it (its trace at -vvvvv:
+// "rigctl(d): W VFO WORD COUNT"), and no read of rigctld's timed out.
+TEST(RigctldEndToEnd, ASettingIsARequestThatReadsNothingBackWhateverItsBytes) {
+  SKIP_WITHOUT_RIGCTLD();
+  const struct {
+    std::vector<std::string> args;
+    std::string request;
+  } runs[] = {
+      {{"1", "5", "14111.510"}, "W 'currVFO' ';FA00014111510;' '0' ''"},
+      // Its blanks as rigctld's byte escapes, the list ended inside the word.
+      {{"1", "13", "9", "14111.510", "1"},
+       "W 'currVFO' "
+       "'\\0x3B\\0x46\\0x4E\\0x30\\0x3B\\0x4D\\0x57\\0x30\\0x20\\0x30\\0x39\\0x30\\0x30\\0x30"
+       "\\0x31\\0x34\\0x31\\0x31\\0x31\\0x35\\0x31\\0x30\\0x31\\0x30\\0x20\\0x20\\0x20\\0x20"
+       "\\0x3B\\0x46\\0x4E\\0x32\\0x3B\\0x4D\\0x43\\0x30\\0x30\\0x39\\0x3B\\;' '0' ''"},
+  };
+  Station station({"-vvvvv"});
+  ASSERT_TRUE(station.ready());
+  for (const auto& run : runs) {
+    const ChildResult zorvik = run_zorvik(run.args, station.rigctld.url());
+    EXPECT_EQ(zorvik.exit_status, 0) << how_it_ended(zorvik) << "\n" << zorvik.err;
+  }
+  const std::string log = station.rigctld.stop(SIGTERM);
+  std::vector<std::string> requests;
+  for (std::size_t at = 0; (at = log.find("rigctl(d): ", at)) != std::string::npos;) {
+    at += 11;
+    requests.push_back(log.substr(at, log.find('\n', at) - at));
+  }
+  std::vector<std::string> expected;
+  for (const auto& run : runs) expected.push_back(run.request);
+  EXPECT_EQ(requests, expected);
+  EXPECT_EQ(log.find("Timed out"), std::string::npos) << "a read of rigctld's waited its timeout";
+  const RadioReport report = report_of(station.radio.stop(SIGTERM));
+  for (const char* command : {"FA00014111510;", "MW0 090001411151010    ;", "MC009;"}) {
+    EXPECT_TRUE(contains(report.commands, command)) << command << "\n" << report.output;
+  }
 }
 
 // A listener on 127.0.0.1:`port`, or -1 when the port is taken.

@@ -46,6 +46,11 @@ class TracingPort final : public serial::Port {
     return port_->drain(bound_ms);
   }
 
+  serial::LineStatus drain_asking(int bound_ms) override {
+    flush();
+    return port_->drain_asking(bound_ms);
+  }
+
   serial::LineStatus finish(bool answered) override {
     flush();
     return port_->finish(answered);

@@ -51,6 +51,10 @@ class Port {
   // Waits at most `bound_ms` until everything written has left the host.
   virtual LineStatus drain(int bound_ms) = 0;
 
+  // drain() for a query, whose answer is read next: a port that hands on
+  // whole texts asks for the answer with it.
+  virtual LineStatus drain_asking(int bound_ms) { return drain(bound_ms); }
+
   // Called once the text (and what followed it) is written, before the
   // port is closed: waits until what was written is where it goes, or says
   // why it is not (`failed`, error() saying why). A port whose bytes are

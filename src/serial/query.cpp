@@ -44,7 +44,7 @@ LineStatus send_query(Port& port, std::string_view query, const clock::Deadline&
     const LineStatus status = port.write_byte(static_cast<std::uint8_t>(ch), deadline.left_ms());
     if (status != LineStatus::done) return status;
   }
-  return port.drain(deadline.left_ms());
+  return port.drain_asking(deadline.left_ms());
 }
 
 LineStatus read_answer(Port& port, const clock::Deadline& deadline,

@@ -1,23 +1,19 @@
 #pragma once
 // A radio that Hamlib's rigctld holds (rigctld://HOST[:PORT]), behind the
-// serial port's interface. Stations that run other programs beside this one
-// leave the serial port to rigctld; its raw pass-through hands our text to
-// the radio as it is and returns the radio's answer.
+// port's interface. Stations that run other programs beside this one leave
+// the serial port to rigctld; its raw pass-through hands our text to the
+// radio as it is and returns the radio's answer (rigctld_protocol.h). The
+// line settings are rigctld's own business: it has the serial port.
 //
-// The bytes of a text are gathered as they are written and go to rigctld
-// as one request when the port is drained, so that rigctld gets the whole
-// text or none of it: "+W TEXT ;" (the text as one word, and the radio's
-// answer up to its ';' returned) for a text without blanks, "+w TEXT" (the
-// rest of the line, blanks included, with no answer) for one with them.
-// Queries that the confirmation asks together ("IF;ID;": a text that does
-// not begin with ";") go one request each, since rigctld returns only the
-// answer up to the first ';' of a request.
-// rigctld answers each request with its extended response, which ends in
-// "RPRT n"; a negative n fails the drain with its meaning. The line
-// settings are rigctld's own business: it has the serial port.
+// Each text goes as one request, and its fate is known from rigctld's reply
+// alone: "RPRT 0" passed it; a negative RPRT, or a request that never left
+// whole, did not; a reply that is not one (bytes before the request, a
+// broken RPRT, more than most_received_bytes), a close or silence after the
+// request leaves it unknown: rigctld may have handed it to the radio. A
+// query asks one request per part ending in ';', since rigctld returns an
+// answer up to its first ';'.
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,31 +21,77 @@
 #include "serial/connection.h"
 #include "serial/network_address.h"
 #include "serial/port.h"
+#include "serial/rigctld_protocol.h"
 
 namespace zorvik::serial {
+
+// What became of one text handed to rigctld.
+struct RigctldExchange {
+  enum class Fate {
+    passed,      // RPRT 0: rigctld handed it to the radio
+    not_passed,  // none of it went to the radio
+    unknown,     // rigctld took the request and did not say: it may have reached the radio
+  };
+  enum class Fault {
+    none,
+    refused,    // rigctld's negative RPRT, or a text it cannot pass
+    closed,     // rigctld closed the connection
+    timed_out,  // no whole reply within the bound
+    protocol,   // rigctld sent what is not the reply to the request
+    system,     // the connection failed, in the system's words
+  };
+  Fate fate = Fate::not_passed;
+  Fault fault = Fault::none;
+  std::string answer;   // passed, for a query: the radio's answer rigctld returned
+  std::string problem;  // otherwise: why, in words for a report
+};
+
+class RigctldPort final : public Port {
+ public:
+  RigctldPort(std::unique_ptr<Connection> connection, clock::Clock& clock);
+  ~RigctldPort() override;
+
+  // Hands `text` to rigctld and reads its reply, all within `bound_ms`.
+  RigctldExchange pass(std::string_view text, RigctldWants wants, int bound_ms);
+
+  // The byte-level interface: bytes written are gathered, and go as one
+  // text when drained (a setting), or as a query when drained for an
+  // answer; the answers are read back. error() is the last problem.
+  LineStatus write_byte(std::uint8_t byte, int bound_ms) override;
+  bool take_waiting(std::uint8_t& byte) override;
+  LineStatus read(std::string& into, std::size_t most, int bound_ms) override;
+  LineStatus wait_ready(int bound_ms) override;
+  LineStatus drain(int bound_ms) override;
+  LineStatus drain_asking(int bound_ms) override;
+  const std::string& error() const override { return error_; }
+
+  // The fate of the text drained last.
+  const RigctldExchange& last() const { return last_; }
+
+ private:
+  RigctldExchange request(const RigctldRequest& request, const clock::Deadline& deadline,
+                          int bound_ms);
+  LineStatus drain_pending(RigctldWants wants, int bound_ms);
+  // Whether the connection has ended or said something unasked, waiting at
+  // most `bound_ms`; the exchange's problem is set when it has.
+  bool unasked(int bound_ms, RigctldExchange& exchange);
+
+  std::unique_ptr<Connection> connection_;
+  clock::Clock& clock_;
+  std::size_t received_ = 0;  // from rigctld, over the connection
+  std::string pending_;       // the bytes gathered, not yet drained
+  std::string answers_;       // the radio's answers, not yet read
+  RigctldExchange last_;
+  // Once a request has gone wrong in a way that leaves the connection in
+  // doubt, every later one fails so.
+  RigctldExchange spoilt_;
+  std::string error_;
+};
 
 // Opens the port at rigctld's `address` over `network`, its bounds measured
 // on `clock`; a problem is in the words port_problems.h gives, without the
 // port's name.
 Result<std::unique_ptr<Port>> open_rigctld_port(const NetworkAddress& address, Network& network,
                                                 clock::Clock& clock);
-
-// The request that passes `text` to the radio, or nothing with `problem`
-// when rigctld cannot pass it whole (a line break, a control character or a
-// backslash in it, a blank at its start or end, or more than
-// `rigctld_most_text` characters).
-inline constexpr std::size_t rigctld_most_text = 400;
-std::optional<std::string> rigctld_request(std::string_view text, std::string& problem);
-
-// One reply of rigctld's, read off the front of what it sent.
-struct RigctldReply {
-  std::size_t length = 0;  // 0: no whole reply yet
-  int code = 0;            // the RPRT number: 0, or a negative error
-  std::string answer;      // the radio's answer it returned, if any
-};
-RigctldReply read_rigctld_reply(std::string_view bytes);
-
-// What rigctld's RPRT `code` (negative) means, in a few words.
-std::string rigctld_error_meaning(int code);
 
 }  // namespace zorvik::serial

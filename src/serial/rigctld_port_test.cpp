@@ -2,78 +2,192 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "clock/fake_clock.h"
+#include "serial/bounds.h"
+
 namespace zorvik::serial {
 namespace {
 
-TEST(RigctldPort, ATextGoesAsOneRequestWithItsBlanksOrNotAtAll) {
+using Fate = RigctldExchange::Fate;
+using Fault = RigctldExchange::Fault;
+
+// A rigctld on the other end: `before` comes before anything is asked;
+// each whole request line is answered with what `answer` makes of it (in
+// pieces of at most receive_size); the end closes once `closes_after`
+// requests have been answered. A receive that finds nothing waits its whole bound on
+// the clock.
+struct Script {
+  std::string before;
+  std::function<std::string(const std::string& line)> answer;
+  int closes_after = -1;  // requests, once their answers are read; -1: never
+};
+struct FakeRigctld {
+  Script script;
+  std::vector<std::string> requests;  // what was sent, line by line
+};
+
+class FakeConnection final : public Connection {
+ public:
+  FakeConnection(FakeRigctld& server, clock::FakeClock& clock)
+      : server_(server), clock_(clock), waiting_(server.script.before) {}
+
+  LineStatus send(std::string_view bytes, int) override {
+    if (ended_) return LineStatus::failed;
+    pending_ += bytes;
+    for (std::size_t end; (end = pending_.find('\n')) != std::string::npos;) {
+      const std::string line = pending_.substr(0, end + 1);
+      pending_.erase(0, end + 1);
+      server_.requests.push_back(line);
+      if (server_.script.answer) waiting_ += server_.script.answer(line);
+    }
+    return LineStatus::done;
+  }
+  LineStatus receive(std::string& into, std::size_t most, int bound_ms) override {
+    if (!waiting_.empty()) {
+      const std::size_t n = std::min(most, waiting_.size());
+      into.append(waiting_, 0, n);
+      waiting_.erase(0, n);
+      return LineStatus::done;
+    }
+    if (server_.script.closes_after >= 0 &&
+        server_.requests.size() >= static_cast<std::size_t>(server_.script.closes_after)) {
+      ended_ = true;
+      return LineStatus::failed;
+    }
+    clock_.sleep_ms(bound_ms);
+    return LineStatus::timed_out;
+  }
+  void finish_sending() override {}
+  bool ended() const override { return ended_; }
+  bool reset() const override { return false; }
+  const std::string& error() const override { return error_; }
+
+ private:
+  FakeRigctld& server_;
+  clock::FakeClock& clock_;
+  std::string waiting_;
+  std::string pending_;
+  bool ended_ = false;
+  std::string error_ = "the line hung up";
+};
+
+// rigctld's reply to `line` ("+W ARGS\n"): the echo, then `rest`.
+std::string reply(const std::string& line, const std::string& rest) {
+  return "send_cmd_rx: " + line.substr(3, line.size() - 4) + "\n" + rest;
+}
+
+std::function<std::string(const std::string&)> replying(const std::string& rest) {
+  return [rest](const std::string& line) { return reply(line, rest); };
+}
+
+TEST(RigctldPort, EachTextsFateIsWhatRigctldsReplyToItsOwnRequestShows) {
+  const std::string setting = ";FA00014111510;";
   const struct {
-    std::string text;
-    std::string request;  // "" = refused
+    std::string what;
+    Script script;
+    Fate fate;
+    Fault fault;
+    std::size_t requests;  // sent
   } cases[] = {
-      // One word: the radio's answer, up to its ';', comes back.
-      {";FA00014111510;", "+W ;FA00014111510; ;\n"},
-      {"IF;", "+W IF; ;\n"},
-      // Blanks pass only as the rest of a line.
-      {";FN0;MW0 090001411151010    ;FN2;MC009;", "+w ;FN0;MW0 090001411151010    ;FN2;MC009;\n"},
-      {"", ""},
-      {"FA;\n", ""},
-      {"FA;\rRX;", ""},
-      {"F\\0x41;", ""},
-      {std::string("FA\0;", 4), ""},
-      {"\x7f;", ""},
-      {" RX;", ""},
-      {"RX; ", ""},
-      {std::string(rigctld_most_text + 1, 'A'), ""},
+      {"RPRT 0", {"", replying("Reply: \nRPRT 0\n")}, Fate::passed, Fault::none, 1},
+      {"a negative RPRT", {"", replying("RPRT -9\n")}, Fate::not_passed, Fault::refused, 1},
+      // Nothing is asked while rigctld talks unasked.
+      {"bytes before the request",
+       {"RPRT 0\n", replying("Reply: \nRPRT 0\n")},
+       Fate::not_passed,
+       Fault::protocol,
+       0},
+      {"closed before the request", {"", nullptr, 0}, Fate::not_passed, Fault::closed, 0},
+      // Once the request has gone, only a reply tells what became of it.
+      {"no reply within the bound", {"", nullptr}, Fate::unknown, Fault::timed_out, 1},
+      {"closed after the request", {"", replying("Reply: "), 1}, Fate::unknown, Fault::closed, 1},
+      {"a broken RPRT", {"", replying("RPRT 1\n")}, Fate::unknown, Fault::protocol, 1},
+      {"another request's reply",
+       {"",
+        [](const std::string&) { return std::string("send_cmd_rx: FA; 0\nReply: \nRPRT 0\n"); }},
+       Fate::unknown,
+       Fault::protocol,
+       1},
+      {"a reply past the cap",
+       {"", replying("Reply: " + std::string(most_received_bytes, 'x') + "\nRPRT 0\n")},
+       Fate::unknown,
+       Fault::protocol,
+       1},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::string problem;
-    const auto request = rigctld_request(c.text, problem);
-    if (c.request.empty() && !c.text.empty()) {
-      EXPECT_FALSE(request.has_value());
-      EXPECT_NE(problem, "");
-    } else {
-      ASSERT_TRUE(request.has_value());
-      EXPECT_EQ(*request, c.request);
+    SCOPED_TRACE(c.what);
+    FakeRigctld server{c.script, {}};
+    clock::FakeClock clock;
+    RigctldPort port(std::make_unique<FakeConnection>(server, clock), clock);
+    const RigctldExchange exchange = port.pass(setting, RigctldWants::nothing, 2032);
+    EXPECT_EQ(exchange.fate, c.fate);
+    EXPECT_EQ(exchange.fault, c.fault);
+    EXPECT_EQ(exchange.problem.empty(), c.fate == Fate::passed) << exchange.problem;
+    if (c.fate == Fate::unknown) {
+      EXPECT_NE(exchange.problem.find("the text may have reached the radio"), std::string::npos)
+          << exchange.problem;
+    }
+    ASSERT_EQ(server.requests.size(), c.requests);
+    if (c.requests == 1) {
+      EXPECT_EQ(server.requests[0], "+W ;FA00014111510; 0\n");
+    }
+    // The bound is kept, and once in doubt the port asks nothing more.
+    EXPECT_LE(clock.now, 2032);
+    if (c.fate != Fate::passed && c.fault != Fault::refused) {
+      const RigctldExchange next = port.pass("FA;", RigctldWants::answer, 2032);
+      EXPECT_NE(next.fate, Fate::passed);
+      EXPECT_EQ(server.requests.size(), c.requests);
     }
   }
 }
 
-TEST(RigctldPort, RepliesAreReadWithTheirCodeAndTheRadiosAnswer) {
-  const struct {
-    std::string bytes;
-    std::size_t rest;  // what follows the reply; npos: no whole reply yet
-    int code;
-    std::string answer;
-  } cases[] = {
-      {"send_cmd_rx: FA; ;\nReply: FA00014111510;\nRPRT 0\n", 0, 0, "FA00014111510;"},
-      {"send_cmd_rx: FA00014111000; ;\nReply: RPRT 0\n", 0, 0, ""},
-      {"send_cmd: MW0 09 14111510 1;\nReply: RPRT 0\nsend_cmd", 8, 0, ""},
-      {"send_cmd_rx: FA; ;\nRPRT -5\n", 0, -5, ""},
-      {"send_cmd_rx: FA; ;\nReply: ?;\nRPRT -9\n", 0, -9, "?;"},
-      // Not whole yet.
-      {"send_cmd_rx: FA; ;\nReply: FA000", std::string::npos, 0, ""},
-      {"send_cmd_rx: FA; ;\nReply: RPRT 0", std::string::npos, 0, ""},
-      {"", std::string::npos, 0, ""},
+TEST(RigctldPort, AQueryAsksEachPartEndingInASemicolonAndGetsTheirAnswersInOrder) {
+  FakeRigctld server;
+  server.script.answer = [](const std::string& line) {
+    const std::string word = line.substr(3, line.find(' ', 3) - 3);
+    return reply(line, "Reply: " + word.substr(0, 2) + "1;\nRPRT 0\n");
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.bytes);
-    const RigctldReply reply = read_rigctld_reply(c.bytes);
-    if (c.rest == std::string::npos) {
-      EXPECT_EQ(reply.length, 0u);
-      continue;
-    }
-    EXPECT_EQ(reply.length, c.bytes.size() - c.rest);
-    EXPECT_EQ(reply.code, c.code);
-    EXPECT_EQ(reply.answer, c.answer);
-  }
+  clock::FakeClock clock;
+  RigctldPort port(std::make_unique<FakeConnection>(server, clock), clock);
+  const RigctldExchange exchange = port.pass("IF;ID;", RigctldWants::answer, 1000);
+  EXPECT_EQ(exchange.fate, Fate::passed) << exchange.problem;
+  EXPECT_EQ(exchange.answer, "IF1;ID1;");
+  EXPECT_EQ(server.requests, (std::vector<std::string>{"+W IF; ;\n", "+W ID; ;\n"}));
+  // A setting of several commands is one request.
+  EXPECT_EQ(port.pass(";FN0;SP1;", RigctldWants::nothing, 1000).fate, Fate::passed);
+  EXPECT_EQ(server.requests.back(), "+W ;FN0;SP1; 0\n");
+  EXPECT_EQ(server.requests.size(), 3u);
+  // A text rigctld cannot pass does not go.
+  EXPECT_EQ(port.pass(std::string(rigctld_most_word + 1, 'A'), RigctldWants::nothing, 1000).fault,
+            Fault::refused);
+  EXPECT_EQ(server.requests.size(), 3u);
 }
 
-TEST(RigctldPort, EachErrorHasItsMeaning) {
-  EXPECT_EQ(rigctld_error_meaning(-5), "the radio did not answer rigctld in time");
-  EXPECT_EQ(rigctld_error_meaning(-9), "the radio rejected the command");
-  EXPECT_EQ(rigctld_error_meaning(-20), "the radio is not switched on");
-  EXPECT_EQ(rigctld_error_meaning(-99), "an error Hamlib knows by that number");
+TEST(RigctldPort, BytesWrittenGoAsOneTextWhenDrainedAndTheAnswersAreReadBack) {
+  FakeRigctld server;
+  server.script.answer = [](const std::string& line) {
+    return reply(line, line.size() > 3 && line.compare(line.size() - 3, 3, " ;\n") == 0
+                           ? "Reply: FA00014111510;\nRPRT 0\n"
+                           : "Reply: \nRPRT 0\n");
+  };
+  clock::FakeClock clock;
+  RigctldPort port(std::make_unique<FakeConnection>(server, clock), clock);
+  for (const char c : std::string(";FA00014111510;")) {
+    EXPECT_EQ(port.write_byte(static_cast<std::uint8_t>(c), 100), LineStatus::done);
+  }
+  EXPECT_EQ(port.drain(1000), LineStatus::done);
+  for (const char c : std::string("FA;")) port.write_byte(static_cast<std::uint8_t>(c), 100);
+  EXPECT_EQ(port.drain_asking(1000), LineStatus::done);
+  EXPECT_EQ(server.requests, (std::vector<std::string>{"+W ;FA00014111510; 0\n", "+W FA; ;\n"}));
+  std::string answer;
+  EXPECT_EQ(port.read(answer, 100, 100), LineStatus::done);
+  EXPECT_EQ(answer, "FA00014111510;");
+  // Nothing more comes unasked.
+  EXPECT_EQ(port.read(answer, 100, 100), LineStatus::timed_out);
 }
 
 }  // namespace
