@@ -298,10 +298,7 @@ TEST(ConfirmAgainstRealLayout, AnAnswerThatCannotBeReadIsNotAConfirmation) {
     std::string quoted;  // as the message quotes it
   } cases[] = {
       {{"1", "3"}, "IFgarbage;", "", "IFgarbage;"},
-      {{"1", "3"},
-       "IF00014000000     +00000000012000   ;",
-       "",
-       "IF00014000000     +00000000012000   ;"},
+      {{"1", "3"}, "IF00014000000     +0000000001200;", "", "IF00014000000     +0000000001200;"},
       {{"1", "8", "3"},
        "IF00014000000     +0000000000X000    ;",
        "",

@@ -1,13 +1,15 @@
 #pragma once
-// The radio's commands by number: the menu label, the control text sent for
-// each and what the radio reports after it. One table drives the menu, the
-// texts and their confirmation.
+// The radio's commands by number: the menu label, and for each radio family
+// the control text that carries the command out on that radio and what the
+// radio reports after it, with the public source of both. One table drives
+// the menu, the texts and their confirmation.
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
 #include "commands/expected_report.h"
+#include "commands/radio_family.h"
 
 namespace zorvik::commands {
 
@@ -22,11 +24,27 @@ enum class Builder {
   memory_select
 };
 
+// One command on the radios of one family.
+//
+// `text` is the text sent, for Builder::fixed; for a builder it is the
+// pattern the values fill: {hz} the eleven-digit frequency field, {mode} the
+// mode (a letter from 10 up where the family writes modes so), {ch} the
+// channel after its ChannelPrefix, {ch2} and {ch3} the channel in two or
+// three digits. Empty: no radio of the family takes the command (as far as
+// the sources tell), and it is refused with nothing sent.
+struct FamilyText {
+  std::string_view text;
+  ExpectedReport report;    // for a builder: the query and step; it adds the values
+  std::string_view source;  // where the text and its reading come from
+  bool available() const { return !text.empty(); }
+};
+
 struct Command {
   std::string_view label;  // empty for the reserved numbers 27 to 35
-  std::string_view text;   // the text sent, for Builder::fixed
   Builder builder;
-  ExpectedReport report;  // for Builder::fixed; a builder sets its own
+  std::array<FamilyText, family_count> texts;  // by Family
+
+  const FamilyText& on(Family family) const { return texts[static_cast<std::size_t>(family)]; }
 };
 
 inline constexpr int lowest_command = 0;
@@ -34,6 +52,10 @@ inline constexpr int highest_command = 36;
 
 // Indexed by command number, 0 to 36.
 extern const std::array<Command, highest_command + 1> command_table;
+
+// The tuner command a negative frequency adds: command 36's text on that
+// family, without its first ";" ("AT1;"), or empty where it has none.
+std::string_view tuner_suffix(Family family);
 
 // How many command-line words after the command number a command of this
 // builder uses: its values, in the order the builder takes them.

@@ -20,6 +20,9 @@ enum class BuildResult {
   frequency_out_of_range,  // the frequency does not fit eleven digits of Hz
   channel_unreadable,      // the channel reply was not a number
   value_refused,           // a channel or mode no 16-bit field holds (Parameters::refusal)
+  channel_out_of_range,    // the family writes the channel in two digits: 0 to 99 only
+  not_on_radio,            // the radio family has no such command (the tuner's, for a
+                           // negative frequency): nothing may be sent
 };
 
 struct CommandValues {

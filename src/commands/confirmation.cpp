@@ -6,8 +6,6 @@ namespace zorvik::commands {
 
 namespace {
 
-constexpr std::uint64_t dial_step_hz = 10;
-constexpr int offset_step_hz = 10;
 constexpr int channel_count = 100;
 
 std::string two_digits(int channel) {
@@ -16,27 +14,13 @@ std::string two_digits(int channel) {
 
 // Where the radio is: "VFO A", "VFO B" or "memory channel 05".
 std::string where(const RadioStatus& status) {
-  switch (status.function) {
-    case 0:
-      return "VFO A";
-    case 1:
-      return "VFO B";
-    case 2:
-      return "memory channel " + two_digits(status.channel);
-  }
-  return "function " + std::to_string(status.function);
+  return status.function == 2 ? "memory channel " + two_digits(status.channel)
+                              : function_text(status.function);
 }
 
+// What a function was asked for: "VFO A", "VFO B", "the memory channels".
 std::string function_words(int function) {
-  switch (function) {
-    case 0:
-      return "VFO A";
-    case 1:
-      return "VFO B";
-    case 2:
-      return "the memory channels";
-  }
-  return "function " + std::to_string(function);
+  return function == 2 ? "the memory channels" : function_text(function);
 }
 
 const char* on_off(bool on) { return on ? "on" : "off"; }
@@ -46,7 +30,8 @@ std::string switch_words(const char* name, bool actual) {
 }
 
 // The first thing the answer shows differently from `expected`, if any.
-std::optional<std::string> difference(const Expected& expected, const RadioStatus& status) {
+std::optional<std::string> difference(const Expected& expected, const RadioStatus& status,
+                                      Family family) {
   if (expected.function && status.function != *expected.function) {
     return "the radio is on " + where(status) + ", not " + function_words(*expected.function);
   }
@@ -58,8 +43,8 @@ std::optional<std::string> difference(const Expected& expected, const RadioStatu
     return where(status) + " is on " + khz_text(status.hz) + ", not " + khz_text(*expected.hz);
   }
   if (expected.mode && status.mode != *expected.mode) {
-    return "the radio reports mode " + mode_text(status.mode) + ", not " +
-           mode_text(*expected.mode);
+    return "the radio reports mode " + mode_text(status.mode, family) + ", not " +
+           mode_text(*expected.mode, family);
   }
   if (expected.transmitting && status.transmitting != *expected.transmitting) {
     return status.transmitting ? "the radio is in transmit, not receive"
@@ -83,92 +68,202 @@ bool expects_anything(const Expected& e) {
          e.scanning || e.offset_hz;
 }
 
-// Adds what a step should have made of the radio's state before it. While
-// the radio scans its dial moves by itself, so a step cannot be measured.
-void add_step(Step step, const RadioStatus& before, Expected& expected) {
+// Adds what a step should have made of the radio's state before it, and
+// for a step whose size the radio holds, the direction it must have moved
+// in (`direction`). While the radio scans its dial moves by itself, so a
+// step cannot be measured.
+struct Direction {
+  bool dial = false;     // the IF frequency moved
+  bool offset = false;   // the offset moved
+  bool channel = false;  // in memory: the channel changed
+  int sign = 0;
+};
+
+void add_step(const ExpectedReport& report, const RadioStatus& before, Expected& expected,
+              Direction& direction) {
   if (before.scanning) return;
-  switch (step) {
+  const int size = report.step_hz;
+  switch (report.step) {
     case Step::none:
       return;
     case Step::dial_up:
     case Step::dial_down: {
-      const int direction = step == Step::dial_up ? +1 : -1;
+      const int sign = report.step == Step::dial_up ? +1 : -1;
       if (before.function == 2) {
+        expected.function = 2;
+        if (size == 0) {
+          direction = {false, false, true, sign};
+          return;
+        }
         // In memory function the dial steps through the channels, round
         // from 99 to 00.
-        expected.function = 2;
-        expected.channel = (before.channel + direction + channel_count) % channel_count;
-      } else if (before.function == 0 || before.function == 1) {
-        if (direction < 0 && before.hz < dial_step_hz) return;
+        expected.channel = (before.channel + sign + channel_count) % channel_count;
+      } else if (size == 0) {
         expected.function = before.function;
-        expected.hz = direction > 0 ? before.hz + dial_step_hz : before.hz - dial_step_hz;
+        direction = {true, false, false, sign};
+      } else if (const auto step = static_cast<std::uint64_t>(size);
+                 sign > 0 || before.hz >= step) {
+        expected.function = before.function;
+        expected.hz = sign > 0 ? before.hz + step : before.hz - step;
       }
       return;
     }
     case Step::offset_up:
-    case Step::offset_down:
-      expected.offset_hz = before.offset_hz + (step == Step::offset_up ? 1 : -1) * offset_step_hz;
+    case Step::offset_down: {
+      const int sign = report.step == Step::offset_up ? +1 : -1;
+      if (size == 0) {
+        direction = {false, true, false, sign};
+        return;
+      }
+      expected.offset_hz = before.offset_hz + sign * size;
       return;
+    }
   }
+}
+
+// Whether the state moved from `before` as `direction` asks; else why not.
+std::optional<std::string> moved(const Direction& direction, const RadioStatus& before,
+                                 const RadioStatus& after) {
+  const char* const way = direction.sign > 0 ? "up" : "down";
+  if (direction.dial) {
+    const bool ok = direction.sign > 0 ? after.hz > before.hz : after.hz < before.hz;
+    if (!ok) {
+      return where(after) + " is on " + khz_text(after.hz) + ", not " + way + " from " +
+             khz_text(before.hz);
+    }
+  }
+  if (direction.offset) {
+    const bool ok = direction.sign > 0 ? after.offset_hz > before.offset_hz
+                                       : after.offset_hz < before.offset_hz;
+    if (!ok) {
+      return "the RIT/XIT offset is " + offset_text(after.offset_hz) + ", not " + way + " from " +
+             offset_text(before.offset_hz);
+    }
+  }
+  if (direction.channel && after.channel == before.channel) {
+    return "the radio is still on memory channel " + two_digits(after.channel);
+  }
+  return std::nullopt;
 }
 
 Verdict unreadable(std::string_view frame) {
   return {Outcome::unreadable, unreadable_message(frame)};
 }
 
-Verdict vfo_verdict(const Check& check, std::string_view frame) {
+Verdict vfo_verdict(const ExpectedReport& report, std::string_view frame) {
   // Our own query echoed back, or an IF frame the radio sends by itself in
   // auto information: not the answer.
-  const std::string_view name = std::string_view(check.query).substr(0, 2);
-  if (frame.substr(0, 2) != name || frame == check.query) return {};
+  const std::string_view query = query_text(report.query);
+  const std::string_view name = query.substr(0, 2);
+  if (frame.substr(0, 2) != name || frame == query) return {};
   const auto hz = read_vfo_frequency(frame, name);
   if (!hz) return unreadable(frame);
-  if (!check.expected.vfo_hz) return {Outcome::answered, ""};
-  if (*hz == *check.expected.vfo_hz) return {Outcome::confirmed, ""};
-  const std::string vfo = name == "FA" ? "VFO A" : "VFO B";
+  if (!report.expected.vfo_hz) return {Outcome::answered, ""};
+  if (*hz == *report.expected.vfo_hz) return {Outcome::confirmed, ""};
+  const std::string vfo = report.query == Query::vfo_a ? "VFO A" : "VFO B";
   return {Outcome::differs,
-          vfo + " is on " + khz_text(*hz) + ", not " + khz_text(*check.expected.vfo_hz)};
+          vfo + " is on " + khz_text(*hz) + ", not " + khz_text(*report.expected.vfo_hz)};
+}
+
+// The answer to "LK;" or "AC;": a switch the report names.
+Verdict switch_verdict(const ExpectedReport& report, Family family, std::string_view frame) {
+  const std::string_view query = query_text(report.query);
+  if (frame.substr(0, 2) != query.substr(0, 2) || frame == query) return {};
+  const bool lock = report.query == Query::lock;
+  const auto on = lock ? read_lock(frame, family) : read_tuner(frame);
+  if (!on) return unreadable(frame);
+  const std::optional<bool>& wanted = lock ? report.expected.locked : report.expected.tuner_on;
+  if (!wanted) return {Outcome::answered, ""};
+  if (*on == *wanted) return {Outcome::confirmed, ""};
+  return {Outcome::differs, switch_words(lock ? "the dial lock" : "the tuner", *on)};
+}
+
+Verdict status_verdict(const ExpectedReport& report, Family family, std::string_view frame,
+                       const std::optional<std::string>& before) {
+  if (!is_status_answer(frame)) return {};
+  const auto status = read_status(frame, family);
+  if (!status) return unreadable(frame);
+
+  Expected expected = report.expected;
+  Direction direction;
+  std::optional<RadioStatus> earlier;
+  if (report.step != Step::none && before && short_answer(*before) == ShortAnswer::none) {
+    earlier = read_status(*before, family);
+    // The state before cannot be read: no step from it can be measured.
+    if (!earlier) return unreadable(*before);
+    add_step(report, *earlier, expected, direction);
+  }
+  if (!expects_anything(expected) && direction.sign == 0) return {Outcome::answered, ""};
+  if (auto message = difference(expected, *status, family)) {
+    return {Outcome::differs, std::move(*message)};
+  }
+  if (direction.sign != 0) {
+    if (auto message = moved(direction, *earlier, *status)) {
+      return {Outcome::differs, std::move(*message)};
+    }
+  }
+  return {Outcome::confirmed, ""};
 }
 
 }  // namespace
+
+std::string_view query_text(Query query) {
+  switch (query) {
+    case Query::identity:
+      return "ID;";
+    case Query::status:
+      return "IF;";
+    case Query::vfo_a:
+      return "FA;";
+    case Query::vfo_b:
+      return "FB;";
+    case Query::lock:
+      return "LK;";
+    case Query::tuner:
+      return "AC;";
+  }
+  return "ID;";
+}
 
 std::string unreadable_message(std::string_view frame) {
   return "the radio's answer \"" + escaped(frame) + "\" is not a status zorvik can read";
 }
 
-Check check_for(const ExpectedReport& report) {
-  static const char* const queries[] = {"ID;", "IF;", "FA;", "FB;"};
-  Check check;
-  check.query = queries[static_cast<int>(report.query)];
-  check.expected = report.expected;
-  check.step = report.step;
-  check.before_wanted = report.step != Step::none;
-  return check;
+std::string short_answer_message(ShortAnswer answer) {
+  switch (answer) {
+    case ShortAnswer::none:
+    case ShortAnswer::refused_or_busy:
+      break;
+    case ShortAnswer::communication_error:
+      return "the radio answered \"E;\": communication error";
+    case ShortAnswer::not_finished:
+      return "the radio answered \"O;\": not finished";
+    case ShortAnswer::invalid_data:
+      return "the radio answered \"N;\": the command's values are not valid";
+  }
+  return std::string(refused_reason);
 }
 
-Verdict judge(const Check& check, std::string_view frame,
+Verdict judge(const ExpectedReport& report, Family family, std::string_view frame,
               const std::optional<std::string>& before) {
-  if (frame == "?;") return {Outcome::refused, std::string(refused_reason)};
-  if (check.query == "ID;") {
-    // Any identity answers: the radio is there and took the line.
-    if (frame.size() > 3 && frame.substr(0, 2) == "ID") return {Outcome::answered, ""};
-    return {};
+  if (const ShortAnswer shortly = short_answer(frame); shortly != ShortAnswer::none) {
+    return {Outcome::refused, short_answer_message(shortly)};
   }
-  if (check.query != "IF;") return vfo_verdict(check, frame);
-  if (!is_status_answer(frame)) return {};
-  const auto status = read_status(frame);
-  if (!status) return unreadable(frame);
-
-  Expected expected = check.expected;
-  if (check.step != Step::none && before && *before != "?;") {
-    const auto earlier = read_status(*before);
-    // The state before cannot be read: no step from it can be measured.
-    if (!earlier) return unreadable(*before);
-    add_step(check.step, *earlier, expected);
+  switch (report.query) {
+    case Query::identity:
+      // Any identity answers: the radio is there and took the line.
+      if (frame.size() > 3 && frame.substr(0, 2) == "ID") return {Outcome::answered, ""};
+      return {};
+    case Query::status:
+      return status_verdict(report, family, frame, before);
+    case Query::vfo_a:
+    case Query::vfo_b:
+      return vfo_verdict(report, frame);
+    case Query::lock:
+    case Query::tuner:
+      return switch_verdict(report, family, frame);
   }
-  if (!expects_anything(expected)) return {Outcome::answered, ""};
-  if (auto message = difference(expected, *status)) return {Outcome::differs, std::move(*message)};
-  return {Outcome::confirmed, ""};
+  return {};
 }
 
 }  // namespace zorvik::commands

@@ -34,11 +34,18 @@ constexpr const char* emptied_09 = "IF00000000000     +00000000902200    ;";
 // The check for command `command` built from `words` (positions 3, 4, 5
 // of the command line), as a run makes it: the builder's report, never the
 // text read back.
+using Check = ExpectedReport;
 Check check_of(int command, std::vector<std::string> words = {}) {
   CommandValues values;
   FakeParameters parameters(std::move(words));
   EXPECT_EQ(build_command(command, values, parameters), BuildResult::built) << command;
-  return check_for(values.report);
+  return values.report;
+}
+
+// Judged as a TS-440 reports.
+Verdict judge(const Check& check, std::string_view frame,
+              const std::optional<std::string>& before = std::nullopt) {
+  return commands::judge(check, Family::ts440, frame, before);
 }
 
 TEST(ConfirmationCheck, EveryCommandGetsItsQuery) {
@@ -71,8 +78,8 @@ TEST(ConfirmationCheck, EveryCommandGetsItsQuery) {
   std::set<int> seen;
   for (const auto& c : cases) {
     const Check check = check_of(c.command, c.words);
-    EXPECT_EQ(check.query, c.query) << c.command;
-    EXPECT_EQ(check.before_wanted, c.before_wanted) << c.command;
+    EXPECT_EQ(query_text(check.query), c.query) << c.command;
+    EXPECT_EQ(wants_before(check), c.before_wanted) << c.command;
     seen.insert(c.command);
   }
   EXPECT_EQ(seen.size(), 37u);
@@ -341,7 +348,7 @@ TEST(ConfirmationVerdict, NothingUnreadableIsAConfirmation) {
   const std::string unknown[] = {
       "IF0;",
       "IFgarbage;",
-      "IF00014000000     +00000000002000   ;",    // 37 characters
+      "IF00014000000     +0000000000200;",        // 33 characters: no split
       "IF00014000000     +00000000002000     ;",  // 39
       "IF00014000000     +000000     0002000;",   // the layout no radio sends
       "IF0001400000A     +00000000002000    ;",
@@ -446,7 +453,7 @@ TEST(ConfirmationCheck, TheCheckIsWhatTheBuilderMade) {
             "the radio is on memory channel 09, not 123");
   EXPECT_EQ(judge(check_of(5, {"-14111.510"}), "FA00014111510;").outcome, Outcome::confirmed);
   const Check write = check_of(13, {"45", "-7050", "3"});
-  EXPECT_EQ(write.query, "IF;");
+  EXPECT_EQ(write.query, Query::status);
   EXPECT_EQ(write.expected.channel, 45);
   EXPECT_EQ(write.expected.hz, 7'050'000u);
   EXPECT_EQ(write.expected.mode, 3);

@@ -5,17 +5,23 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace zorvik::commands {
 
 // The query that shows a command's effect.
 enum class Query {
-  identity,  // "ID;": the command leaves no state to read; an answer shows
-             // that the radio is there and took the line
+  identity,  // "ID;": the command leaves no state the radio reports; an
+             // answer shows that the radio is there and took the line
   status,    // "IF;"
   vfo_a,     // "FA;"
   vfo_b,     // "FB;"
+  lock,      // "LK;": the dial lock
+  tuner,     // "AC;": the antenna tuner
 };
+
+// The query's text as the radio is sent it: "IF;".
+std::string_view query_text(Query query);
 
 // What the answer must show; a field left empty is not looked at.
 struct Expected {
@@ -30,6 +36,8 @@ struct Expected {
   std::optional<bool> split;
   std::optional<bool> scanning;
   std::optional<int> offset_hz;
+  std::optional<bool> locked;    // LK
+  std::optional<bool> tuner_on;  // AC
 };
 
 // A change measured from the IF answer before the text was sent.
@@ -39,6 +47,9 @@ struct ExpectedReport {
   Query query = Query::identity;
   Expected expected;
   Step step = Step::none;
+  // How far one step moves, in Hz; 0 when it depends on a setting the radio
+  // holds, and only the direction of the change is checked.
+  int step_hz = 0;
 };
 
 }  // namespace zorvik::commands

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "commands/build_command.h"
 #include "commands/rounding.h"
 
 namespace zorvik::commands {
@@ -67,16 +68,15 @@ BuildResult take_frequency(CommandValues& values, Parameters& parameters, int po
   return make_hz_field(values) ? BuildResult::built : BuildResult::frequency_out_of_range;
 }
 
-BuildResult build_frequency_command(CommandValues& values, Parameters& parameters, char vfo) {
+BuildResult build_frequency_command(CommandValues& values, Parameters& parameters,
+                                    const FamilyText& entry, Family family) {
   const BuildResult result = take_frequency(values, parameters, 3);
   if (result != BuildResult::built) return result;
-  values.text = ";F";
-  values.text += vfo;
-  values.text += hz_field(values);
-  values.text += ';';
-  if (values.tuner) values.text += "AT1;";
+  if (values.tuner && tuner_suffix(family).empty()) return BuildResult::not_on_radio;
+  values.text = fill_pattern(entry.text, values, family);
+  if (values.tuner) values.text += tuner_suffix(family);
   // The tuner leaves nothing to read back; the VFO shows the frequency.
-  values.report = {vfo == 'A' ? Query::vfo_a : Query::vfo_b, {}, Step::none};
+  values.report = entry.report;
   values.report.expected.vfo_hz = field_hz(values);
   return BuildResult::built;
 }

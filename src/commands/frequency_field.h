@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/command_table.h"
 #include "commands/command_values.h"
 #include "commands/parameters.h"
 
@@ -31,8 +32,10 @@ std::uint64_t field_hz(const CommandValues& values);
 // made positive) and makes the Hz field.
 BuildResult take_frequency(CommandValues& values, Parameters& parameters, int position);
 
-// Commands 5 and 7: ";FA<field>;" (or FB), followed by "AT1;" when the tuner
-// was asked for.
-BuildResult build_frequency_command(CommandValues& values, Parameters& parameters, char vfo);
+// Commands 5 and 7 as `entry` has them for `family` (";FA<field>;" or FB),
+// followed by the family's tuner command ("AT1;") when the tuner was asked
+// for; not_on_radio where the family has none.
+BuildResult build_frequency_command(CommandValues& values, Parameters& parameters,
+                                    const FamilyText& entry, Family family);
 
 }  // namespace zorvik::commands

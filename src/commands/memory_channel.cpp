@@ -12,7 +12,7 @@ namespace {
 // Obtains the channel from position 3; a channel below 10 (negative ones
 // too) is written after a "0", so 9 goes out as 09 and -1 as 0-1. Larger
 // channels are written unchanged.
-BuildResult take_channel(CommandValues& values, Parameters& parameters) {
+BuildResult take_channel(CommandValues& values, Parameters& parameters, Family family) {
   switch (parameters.channel(values, 3)) {
     case Reply::ended:
       return BuildResult::input_ended;
@@ -25,42 +25,48 @@ BuildResult take_channel(CommandValues& values, Parameters& parameters) {
       break;
   }
   if (values.channel < 10) values.channel_prefix = "0";
+  // The later families write the channel in a field of its own, two digits
+  // (three for MN and the TS-2000's MW, which take the same channels here).
+  if (family != Family::ts440 && (values.channel < 0 || values.channel > 99)) {
+    return BuildResult::channel_out_of_range;
+  }
   return BuildResult::built;
-}
-
-std::string channel_digits(const CommandValues& values) {
-  return values.channel_prefix + std::to_string(values.channel);
 }
 
 }  // namespace
 
-BuildResult build_memory_select(CommandValues& values, Parameters& parameters) {
-  const BuildResult result = take_channel(values, parameters);
+BuildResult build_memory_select(CommandValues& values, Parameters& parameters,
+                                const FamilyText& entry, Family family) {
+  const BuildResult result = take_channel(values, parameters, family);
   if (result != BuildResult::built) return result;
-  values.text = ";FN2;MC0" + channel_digits(values) + ";";
-  values.report = {Query::status, {}, Step::none};
-  values.report.expected.function = 2;
-  values.report.expected.channel = values.channel;
+  values.text = fill_pattern(entry.text, values, family);
+  values.report = entry.report;
+  if (values.report.query == Query::status) {
+    values.report.expected.function = 2;
+    values.report.expected.channel = values.channel;
+  }
   return BuildResult::built;
 }
 
-BuildResult build_memory_write(CommandValues& values, Parameters& parameters) {
-  BuildResult result = take_channel(values, parameters);
+BuildResult build_memory_write(CommandValues& values, Parameters& parameters,
+                               const FamilyText& entry, Family family) {
+  BuildResult result = take_channel(values, parameters, family);
   if (result != BuildResult::built) return result;
   result = take_frequency(values, parameters, 4);
   if (result != BuildResult::built) return result;
   result = take_mode(values, parameters, 5);
   if (result != BuildResult::built) return result;
 
-  // The memory layout: channel, eleven-digit frequency, mode, a fixed "0" and
-  // four blanks; then the channel is recalled.
-  const std::string channel = channel_digits(values);
-  values.text = ";FN0;MW0 " + channel + hz_field(values) + std::to_string(values.mode) +
-                "0    ;FN2;MC0" + channel + ";";
-  if (values.tuner) values.text += "AT1;";
+  if (values.tuner && tuner_suffix(family).empty()) return BuildResult::not_on_radio;
+
+  // The memory layout (on a TS-440: channel, eleven-digit frequency, mode, a
+  // fixed "0" and four blanks); then the channel is recalled.
+  values.text = fill_pattern(entry.text, values, family);
+  if (values.tuner) values.text += tuner_suffix(family);
   // After the recall the radio is on the channel just written. Zero hertz
   // empties the channel, and an empty channel leaves the mode as it was.
-  values.report = {Query::status, {}, Step::none};
+  values.report = entry.report;
+  if (values.report.query != Query::status) return BuildResult::built;
   Expected& expected = values.report.expected;
   expected.function = 2;
   expected.channel = values.channel;

@@ -80,36 +80,111 @@ std::vector<std::string> FrameReader::take(std::string_view bytes) {
   return frames;
 }
 
-std::optional<RadioStatus> read_status(std::string_view frame) {
-  constexpr std::size_t length = 38;
-  if (frame.size() != length || frame.substr(0, 2) != "IF" || frame.back() != ';') {
+ShortAnswer short_answer(std::string_view frame) {
+  if (frame == "?;") return ShortAnswer::refused_or_busy;
+  if (frame == "E;") return ShortAnswer::communication_error;
+  if (frame == "O;") return ShortAnswer::not_finished;
+  if (frame == "N;") return ShortAnswer::invalid_data;
+  return ShortAnswer::none;
+}
+
+std::string_view short_answer_meaning(ShortAnswer answer) {
+  switch (answer) {
+    case ShortAnswer::none:
+      break;
+    case ShortAnswer::refused_or_busy:
+      return "refused, or busy";
+    case ShortAnswer::communication_error:
+      return "communication error";
+    case ShortAnswer::not_finished:
+      return "not finished";
+    case ShortAnswer::invalid_data:
+      return "values not valid";
+  }
+  return "";
+}
+
+std::string_view mode_name(int mode, Family family) {
+  // kenwood.h 62-72 (the MD digits), kenwood.c 142-157 (the TS-890's
+  // letters, its default table), ts990s.c 92-118; the IC-10 radios take 1
+  // to 6 (ic10.c 378-407).
+  static const char* const digits[] = {"",   "LSB", "USB",  "CW", "FM",
+                                       "AM", "FSK", "CW-R", "",   "FSK-R"};
+  static const char* const ts890_letters[] = {"PSK", "PSK-R", "LSB-D", "USB-D", "FM-D", "AM-D"};
+  static const char* const ts990_letters[] = {"",       "",       "LSB-D1", "USB-D1", "FM-D1",
+                                              "",       "LSB-D2", "USB-D2", "FM-D2",  "",
+                                              "LSB-D3", "USB-D3", "FM-D3"};
+  if (mode >= 1 && mode <= 9) return family == Family::ts440 && mode > 6 ? "" : digits[mode];
+  if (family == Family::ts890 && mode >= 10 && mode <= 15) return ts890_letters[mode - 10];
+  if (family == Family::ts990 && mode >= 10 && mode <= 22) return ts990_letters[mode - 10];
+  return "";
+}
+
+namespace {
+
+// A sign where a blank stands for plus: +1, -1, or 0 for no sign.
+int sign_at(std::string_view frame, std::size_t position) {
+  if (frame[position] == '+' || frame[position] == ' ') return +1;
+  if (frame[position] == '-') return -1;
+  return 0;
+}
+
+// The mode at [29]: a digit, or on a family that writes modes so a letter.
+std::optional<int> mode_at(std::string_view frame, Family family) {
+  const char c = frame[29];
+  int mode = -1;
+  if (c >= '0' && c <= '9') mode = c - '0';
+  if (facts(family).letter_modes && c >= 'A' && c <= 'Z') mode = c - 'A' + 10;
+  if (mode < 0 || mode_name(mode, family).empty()) return std::nullopt;
+  return mode;
+}
+
+}  // namespace
+
+std::optional<RadioStatus> read_status(std::string_view frame, Family family) {
+  constexpr std::size_t shortest = 34;
+  constexpr std::size_t longest = 38;
+  if (frame.size() < shortest || frame.size() > longest || frame.substr(0, 2) != "IF" ||
+      frame.back() != ';') {
     return std::nullopt;
   }
   const std::string_view hz = frame.substr(2, hz_field_digits);
-  const char sign = frame[18];
-  const std::string_view offset = frame.substr(19, 4);
+  if (!all_digits(hz)) return std::nullopt;
+  int sign = 0;
+  std::string_view offset;
+  if (frame.size() == longest && all_digits(frame.substr(13, 4)) && sign_at(frame, 17) != 0 &&
+      all_digits(frame.substr(18, 5))) {
+    // The later layout: a 4-digit step, the sign at [17] and 5 digits.
+    sign = sign_at(frame, 17);
+    offset = frame.substr(18, 5);
+  } else if (blanks_or_digits(frame.substr(13, 5)) && sign_at(frame, 18) != 0 &&
+             all_digits(frame.substr(19, 4))) {
+    sign = sign_at(frame, 18);
+    offset = frame.substr(19, 4);
+  } else {
+    return std::nullopt;
+  }
   const std::string_view channel = frame.substr(26, 2);
-  // Fields not read here: blank on a TS-440, digits on later radios (a step
-  // size, a memory bank, tone settings).
-  if (!all_digits(hz) || !blanks_or_digits(frame.substr(13, 5)) || (sign != '+' && sign != '-') ||
-      !all_digits(offset) || !blanks_or_digits(frame.substr(25, 1)) || !all_digits(channel) ||
-      !blanks_or_digits(frame.substr(33, 4))) {
+  // Fields not read here: blank on a TS-440, digits on later radios (a
+  // memory bank, tone settings).
+  if (!blanks_or_digits(frame.substr(25, 1)) || !all_digits(channel) ||
+      !blanks_or_digits(frame.substr(33, frame.size() - 34))) {
     return std::nullopt;
   }
   const auto rit = switch_at(frame, 23);
   const auto xit = switch_at(frame, 24);
   const auto transmitting = switch_at(frame, 28);
-  const auto mode = digit_at(frame, 29);
+  const auto mode = mode_at(frame, family);
   const auto function = digit_at(frame, 30);
   const auto scanning = switch_at(frame, 31);
   const auto split = switch_at(frame, 32);
-  if (!rit || !xit || !transmitting || !mode || !function || !scanning || !split) {
+  if (!rit || !xit || !transmitting || !mode || !function || *function > 2 || !scanning || !split) {
     return std::nullopt;
   }
   RadioStatus status;
   status.hz = digits_value(hz);
   const int size = static_cast<int>(digits_value(offset));
-  status.offset_hz = sign == '-' ? -size : size;
+  status.offset_hz = sign * size;
   status.rit = *rit;
   status.xit = *xit;
   status.channel = static_cast<int>(digits_value(channel));
@@ -119,6 +194,27 @@ std::optional<RadioStatus> read_status(std::string_view frame) {
   status.scanning = *scanning;
   status.split = *split;
   return status;
+}
+
+std::optional<bool> read_lock(std::string_view frame, Family family) {
+  const bool two = family == Family::ts2000 || family == Family::ts480 || family == Family::ts590;
+  if (frame.size() != (two ? 5u : 4u) || frame.substr(0, 2) != "LK" || frame.back() != ';') {
+    return std::nullopt;
+  }
+  const auto first = switch_at(frame, 2);
+  if (!first) return std::nullopt;
+  if (!two) return *first;
+  const auto second = switch_at(frame, 3);
+  if (!second) return std::nullopt;
+  return family == Family::ts590 ? *first : *first || *second;
+}
+
+std::optional<bool> read_tuner(std::string_view frame) {
+  if (frame.size() != 6 || frame.substr(0, 2) != "AC" || frame.back() != ';' ||
+      !blanks_or_digits(frame.substr(2, 1)) || !all_digits(frame.substr(3, 2))) {
+    return std::nullopt;
+  }
+  return frame[3] != '0';
 }
 
 std::optional<std::uint64_t> read_vfo_frequency(std::string_view frame, std::string_view name) {
@@ -152,7 +248,7 @@ bool is_status_answer(std::string_view frame) {
   return frame.size() > 3 && frame.substr(0, 2) == "IF" && frame.back() == ';';
 }
 
-std::string status_lines(const RadioStatus& status) {
+std::string status_lines(const RadioStatus& status, Family family) {
   static const char* const functions[] = {"vfo_a", "vfo_b", "memory"};
   const auto flag = [](bool on) { return on ? "1" : "0"; };
   std::string lines;
@@ -160,7 +256,7 @@ std::string status_lines(const RadioStatus& status) {
     lines += std::string(name) + "=" + value + "\n";
   };
   line("frequency_hz", std::to_string(status.hz));
-  line("mode", mode_text(status.mode));
+  line("mode", mode_text(status.mode, family));
   line("function", status.function >= 0 && status.function <= 2 ? functions[status.function]
                                                                 : std::to_string(status.function));
   line("channel", std::to_string(status.channel));
@@ -182,10 +278,21 @@ std::string offset_text(int hz) {
   return (hz < 0 ? "-" : "+") + std::to_string(size / 1000) + "." + padded(size % 1000, 3) + " kHz";
 }
 
-std::string mode_text(int mode) {
-  static const char* const names[] = {"LSB", "USB", "CW", "FM", "AM", "FSK"};
-  if (mode >= 1 && mode <= 6) return names[mode - 1];
-  return std::to_string(mode);
+std::string mode_text(int mode, Family family) {
+  const std::string_view name = mode_name(mode, family);
+  return name.empty() ? std::to_string(mode) : std::string(name);
+}
+
+std::string function_text(int function) {
+  switch (function) {
+    case 0:
+      return "VFO A";
+    case 1:
+      return "VFO B";
+    case 2:
+      return "memory";
+  }
+  return "function " + std::to_string(function);
 }
 
 }  // namespace zorvik::commands

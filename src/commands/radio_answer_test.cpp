@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "real_frames.h"
+
 namespace zorvik::commands {
 namespace {
 
@@ -116,7 +118,7 @@ TEST(StatusAnswer, ALayoutNotKnownGivesNoFields) {
   const std::string good = at_start;
   const std::string unknown[] = {
       "IF;",
-      "IF00014000000     +00000000002000   ;",    // one short
+      "IF00014000000     +0000000000200;",        // no split: 33
       "IF00014000000     +00000000002000     ;",  // one long
       "IF00014000000      +0000000002000    ;",   // a field shifted
       "IF00014000000     +000000     0002000;",   // the layout no radio sends
@@ -125,7 +127,7 @@ TEST(StatusAnswer, ALayoutNotKnownGivesNoFields) {
       changed(good, 1, 'X'),
       changed(good, 7, 'x'),   // frequency
       changed(good, 15, 'x'),  // the field after it
-      changed(good, 18, ' '),  // offset sign
+      changed(good, 18, '*'),  // offset sign
       changed(good, 21, '-'),  // offset digits
       changed(good, 23, '2'),  // RIT
       changed(good, 24, ' '),  // XIT
@@ -149,6 +151,144 @@ TEST(StatusAnswer, ALayoutNotKnownGivesNoFields) {
       EXPECT_TRUE(read_status(changed(good, position, c))) << changed(good, position, c);
     }
   }
+}
+
+TEST(StatusAnswer, EveryLayoutIsReadWhateverTheFamily) {
+  for (const auto& real : test_support::later_real_frames) {
+    SCOPED_TRACE(std::string(real.radio) + ": " + real.frame);
+    const auto family = family_named(real.family);
+    ASSERT_TRUE(family);
+    const auto status = read_status(real.frame, *family);
+    ASSERT_TRUE(status);
+    EXPECT_EQ(status->hz, real.hz);
+    EXPECT_EQ(status->offset_hz, real.offset_hz);
+    EXPECT_EQ(status->rit, real.rit);
+    EXPECT_EQ(status->mode, real.mode);
+    EXPECT_EQ(status->function, real.function);
+    EXPECT_EQ(status->split, real.split);
+    // The layout does not depend on the family: every family with a name
+    // for the mode reads the same fields.
+    for (const FamilyFacts& other : families) {
+      if (mode_name(real.mode, other.family).empty()) {
+        EXPECT_FALSE(read_status(real.frame, other.family)) << other.name;
+      } else {
+        ASSERT_TRUE(read_status(real.frame, other.family)) << other.name;
+        EXPECT_EQ(read_status(real.frame, other.family)->offset_hz, real.offset_hz) << other.name;
+      }
+    }
+  }
+  for (const auto& real : test_support::real_frames) {
+    for (const FamilyFacts& f : families) EXPECT_TRUE(read_status(real.frame, f.family)) << f.name;
+  }
+}
+
+TEST(StatusAnswer, TheTs440LayoutEndsInNoneToFourCharacters) {
+  const std::string fields = "IF00014074000     +00000000003000";  // [0..32]
+  for (const std::string tail : {"", " ", "0", "  ", "000", "0000", "001 ", "    "}) {
+    EXPECT_TRUE(read_status(fields + tail + ";")) << tail;
+  }
+  for (const std::string tail : {"     ", "00000", "x", "-", "000;"}) {
+    EXPECT_FALSE(read_status(fields + tail + ";")) << tail;
+  }
+  // A blank for the plus sign, in either layout; never a blank for a digit.
+  EXPECT_EQ(read_status("IF00014074000      0120100000C0000000;", Family::ts890)->offset_hz, 120);
+  EXPECT_EQ(read_status("IF000140740001000 0012000000020000000;")->offset_hz, 120);
+  EXPECT_FALSE(read_status("IF000140740001000+00 2000000020000000;"));
+  EXPECT_FALSE(read_status("IF00014074000     + 0120000000020000000;"));
+  // The later layout has 38 characters exactly.
+  EXPECT_FALSE(read_status("IF000140740001000+000000000002000000;"));
+}
+
+TEST(StatusAnswer, AValueTheFamilyHasNoNameForIsNotRead) {
+  const auto with = [](char mode, char function) {
+    std::string frame = "IF00014074000     +00000000002000    ;";
+    frame[29] = mode;
+    frame[30] = function;
+    return frame;
+  };
+  const struct {
+    char mode;
+    char function;
+    Family family;
+    std::optional<int> read;  // the mode read, if any
+  } cases[] = {
+      {'6', '0', Family::ts440, 6},  {'7', '0', Family::ts440, {}}, {'7', '0', Family::ts450, 7},
+      {'9', '0', Family::ts590, 9},  {'8', '0', Family::ts590, {}}, {'0', '0', Family::ts2000, {}},
+      {'A', '0', Family::ts890, 10}, {'F', '0', Family::ts890, 15}, {'G', '0', Family::ts890, {}},
+      {'A', '0', Family::ts590, {}}, {'C', '0', Family::ts990, 12}, {'A', '0', Family::ts990, {}},
+      {'M', '0', Family::ts990, 22}, {'2', '2', Family::ts480, 2},  {'2', '3', Family::ts440, {}},
+      {'2', '9', Family::ts890, {}},
+  };
+  for (const auto& c : cases) {
+    const auto status = read_status(with(c.mode, c.function), c.family);
+    SCOPED_TRACE(with(c.mode, c.function) + " as " + std::string(facts(c.family).name));
+    ASSERT_EQ(status.has_value(), c.read.has_value());
+    if (status) {
+      EXPECT_EQ(status->mode, *c.read);
+    }
+  }
+}
+
+TEST(StatusAnswer, StatusLinesNameEveryValueAsTheFamilyDoes) {
+  RadioStatus status;
+  status.hz = 14'074'000;
+  status.mode = 12;
+  status.function = 1;
+  EXPECT_EQ(status_lines(status, Family::ts890),
+            "frequency_hz=14074000\nmode=LSB-D\nfunction=vfo_b\nchannel=0\ntransmitting=0\n"
+            "rit=0\nxit=0\noffset_hz=0\nsplit=0\nscan=0\n");
+  status.mode = 12;
+  EXPECT_NE(status_lines(status, Family::ts990).find("mode=LSB-D1\n"), std::string::npos);
+  status.mode = 7;
+  EXPECT_NE(status_lines(status, Family::ts2000).find("mode=CW-R\n"), std::string::npos);
+  status.mode = 9;
+  EXPECT_NE(status_lines(status, Family::ts450).find("mode=FSK-R\n"), std::string::npos);
+}
+
+TEST(ShortAnswers, AreTheFourEveryKenwoodRadioGives) {
+  const struct {
+    const char* frame;
+    ShortAnswer answer;
+    const char* meaning;
+  } cases[] = {
+      {"?;", ShortAnswer::refused_or_busy, "refused, or busy"},
+      {"E;", ShortAnswer::communication_error, "communication error"},
+      {"O;", ShortAnswer::not_finished, "not finished"},
+      {"N;", ShortAnswer::invalid_data, "values not valid"},
+      {"?", ShortAnswer::none, ""},
+      {"??;", ShortAnswer::none, ""},
+      {"e;", ShortAnswer::none, ""},
+      {"ID;", ShortAnswer::none, ""},
+      {"X;", ShortAnswer::none, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(short_answer(c.frame), c.answer) << c.frame;
+    EXPECT_EQ(short_answer_meaning(c.answer), c.meaning) << c.frame;
+  }
+}
+
+TEST(SwitchAnswers, LockAndTunerAsEachFamilyReportsThem) {
+  const struct {
+    const char* frame;
+    Family family;
+    std::optional<bool> on;
+  } locks[] = {
+      {"LK1;", Family::ts450, true},    {"LK0;", Family::ts570, false},
+      {"LK11;", Family::ts450, {}},     {"LK2;", Family::ts450, {}},
+      {"LK01;", Family::ts2000, true},  {"LK10;", Family::ts480, true},
+      {"LK00;", Family::ts2000, false}, {"LK1;", Family::ts2000, {}},
+      {"LK01;", Family::ts590, false},  {"LK10;", Family::ts590, true},
+      {"LKx0;", Family::ts590, {}},
+  };
+  for (const auto& c : locks) EXPECT_EQ(read_lock(c.frame, c.family), c.on) << c.frame;
+  const struct {
+    const char* frame;
+    std::optional<bool> on;
+  } tuners[] = {
+      {"AC110;", true}, {"AC100;", false}, {"AC000;", false}, {"AC111;", true},
+      {"AC 10;", true}, {"AC 00;", false}, {"AC10;", {}},     {"AC1x0;", {}},
+  };
+  for (const auto& c : tuners) EXPECT_EQ(read_tuner(c.frame), c.on) << c.frame;
 }
 
 TEST(StatusAnswer, WhatCountsAsAnAnswerToIf) {

@@ -38,10 +38,11 @@ std::string seconds_text(int ms) {
 
 ConfirmChoice confirm_choice(const char* value) { return switch_choice("ZORVIK_CONFIRM", value); }
 
-Confirmer::Confirmer(serial::Port& port, commands::Check check, std::string_view text,
-                     const serial::LineSettings& line, clock::Clock& clock)
+Confirmer::Confirmer(serial::Port& port, commands::ExpectedReport report, commands::Family family,
+                     std::string_view text, const serial::LineSettings& line, clock::Clock& clock)
     : port_(port),
-      check_(std::move(check)),
+      report_(std::move(report)),
+      family_(family),
       several_commands_(commands_in(text) > 1),
       line_(line),
       confirm_bound_ms_(serial::confirm_bound_ms(line)),
@@ -51,7 +52,7 @@ Confirmer::Confirmer(serial::Port& port, commands::Check check, std::string_view
 int Confirmer::left() const { return deadline_.left_ms(); }
 
 bool Confirmer::answers(const std::string& query, const std::string& frame) {
-  if (frame == "?;") return true;
+  if (commands::short_answer(frame) != commands::ShortAnswer::none) return true;
   return !query.empty() && frame.size() > query.size() && frame.compare(0, 2, query, 0, 2) == 0;
 }
 
@@ -85,7 +86,8 @@ bool Confirmer::ask(const std::string& query,
   // True once `frame` is this query's answer; the answers still owed to
   // queries before it come first.
   const auto settles = [&](const std::string& frame) {
-    if (marked && frame != "?;" && answers(marker, frame)) {
+    if (marked && commands::short_answer(frame) == commands::ShortAnswer::none &&
+        answers(marker, frame)) {
       // The radio answers in order: the last answer before this one was
       // the answer to the query.
       return held && settle(*held);
@@ -95,7 +97,7 @@ bool Confirmer::ask(const std::string& query,
       --stale_;
       return false;
     }
-    if (marked && frame != "?;") {
+    if (marked && commands::short_answer(frame) == commands::ShortAnswer::none) {
       held = frame;
       return false;
     }
@@ -143,10 +145,10 @@ void Confirmer::before_text() {
   // Whatever is waiting (a frame of the radio's own, an answer to an
   // earlier run, a backlog of any size) is not the answer to a query.
   discard();
-  if (check_.before_wanted && failure_.empty()) {
+  if (commands::wants_before(report_) && failure_.empty()) {
     const bool answered = ask("IF;", [&](const std::string& frame) -> Verdict {
       // "?;": the radio does not tell; the check does without.
-      if (frame != "?;") before_ = frame;
+      if (commands::short_answer(frame) == commands::ShortAnswer::none) before_ = frame;
       return {Outcome::answered, ""};
     });
     // Without the state before, the state after shows nothing.
@@ -158,12 +160,16 @@ void Confirmer::before_text() {
 Confirmation Confirmer::after_text(std::string_view taken) {
   if (!failure_.empty()) return cannot_ask();
   if (before_unanswered_) return no_answer();
-  // A "?;" while the text went out or just after it is the radio refusing
-  // (a part of) it; anything else from then (an echo of the text, frames of
-  // the radio's own showing the state part-way) is thrown away.
-  bool refused = false;
+  // A "?;" (or "E;", "O;", "N;") while the text went out or just after it
+  // is the radio refusing (a part of) it; anything else from then (an echo
+  // of the text, frames of the radio's own showing the state part-way) is
+  // thrown away.
+  commands::ShortAnswer refused = commands::ShortAnswer::none;
   const auto refusal = [&](const std::string& frame) {
-    if (frame == "?;") refused = true;
+    const commands::ShortAnswer answer = commands::short_answer(frame);
+    if (answer != commands::ShortAnswer::none && refused == commands::ShortAnswer::none) {
+      refused = answer;
+    }
   };
   for (const std::string& frame : frames_.take(taken)) {
     if (stale_ > 0 && answers(last_query_, frame)) {
@@ -174,14 +180,17 @@ Confirmation Confirmer::after_text(std::string_view taken) {
   }
   discard(refusal);
   if (!failure_.empty()) return cannot_ask();
-  if (refused) return {false, std::string(commands::refused_reason)};
+  if (refused != commands::ShortAnswer::none) {
+    return {false, commands::short_answer_message(refused)};
+  }
   // After a text of several commands a radio in auto information sends an
   // IF frame of its own after each, which an IF answer cannot be told from:
   // "ID;" after the query marks where its answer ends.
-  const bool marked = several_commands_ && check_.query == "IF;";
+  const bool marked = several_commands_ && report_.query == commands::Query::status;
   const bool answered = ask(
-      check_.query,
-      [&](const std::string& frame) { return commands::judge(check_, frame, before_); }, marked);
+      std::string(commands::query_text(report_.query)),
+      [&](const std::string& frame) { return commands::judge(report_, family_, frame, before_); },
+      marked);
   if (!failure_.empty()) return cannot_ask();
   if (!answered) return no_answer();
   switch (verdict_.outcome) {
@@ -202,10 +211,29 @@ Confirmation Confirmer::read_status(commands::RadioStatus& status) {
   discard();
   if (!failure_.empty()) return cannot_ask();
   const bool answered = ask("IF;", [&](const std::string& answer) -> Verdict {
-    if (answer == "?;") return {Outcome::refused, "the radio refused the query"};
-    const std::optional<commands::RadioStatus> read = commands::read_status(answer);
+    if (commands::short_answer(answer) != commands::ShortAnswer::none) {
+      return {Outcome::refused, "the radio refused the query"};
+    }
+    const std::optional<commands::RadioStatus> read = commands::read_status(answer, family_);
     if (!read) return {Outcome::unreadable, commands::unreadable_message(answer)};
     status = *read;
+    return {Outcome::answered, ""};
+  });
+  if (!failure_.empty()) return cannot_ask();
+  if (!answered) return no_answer();
+  if (verdict_.outcome != Outcome::answered) return {false, verdict_.message};
+  return {true, {}};
+}
+
+Confirmation Confirmer::identify(std::string& answer) {
+  deadline_ = clock::Deadline(clock_, confirm_bound_ms_);
+  discard();
+  if (!failure_.empty()) return cannot_ask();
+  const bool answered = ask("ID;", [&](const std::string& frame) -> Verdict {
+    if (commands::short_answer(frame) != commands::ShortAnswer::none) {
+      return {Outcome::refused, "the radio refused the query"};
+    }
+    answer = frame;
     return {Outcome::answered, ""};
   });
   if (!failure_.empty()) return cannot_ask();

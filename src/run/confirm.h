@@ -4,7 +4,7 @@
 // The line side is serial/query.h, the judging commands/confirmation.h; this
 // is the sequence between them, within the bounds in serial/bounds.h.
 //
-//   Confirmer confirmer(port, commands::check_for(values.report), text, line, clock);
+//   Confirmer confirmer(port, values.report, family, text, line, clock);
 //   confirmer.before_text();  // just before the text is sent
 //   ... the text is sent, whole, keeping what was taken off the line meanwhile ...
 //   const Confirmation result = confirmer.after_text(taken);
@@ -36,11 +36,12 @@ struct Confirmation {
 
 class Confirmer {
  public:
-  // `text` is the command's text as it is sent; `line` the port's settings,
-  // from which the bounds are measured and which a message for a radio
-  // that does not answer names. The bounds run on `clock`.
-  Confirmer(serial::Port& port, commands::Check check, std::string_view text,
-            const serial::LineSettings& line, clock::Clock& clock);
+  // `report` is what the radio should report after `text`, the command's
+  // text as it is sent, read as radios of `family` report it; `line` the
+  // port's settings, from which the bounds are measured and which a message
+  // for a radio that does not answer names. The bounds run on `clock`.
+  Confirmer(serial::Port& port, commands::ExpectedReport report, commands::Family family,
+            std::string_view text, const serial::LineSettings& line, clock::Clock& clock);
 
   // Starts the confirmation's one deadline (serial::confirm_bound_ms). For
   // a check that measures a step from the state before the text, asks
@@ -69,6 +70,10 @@ class Confirmer {
   // be read; otherwise says why not.
   Confirmation read_status(commands::RadioStatus& status);
 
+  // Instead of a text: asks "ID;" on a quiet line, as for a confirmation,
+  // and keeps the radio's answer in `answer`; otherwise says why not.
+  Confirmation identify(std::string& answer);
+
  private:
   // Asks `query` until a frame answers it (true; `verdict_` holds what
   // `judge` made of it) or the attempts or the bound run out.
@@ -82,14 +87,16 @@ class Confirmer {
   // A frame begun and not yet ended is kept for what follows when
   // `keep_partial`, else dropped.
   void discard(const std::function<void(const std::string&)>& seen = {}, bool keep_partial = false);
-  // Whether `frame` answers a query for `query` ("?;" answers any).
+  // Whether `frame` answers a query for `query` (a short answer such as
+  // "?;" answers any).
   static bool answers(const std::string& query, const std::string& frame);
   int left() const;
   Confirmation no_answer() const;
   Confirmation cannot_ask() const;
 
   serial::Port& port_;
-  commands::Check check_;
+  commands::ExpectedReport report_;
+  commands::Family family_;
   bool several_commands_;
   serial::LineSettings line_;
   int confirm_bound_ms_;

@@ -403,7 +403,7 @@ TEST(Confirm, TheMessageNamesTheLineInUse) {
   commands::ExpectedReport receive;
   receive.query = commands::Query::status;
   receive.expected.transmitting = false;
-  Confirmer confirmer(port, commands::check_for(receive), ";RX;",
+  Confirmer confirmer(port, receive, commands::Family::ts440, ";RX;",
                       serial::LineSettings{9600, 7, serial::Parity::even, 2}, clock::host_clock());
   confirmer.before_text();
   const Confirmation result = confirmer.after_text();

@@ -15,6 +15,7 @@
 #include "run/confirm.h"
 #include "run/echo.h"
 #include "run/leftover_warning.h"
+#include "run/radio_setting.h"
 #include "run/run_state.h"
 #include "run/signal_hold.h"
 #include "run/switch_settings.h"
@@ -128,6 +129,29 @@ serial::Result<> open_link(serial::SerialLink& link, int port, const Settings& s
   return opened;
 }
 
+// The family of the radio on COM `port`, as `choice` gives it or, for
+// "auto", as the radio's answer to "ID;" names it; or the line that says
+// why there is none.
+struct FamilyFound {
+  commands::Family family = commands::Family::ts440;
+  std::string problem;
+};
+FamilyFound find_family(const RadioChoice& choice, serial::SerialLink& link, int port,
+                        clock::Clock& clock) {
+  if (!choice.automatic || link.port() == nullptr) return {choice.family, {}};
+  Confirmer confirmer(*link.port(), commands::ExpectedReport{}, choice.family, "", link.line(),
+                      clock);
+  std::string answer;
+  const Confirmation asked = confirmer.identify(answer);
+  if (!asked.confirmed) {
+    return {choice.family,
+            serial::at_port(link.where(), "cannot ask the radio which it is: " + asked.problem)};
+  }
+  const auto family = commands::family_for_identity(answer);
+  if (!family) return {choice.family, unknown_identity_line(port, answer)};
+  return {*family, {}};
+}
+
 // A port number for --status: digits only, 1 to highest_port.
 int status_port(std::string_view word) {
   if (word.empty() || word.size() > 5 || word.find_first_not_of("0123456789") != word.npos) {
@@ -146,13 +170,25 @@ int report_status(std::string_view word, console::Terminal& terminal, serial::Se
     terminal.report("--status takes a port number from 1 up, not \"" + std::string(word) + "\"");
     return exit_failed;
   }
+  const RadioChoice choice = radio_choice(port, settings);
+  if (!choice.refusal.empty()) {
+    terminal.report(choice.refusal);
+    return exit_failed;
+  }
   serial::SerialLink link(serial);
   const serial::Result<> opened = open_link(link, port, settings, terminal, serial);
   if (!opened) {
     terminal.report(opened.problem());
     return exit_failed;
   }
-  Confirmer confirmer(*link.port(), commands::Check{}, "", link.line(), serial.clock());
+  const FamilyFound found = find_family(choice, link, port, serial.clock());
+  if (!found.problem.empty()) {
+    link.close();
+    terminal.report(found.problem);
+    return exit_failed;
+  }
+  Confirmer confirmer(*link.port(), commands::ExpectedReport{}, found.family, "", link.line(),
+                      serial.clock());
   commands::RadioStatus status;
   const Confirmation result = confirmer.read_status(status);
   link.close();
@@ -160,7 +196,7 @@ int report_status(std::string_view word, console::Terminal& terminal, serial::Se
     terminal.report(serial::at_port(link.where(), "cannot read the status: " + result.problem));
     return exit_not_confirmed;
   }
-  terminal.write(commands::status_lines(status));
+  terminal.write(commands::status_lines(status, found.family));
   return exit_sent;
 }
 
@@ -221,6 +257,7 @@ class Run {
   console::Prompts prompts_;
   serial::SerialLink link_;
   RunState state_;
+  commands::Family family_ = commands::Family::ts440;  // ZORVIK_COMn_RADIO's
   std::string port_problem_;  // why the port cannot be used; empty when it can
 };
 
@@ -270,8 +307,17 @@ Ended Run::obtain_text() {
         break;
     }
   }
+  const RadioChoice choice = radio_choice(state_.port, settings_);
+  if (!choice.refusal.empty()) return refused(terminal_, choice.refusal);
   // The port is set up before the menu, as soon as it is known.
   open_port();
+  // "auto": the radio is asked which it is while the port is held.
+  const FamilyFound found = find_family(choice, link_, state_.port, serial_.clock());
+  if (!found.problem.empty()) {
+    link_.close();
+    return refused(terminal_, found.problem);
+  }
+  family_ = found.family;
   // While the operator is asked, other runs may use the port: an operator
   // at the menu or a prompt must not keep a script's command off the radio.
   // It is held again for the command alone, on its way and while it is
@@ -294,9 +340,15 @@ Ended Run::obtain_text() {
 
 Ended Run::build() {
   CommandLineOrPrompts parameters(words_, prompts_, warnings_);
-  switch (commands::build_command(state_.command, state_, parameters)) {
+  switch (commands::build_command(state_.command, state_, parameters, family_)) {
     case commands::BuildResult::built:
       return std::nullopt;
+    case commands::BuildResult::not_on_radio:
+      return refused(terminal_, commands::not_on_radio_line(state_.command, family_, state_.tuner));
+    case commands::BuildResult::channel_out_of_range:
+      return refused(terminal_,
+                     commands::not_a_number_line("channel", std::to_string(state_.channel),
+                                                 commands::channel_range));
     case commands::BuildResult::input_ended:
       return input_ended(terminal_);
     case commands::BuildResult::value_refused:
@@ -349,8 +401,8 @@ int Run::send_and_confirm() {
     // before the port is closed, whether it did what the text asked.
     std::optional<Confirmer> confirmer;
     if (settings_.confirm.on && link_.port() != nullptr) {
-      confirmer.emplace(*link_.port(), commands::check_for(state_.report), state_.text,
-                        link_.line(), serial_.clock());
+      confirmer.emplace(*link_.port(), state_.report, family_, state_.text, link_.line(),
+                        serial_.clock());
       confirmer->before_text();
     }
     Echo echo(terminal_);

@@ -32,6 +32,9 @@ Settings read_settings(const std::vector<Variable>& environment, bool ignore_cas
         if (!device) device = std::string(value);
         break;
       }
+      case SettingName::Kind::radio:
+        settings.radios.emplace(known->port, std::string(value));
+        break;
       case SettingName::Kind::line: {
         auto& line = settings.ports[known->port].line;
         if (!line) line = std::string(value);

@@ -7,7 +7,9 @@
 //   ZORVIK_STRICT=1         every warning is a refusal
 //   ZORVIK_COM<n>           the device or network address for COM n
 //   ZORVIK_COM<n>_LINE      its line ("9600", "4800,8N2")
+//   ZORVIK_COM<n>_RADIO     the radio family on it ("ts590"; radio_setting.h)
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +26,7 @@ struct Settings {
   bool trace = false;                 // ZORVIK_TRACE=1
   SwitchChoice strict;                // ZORVIK_STRICT, with its refusal if any
   serial::PortSettings ports;         // ZORVIK_COMn and ZORVIK_COMn_LINE
+  std::map<int, std::string> radios;  // ZORVIK_COMn_RADIO, as given
   std::vector<std::string> warnings;  // one per name that looks meant for us
 };
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::string_view port_head = "ZORVIK_COM";
 constexpr std::string_view line_tail = "_LINE";
+constexpr std::string_view radio_tail = "_RADIO";
 constexpr std::string_view confirm_name = "ZORVIK_CONFIRM";
 constexpr std::string_view strict_name = "ZORVIK_STRICT";
 constexpr std::string_view trace_name = "ZORVIK_TRACE";
@@ -80,6 +81,10 @@ std::optional<SettingName> setting_name(std::string_view name, bool ignore_case)
       number.substr(number.size() - line_tail.size()) == line_tail) {
     number.remove_suffix(line_tail.size());
     kind = SettingName::Kind::line;
+  } else if (number.size() > radio_tail.size() &&
+             number.substr(number.size() - radio_tail.size()) == radio_tail) {
+    number.remove_suffix(radio_tail.size());
+    kind = SettingName::Kind::radio;
   }
   if (!is_port_number(number)) return std::nullopt;
   int port = 0;
@@ -99,9 +104,12 @@ std::vector<std::string> unknown_setting_warnings(const std::vector<std::string_
     const std::string folded = ignore_case ? numbers::ascii_upper(name) : std::string(name);
     const std::string port = suggested_port(name);
     // In order of preference when two are as near.
-    const std::string candidates[] = {
-        std::string(port_head) + port, std::string(port_head) + port + std::string(line_tail),
-        std::string(confirm_name), std::string(strict_name), std::string(trace_name)};
+    const std::string candidates[] = {std::string(port_head) + port,
+                                      std::string(port_head) + port + std::string(line_tail),
+                                      std::string(port_head) + port + std::string(radio_tail),
+                                      std::string(confirm_name),
+                                      std::string(strict_name),
+                                      std::string(trace_name)};
     const std::string* nearest = &candidates[0];
     std::size_t best = edit_distance(folded, *nearest);
     for (const std::string& candidate : candidates) {

@@ -18,7 +18,8 @@ namespace zorvik::run {
 bool meant_for_us(std::string_view name, bool ignore_case);
 constexpr std::string_view setting_prefix = "ZORVIK_";
 
-// The names zorvik reads: ZORVIK_COM<n> and ZORVIK_COM<n>_LINE for a port
+// The names zorvik reads: ZORVIK_COM<n>, ZORVIK_COM<n>_LINE and
+// ZORVIK_COM<n>_RADIO for a port
 // number n (0 to 32767, written without leading zeros), ZORVIK_CONFIRM and
 // ZORVIK_STRICT and ZORVIK_TRACE.
 // `ignore_case`: the host's variable names are the same in any case
@@ -27,8 +28,8 @@ bool is_known_setting(std::string_view name, bool ignore_case);
 
 // What a known name stands for: nothing when it is not one.
 struct SettingName {
-  enum class Kind { confirm, strict, trace, device, line } kind = Kind::confirm;
-  int port = 0;  // for `device` and `line`
+  enum class Kind { confirm, strict, trace, device, line, radio } kind = Kind::confirm;
+  int port = 0;  // for `device`, `line` and `radio`
 };
 std::optional<SettingName> setting_name(std::string_view name, bool ignore_case);
 

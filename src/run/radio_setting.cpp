@@ -1,0 +1,38 @@
+#include "run/radio_setting.h"
+
+#include "commands/radio_answer.h"
+#include "numbers/characters.h"
+#include "serial/resolve_port.h"
+
+namespace zorvik::run {
+
+std::string radio_variable(int port) { return serial::port_variable(port) + "_RADIO"; }
+
+RadioChoice radio_choice(int port, const Settings& settings) {
+  RadioChoice choice;
+  const auto given = settings.radios.find(port);
+  if (given == settings.radios.end()) return choice;
+  // The names in any case: "TS590" is "ts590".
+  std::string value = given->second;
+  for (char& c : value) c = numbers::ascii_lower(c);
+  if (value == commands::automatic_family) {
+    choice.automatic = true;
+    return choice;
+  }
+  if (const auto family = commands::family_named(value)) {
+    choice.family = *family;
+    return choice;
+  }
+  choice.refusal = radio_variable(port) + "=" + given->second +
+                   " is not a radio family: give one of " + std::string(commands::family_names()) +
+                   "; nothing sent to the radio";
+  return choice;
+}
+
+std::string unknown_identity_line(int port, const std::string& answer) {
+  return "the radio answered \"" + commands::escaped(answer) + "\", an identity zorvik knows no " +
+         "family for: set " + radio_variable(port) + " to one of " +
+         std::string(commands::family_names()) + "; nothing sent to the radio";
+}
+
+}  // namespace zorvik::run

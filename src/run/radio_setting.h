@@ -1,0 +1,31 @@
+#pragma once
+// ZORVIK_COM<n>_RADIO: the family of the radio on COM n (commands/
+// radio_family.h), or "auto" to choose it by the radio's identity. Unset,
+// it is the TS-440's, and every text is as it has always been.
+
+#include <string>
+
+#include "commands/radio_family.h"
+#include "run/settings.h"
+
+namespace zorvik::run {
+
+struct RadioChoice {
+  commands::Family family = commands::Family::ts440;
+  bool automatic = false;  // "auto": the family is chosen by the ID answer
+  std::string refusal;     // the setting is not a family: the line that says so
+};
+
+// What the settings say of COM `port`'s radio. A value that names no family
+// is refused as a line setting is, before anything is opened:
+//   ZORVIK_COM1_RADIO=ts999 is not a radio family: give one of ts440, ...
+RadioChoice radio_choice(int port, const Settings& settings);
+
+// "ZORVIK_COM1_RADIO" for port 1.
+std::string radio_variable(int port);
+
+// The line that ends a run on a radio whose "ID;" answer names no family
+// zorvik knows.
+std::string unknown_identity_line(int port, const std::string& answer);
+
+}  // namespace zorvik::run
