@@ -12,6 +12,7 @@
 #include "console/prompts.h"
 #include "console/token_reader.h"
 #include "numbers/conversions.h"
+#include "numbers/digits.h"
 #include "run/confirm.h"
 #include "run/echo.h"
 #include "run/leftover_warning.h"
@@ -152,36 +153,30 @@ FamilyFound find_family(const RadioChoice& choice, serial::SerialLink& link, int
   return {*family, {}};
 }
 
-// A port number for --status: digits only, 1 to highest_port.
-int status_port(std::string_view word) {
-  if (word.empty() || word.size() > 5 || word.find_first_not_of("0123456789") != word.npos) {
-    return 0;
-  }
-  const long value = std::stol(std::string(word));
-  return value <= highest_port ? static_cast<int>(value) : 0;
-}
-
 // `zorvik --status N`: the radio's IF answer on COM N, one "name=value"
 // line each.
 int report_status(std::string_view word, console::Terminal& terminal, serial::SerialService& serial,
                   const Settings& settings) {
-  const int port = status_port(word);
-  if (port < 1) {
+  // Digits only, 1 to highest_port.
+  const std::optional<long> port =
+      numbers::digits_value(word, 1, highest_port, numbers::LeadingZeros::allowed);
+  if (!port) {
     terminal.report("--status takes a port number from 1 up, not \"" + std::string(word) + "\"");
     return exit_failed;
   }
-  const RadioChoice choice = radio_choice(port, settings);
+  const int number = static_cast<int>(*port);
+  const RadioChoice choice = radio_choice(number, settings);
   if (!choice.refusal.empty()) {
     terminal.report(choice.refusal);
     return exit_failed;
   }
   serial::SerialLink link(serial);
-  const serial::Result<> opened = open_link(link, port, settings, terminal, serial);
+  const serial::Result<> opened = open_link(link, number, settings, terminal, serial);
   if (!opened) {
     terminal.report(opened.problem());
     return exit_failed;
   }
-  const FamilyFound found = find_family(choice, link, port, serial.clock());
+  const FamilyFound found = find_family(choice, link, number, serial.clock());
   if (!found.problem.empty()) {
     link.close();
     terminal.report(found.problem);

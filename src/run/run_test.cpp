@@ -289,6 +289,25 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
   EXPECT_EQ(unreadable.errors, "that is not a frequency; nothing sent to the radio\n");
 }
 
+TEST(Run, StatusTakesAPortNumberOfDigitsAlone) {
+  for (const char* word : {"0", "", "x", "+1", "-1", " 1", "1 ", "1x", "32768", "99999999999"}) {
+    const RunRecord o = run_with({"--status", word});
+    EXPECT_EQ(o.status, exit_failed) << word;
+    EXPECT_EQ(o.errors,
+              "--status takes a port number from 1 up, not \"" + std::string(word) + "\"\n");
+    EXPECT_EQ(o.port, -1) << word;
+  }
+  const struct {
+    const char* word;
+    int port;
+  } taken[] = {{"1", 1}, {"007", 7}, {"32767", 32767}};
+  for (const auto& c : taken) {
+    const RunRecord o = run_with({"--status", c.word});
+    EXPECT_EQ(o.port, c.port) << c.word;
+    EXPECT_EQ(o.errors.find("--status takes"), std::string::npos) << c.word;
+  }
+}
+
 TEST(Run, AnUnusablePortFailsEveryCharacterAndTheRun) {
   const RunRecord o = run_with({"3", "2"}, "", "cannot open: No such file");
   EXPECT_EQ(o.status, exit_failed);

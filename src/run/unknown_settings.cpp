@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "numbers/characters.h"
+#include "numbers/digits.h"
+#include "run/run_state.h"
 
 namespace zorvik::run {
 
@@ -14,19 +16,11 @@ constexpr std::string_view radio_tail = "_RADIO";
 constexpr std::string_view confirm_name = "ZORVIK_CONFIRM";
 constexpr std::string_view strict_name = "ZORVIK_STRICT";
 constexpr std::string_view trace_name = "ZORVIK_TRACE";
-constexpr long highest_port = 32767;  // port words are 16-bit integers
 
 // A port number as port_variable writes it: digits, no leading zero but in
 // "0", at most `highest_port`.
-bool is_port_number(std::string_view digits) {
-  if (digits.empty() || digits.size() > 5) return false;
-  if (digits.size() > 1 && digits.front() == '0') return false;
-  long value = 0;
-  for (const char c : digits) {
-    if (!numbers::is_digit(c)) return false;
-    value = value * 10 + (c - '0');
-  }
-  return value <= highest_port;
+std::optional<long> port_number(std::string_view digits) {
+  return numbers::digits_value(digits, 0, highest_port);
 }
 
 bool starts_with(std::string_view text, std::string_view head) {
@@ -41,7 +35,7 @@ std::string suggested_port(std::string_view name) {
   const auto last = std::find_if_not(first, name.end(), is_digit);
   std::string_view digits(first, static_cast<std::size_t>(last - first));
   while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
-  return is_port_number(digits) ? std::string(digits) : std::string("1");
+  return port_number(digits) ? std::string(digits) : std::string("1");
 }
 
 // Levenshtein distance: insertions, deletions and substitutions.
@@ -86,10 +80,9 @@ std::optional<SettingName> setting_name(std::string_view name, bool ignore_case)
     number.remove_suffix(radio_tail.size());
     kind = SettingName::Kind::radio;
   }
-  if (!is_port_number(number)) return std::nullopt;
-  int port = 0;
-  for (const char c : number) port = port * 10 + (c - '0');
-  return SettingName{kind, port};
+  const std::optional<long> port = port_number(number);
+  if (!port) return std::nullopt;
+  return SettingName{kind, static_cast<int>(*port)};
 }
 
 bool is_known_setting(std::string_view name, bool ignore_case) {

@@ -1,6 +1,7 @@
 #include "serial/line_settings.h"
 
 #include "numbers/characters.h"
+#include "numbers/digits.h"
 #include "serial/bounds.h"
 
 namespace zorvik::serial {
@@ -107,17 +108,11 @@ LineReading read_line_settings(std::string_view text) {
     speed.remove_suffix(3);
     framed = true;
   }
-  // Up to seven digits: more than any serial driver offers, and no overflow.
-  if (speed.empty() || speed.size() > 7 || speed.front() == '0') {
-    return refused(LineProblem::not_a_speed, text.substr(0, comma));
-  }
-  long value = 0;
-  for (const char c : speed) {
-    if (!numbers::is_digit(c)) return refused(LineProblem::not_a_speed, text.substr(0, comma));
-    value = value * 10 + (c - '0');
-  }
-  if (value < lowest_speed) return refused(LineProblem::too_slow, speed);
-  line.speed = value;
+  // Up to seven digits: more than any serial driver offers.
+  const std::optional<long> value = numbers::digits_value(speed, 1, 9'999'999);
+  if (!value) return refused(LineProblem::not_a_speed, text.substr(0, comma));
+  if (*value < lowest_speed) return refused(LineProblem::too_slow, speed);
+  line.speed = *value;
 
   bool first = true;
   std::string_view rts_word;  // the rts= option, for the line that refuses it beside rtscts

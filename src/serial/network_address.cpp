@@ -1,6 +1,16 @@
 #include "serial/network_address.h"
 
+#ifdef _WIN32
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#endif
+
+#include <string>
+
 #include "numbers/characters.h"
+#include "numbers/digits.h"
 
 namespace zorvik::serial {
 
@@ -17,78 +27,17 @@ constexpr Scheme schemes[] = {
     {"rigctld://", NetworkProtocol::rigctld},
 };
 
-bool is_hex(char c) {
-  return numbers::is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// 1 to 65535 in decimal, with no sign and no leading zero.
-std::optional<int> parse_port(std::string_view text) {
-  if (text.empty() || text.size() > 5 || text[0] == '0') return std::nullopt;
-  int value = 0;
-  for (const char c : text) {
-    if (!numbers::is_digit(c)) return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  if (value > 65535) return std::nullopt;
-  return value;
-}
-
-// Four decimal parts of 0 to 255, without leading zeros (which some
-// resolvers read as octal).
-bool is_ipv4(std::string_view text) {
-  int parts = 0;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t dot = text.find('.', start);
-    const std::string_view part = text.substr(start, dot - start);
-    if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0')) return false;
-    int value = 0;
-    for (const char c : part) {
-      if (!numbers::is_digit(c)) return false;
-      value = value * 10 + (c - '0');
-    }
-    if (value > 255) return false;
-    ++parts;
-    if (dot == std::string_view::npos) break;
-    start = dot + 1;
-  }
-  return parts == 4;
-}
-
-// Groups of up to four hex digits between colons, at most one "::", and
-// possibly an IPv4 address as the last 32 bits ("::ffff:127.0.0.1").
-bool is_ipv6(std::string_view text) {
-  if (text.size() < 2) return false;
-  const std::size_t gap = text.find("::");
-  if (gap != std::string_view::npos && text.find("::", gap + 1) != std::string_view::npos) {
-    return false;
-  }
-  int groups = 0;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    const std::size_t colon = text.find(':', start);
-    const std::string_view group = text.substr(start, colon - start);
-    if (colon == std::string_view::npos && group.find('.') != std::string_view::npos) {
-      if (!is_ipv4(group)) return false;
-      groups += 2;
-      break;
-    }
-    if (group.size() > 4) return false;
-    for (const char c : group) {
-      if (!is_hex(c)) return false;
-    }
-    // An empty group only where the "::" is (or at the ends beside it).
-    if (group.empty()) {
-      const bool beside_gap = gap != std::string_view::npos && start >= gap && start <= gap + 2;
-      if (!beside_gap) return false;
-    } else {
-      ++groups;
-    }
-    if (colon == std::string_view::npos) break;
-    start = colon + 1;
-  }
-  return gap == std::string_view::npos ? groups == 8 : groups < 8;
+// What the host's inet_pton reads as an address of `family`: four decimal
+// parts of 0 to 255, without leading zeros (which some resolvers read as
+// octal), for AF_INET; groups of hex digits between colons with at most one
+// "::", the last 32 bits perhaps an IPv4 address ("::ffff:127.0.0.1"), for
+// AF_INET6.
+bool is_address(int family, std::string_view text) {
+  const std::string terminated(text);
+  unsigned char address[16];
+  return inet_pton(family, terminated.c_str(), address) == 1;
 }
 
 // Labels of letters, digits, '-' and '_' between dots, each 1 to 63
@@ -144,7 +93,7 @@ Result<NetworkAddress> parse_network_name(std::string_view name) {
     if (close == std::string_view::npos) return refuse("no ']' after the IPv6 address");
     host = rest.substr(1, close - 1);
     if (host.empty()) return refuse("no host");
-    if (!is_ipv6(host)) return refuse("not an IPv6 address in the brackets");
+    if (!is_address(AF_INET6, host)) return refuse("not an IPv6 address in the brackets");
     after_host = rest.substr(close + 1);
   } else {
     const std::size_t colon = rest.find(':');
@@ -155,7 +104,7 @@ Result<NetworkAddress> parse_network_name(std::string_view name) {
     }
     if (host.empty()) return refuse("no host");
     if (all_digits_and_dots(host)) {
-      if (!is_ipv4(host)) return refuse("not an IPv4 address");
+      if (!is_address(AF_INET, host)) return refuse("not an IPv4 address");
     } else if (!is_host_name(host)) {
       return refuse("not a host name or address");
     }
@@ -173,10 +122,10 @@ Result<NetworkAddress> parse_network_name(std::string_view name) {
   while (digits < port_text.size() && numbers::is_digit(port_text[digits])) ++digits;
   if (digits == 0) return refuse("the port is not a number");
   if (digits < port_text.size()) return refuse("something after the port");
-  const std::optional<int> port = parse_port(port_text);
+  const std::optional<long> port = numbers::digits_value(port_text, 1, 65535);
   if (!port) return refuse("the port is not 1 to 65535");
   address.host = std::string(host);
-  address.port = *port;
+  address.port = static_cast<int>(*port);
   return address;
 }
 

@@ -48,6 +48,9 @@ TEST(NetworkAddress, AddressesThatAreTaken) {
       {"socket://radio.invalid:4001", {P::raw, "radio.invalid", 4001}},
       {"socket://0.0.0.0:9", {P::raw, "0.0.0.0", 9}},
       {"socket://255.255.255.255:9", {P::raw, "255.255.255.255", 9}},
+      {"socket://[1:2:3:4:5:6:7::]:9", {P::raw, "1:2:3:4:5:6:7::", 9}},
+      {"socket://[::]:9", {P::raw, "::", 9}},
+      {"socket://[1:2:3:4:5:6:1.2.3.4]:9", {P::raw, "1:2:3:4:5:6:1.2.3.4", 9}},
   };
   for (const auto& c : cases) {
     const auto address = parse_network_name(c.name);
@@ -92,6 +95,10 @@ TEST(NetworkAddress, AddressesThatAreRefusedSayWhy) {
       {"socket://[1::2::3]:4001", "not an IPv6 address in the brackets"},
       {"socket://[1:2:3]:4001", "not an IPv6 address in the brackets"},
       {"socket://[12345::1]:4001", "not an IPv6 address in the brackets"},
+      {"socket://[fe80::1%eth0]:4001", "not an IPv6 address in the brackets"},
+      {"socket://[::ffff:127.0.0.01]:4001", "not an IPv6 address in the brackets"},
+      {"socket://[1:2:3:4:5:6:7:8:9]:4001", "not an IPv6 address in the brackets"},
+      {"socket://[::1 ]:4001", "not an IPv6 address in the brackets"},
       {"socket://256.0.0.1:4001", "not an IPv4 address"},
       {"socket://127.0.0:4001", "not an IPv4 address"},
       {"socket://127.0.0.01:4001", "not an IPv4 address"},
