@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,44 @@ TEST(WholeOrNothing, ASignalMidCommandWaitsUntilTheCommandIsWholeThenEndsTheRun)
     EXPECT_EQ(received + without_filler(radio.received()), memory_write);
     EXPECT_EQ(result.signal, signal) << how_it_ended(result) << "\n" << result.err;
     EXPECT_EQ(result.out, lead + memory_write);
+  }
+}
+
+// A held signal ends the run within 5 s at every speed a line is set to:
+// the confirmation that follows a text stops at the end of the wait it is
+// in, with nothing more asked. The radio is silent, so without that the
+// queries would wait out every attempt (6.5 s at 155 baud, the slowest).
+TEST(WholeOrNothing, ASignalDuringAConfirmationEndsTheRunWithinFiveSeconds) {
+  for (const char* line : {"155", "155,8E2", "300", "4800"}) {
+    SCOPED_TRACE(line);
+    PseudoTerminal radio;  // nothing ever answers
+    ChildOptions options;
+    options.args = {"1", "5", "14111.510"};
+    options.environment = {
+        {"ZORVIK_COM1", radio.path()}, {"ZORVIK_COM1_LINE", line}, {"ZORVIK_CONFIRM", "1"}};
+    const long long start = now_ms();
+    RunningChild run(zorvik_binary(), options);
+    // The query has come: the run waits for its answer, the longest wait a
+    // confirmation has (3.2 s at 155 baud).
+    std::string received;
+    for (const long long end = now_ms() + 10000;
+         received.find(";FA00014111510;FA;") == std::string::npos && now_ms() < end;) {
+      received += radio.received(1);
+    }
+    ASSERT_EQ(received, ";FA00014111510;FA;");
+    const long long at = std::max(now_ms(), start + 300);
+    usleep(static_cast<useconds_t>((at - now_ms()) * 1000));
+    run.signal(SIGTERM);
+    const ChildResult result = run.finish(20000);
+    const long long ended = now_ms() - at;
+    EXPECT_EQ(result.signal, SIGTERM) << how_it_ended(result) << "\n" << result.err;
+    EXPECT_LE(ended, 5000) << "ms from the signal to the end of the run";
+    EXPECT_EQ(result.out, lead + ";FA00014111510;");
+    EXPECT_EQ(result.err.find("nothing more was asked"), result.err.rfind("nothing more was asked"))
+        << result.err;
+    // The query in progress when the signal came is not asked again.
+    EXPECT_EQ(radio.received(), "");
+    std::cout << line << ": the run ended " << ended << " ms after SIGTERM\n";
   }
 }
 

@@ -51,12 +51,18 @@ Confirmer::Confirmer(serial::Port& port, commands::ExpectedReport report, comman
 
 int Confirmer::left() const { return deadline_.left_ms(); }
 
+bool Confirmer::stopping() {
+  if (!stopped_ && stop_ && stop_()) stopped_ = true;
+  return stopped_;
+}
+
 bool Confirmer::answers(const std::string& query, const std::string& frame) {
   if (commands::short_answer(frame) != commands::ShortAnswer::none) return true;
   return !query.empty() && frame.size() > query.size() && frame.compare(0, 2, query, 0, 2) == 0;
 }
 
 void Confirmer::discard(const std::function<void(const std::string&)>& seen, bool keep_partial) {
+  if (stopping()) return;
   const int bound = std::min(left(), serial::answer_bound_ms(line_, last_query_.size()));
   const serial::LineStatus status = serial::discard_until_quiet(
       port_, serial::quiet_ms(line_), clock::Deadline(clock_, bound), [&](std::string_view piece) {
@@ -104,6 +110,7 @@ bool Confirmer::ask(const std::string& query,
     return settle(frame);
   };
   for (int attempt = 0; attempt < serial::query_attempts && failure_.empty(); ++attempt) {
+    if (stopping()) break;
     if (attempt > 0) {
       // Before asking again: an answer to the attempt before, late, is as
       // good as one to this (it shows the same state); anything else is
@@ -243,6 +250,7 @@ Confirmation Confirmer::identify(std::string& answer) {
 }
 
 Confirmation Confirmer::no_answer() const {
+  if (stopped_) return {false, "a signal came before the radio answered; nothing more was asked"};
   // "4800,8N1" as "4800 baud, 8N1".
   std::string settings = serial::describe(line_);
   if (const auto comma = settings.find(','); comma != std::string::npos) {

@@ -74,6 +74,11 @@ class Confirmer {
   // and keeps the radio's answer in `answer`; otherwise says why not.
   Confirmation identify(std::string& answer);
 
+  // Asked before each wait: once it says true, nothing more is asked or
+  // waited for, and the confirmation ends unconfirmed. A run that holds
+  // signals stops this way when one comes (run/signal_hold.h).
+  void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
+
  private:
   // Asks `query` until a frame answers it (true; `verdict_` holds what
   // `judge` made of it) or the attempts or the bound run out.
@@ -91,6 +96,7 @@ class Confirmer {
   // "?;" answers any).
   static bool answers(const std::string& query, const std::string& frame);
   int left() const;
+  // Why nothing answered: no answer in time, or a stop before one came.
   Confirmation no_answer() const;
   Confirmation cannot_ask() const;
 
@@ -110,6 +116,10 @@ class Confirmer {
   commands::Verdict verdict_;
   int unanswered_ms_ = 0;  // the bounds of the queries that got no answer
   std::string failure_;    // the port's reason when a query could not be made
+  std::function<bool()> stop_;
+  bool stopped_ = false;
+  // Whether stop_ says to stop now (and from then on).
+  bool stopping();
 };
 
 }  // namespace zorvik::run

@@ -82,6 +82,18 @@ SignalHold::SignalHold() {
   ::sigprocmask(SIG_BLOCK, &set, &saved_mask);
 }
 
+bool SignalHold::signal_waiting() const {
+  if (sent_by_another != 0) return true;
+  sigset_t pending;
+  sigemptyset(&pending);
+  if (::sigpending(&pending) != 0) return false;
+  const sigset_t held = ending_signals();
+  for (int s = 1; s < NSIG; ++s) {
+    if (sigismember(&held, s) == 1 && sigismember(&pending, s) == 1) return true;
+  }
+  return false;
+}
+
 SignalHold::~SignalHold() {
   ::sigaction(SIGPIPE, &saved_pipe_action, nullptr);
   ::sigaction(SIGXFSZ, &saved_file_size_action, nullptr);

@@ -398,6 +398,7 @@ int Run::send_and_confirm() {
     if (settings_.confirm.on && link_.port() != nullptr) {
       confirmer.emplace(*link_.port(), state_.report, family_, state_.text, link_.line(),
                         serial_.clock());
+      confirmer->stop_when([&hold] { return hold.signal_waiting(); });
       confirmer->before_text();
     }
     Echo echo(terminal_);

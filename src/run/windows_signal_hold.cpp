@@ -14,6 +14,7 @@ namespace {
 constexpr long close_hold_ms = 5000;
 
 std::atomic<bool> interrupted{false};
+std::atomic<bool> closing{false};
 
 // Ctrl-C and Ctrl-Break wait for the hold to end; a console window being
 // closed (or the session ending) waits, bounded by close_hold_ms, while the
@@ -27,6 +28,7 @@ BOOL WINAPI on_console_event(DWORD event) {
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
+      closing = true;
       clock::host_clock().sleep_ms(close_hold_ms);
       return FALSE;
     default:
@@ -37,6 +39,8 @@ BOOL WINAPI on_console_event(DWORD event) {
 }  // namespace
 
 SignalHold::SignalHold() { ::SetConsoleCtrlHandler(on_console_event, TRUE); }
+
+bool SignalHold::signal_waiting() const { return interrupted || closing; }
 
 SignalHold::~SignalHold() {
   ::SetConsoleCtrlHandler(on_console_event, FALSE);
