@@ -1,13 +1,16 @@
 /* A stand-in radio for the benchmark: opens a pseudo-terminal, prints the
  * slave's device path (and links it at PATH when given), then reads and
  * throws away everything written to the slave until SIGTERM or SIGINT, when
- * it prints the byte count to standard error and exits.
+ * it prints the byte count to standard error and exits. With RECORD, what it
+ * reads is also written to that file, so that the benchmark can check that
+ * every text came whole. The slave is open to every user, so that runs as an
+ * ordinary user reach it too.
  *
  * The slave is held open for the whole life of the helper, so the line keeps
  * the settings the programs under test give it between their runs and the
  * master never sees a hang-up when one of them closes it.
  *
- *   pty_drain [PATH]
+ *   pty_drain [PATH [RECORD]]
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -18,6 +21,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -40,7 +44,19 @@ int main(int argc, char** argv) {
   cfmakeraw(&t);
   tcsetattr(master, TCSANOW, &t);
 
+  if (chmod(name, 0666) != 0) {
+    perror("pty_drain: chmod");
+    return 1;
+  }
   const char* link_path = argc > 1 ? argv[1] : NULL;
+  int record = -1;
+  if (argc > 2) {
+    record = open(argv[2], O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
+    if (record < 0) {
+      perror("pty_drain: record");
+      return 1;
+    }
+  }
   if (link_path != NULL) {
     unlink(link_path);
     if (symlink(name, link_path) != 0) {
@@ -69,6 +85,10 @@ int main(int argc, char** argv) {
     if (ready <= 0) continue;
     const ssize_t n = read(master, buffer, sizeof buffer);
     if (n > 0) total += (unsigned long long)n;
+    if (n > 0 && record >= 0 && write(record, buffer, (size_t)n) != n) {
+      perror("pty_drain: record");
+      return 1;
+    }
   }
   if (link_path != NULL) unlink(link_path);
   fprintf(stderr, "pty_drain: %llu bytes drained from %s\n", total, name);

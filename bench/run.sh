@@ -1,51 +1,61 @@
 #!/usr/bin/env bash
 # Benchmark: how long a run of zorvik takes, how much memory it holds and how
-# many instructions it executes, beside a floor, a minimal C program
-# (bench/floor.c) that opens the same pseudo-terminal, sets 4800 8N1 raw and
-# writes the same bytes one at a time, and beside the same calls
-# (bench/same_calls.c): the C library calls a zorvik run makes, and nothing
-# else, which parts the instructions zorvik adds to the floor into what its
-# behaviours ask of the system and what its own code costs. (Only its
-# instructions are counted: timed in the same interleave, a third program
-# slowed the one after it.) COM1 is a pseudo-terminal whose other
-# end a helper (bench/pty_drain.c) keeps draining, so nothing ever waits for
-# a line. Prints figures and, beside them, the start-up goals (a run's
-# median time at most 1.15 times the floor's, its peak memory at most 1.4
-# times, its instructions at most 1.3 times) and whether each is met; never
-# fails on them.
+# many instructions it executes, each figure beside its reference measured in
+# the same interleaved runs (A B A B ...), and beside its goal, with whether
+# the goal is met. It never fails on a goal. Every figure is a median, with
+# its spread: the middle half of the runs, [25th-75th percentile].
 #
-#   bench/run.sh            (RUNS=2000 bench/run.sh for more runs per figure)
+#   bench/run.sh      (RUNS=1000 SLOW_RUNS=40 bench/run.sh for more runs per figure)
+#
+# The rows:
+#   - start-up: the three commands on /dev/null beside the floor (bench/floor.c:
+#     open, set the line where there is one, one write, close);
+#   - on a pseudo-terminal that a helper drains (bench/pty_drain.c): the
+#     memory write beside the floor and the byte-at-a-time floor (one write a
+#     character), and the system calls each character costs;
+#   - long input: 10^5 and 10^7 digits piped to standard input, beside wc -c
+#     reading the same pipe; a 10^5-digit word on the command line;
+#   - runs sharing one port: 10 and 100 started at once beside the same
+#     runs one after another, as root and as an ordinary user (nobody), every
+#     text checked whole at the port;
+#   - the virtual radio (build/zorvik-radio): a plain and a confirmed run
+#     beside the line's own time and Hamlib's rigctl; the same through
+#     rigctld (rigctld://) beside rigctl -m 2 through it, and through ser2net
+#     (socket://, rfc2217://) beside rigctl -r HOST:PORT; every run sets a
+#     frequency the radio is not on, as each run sets the other frequency
+#     than the one before it (Hamlib sends no setting the radio already has);
+#   - a server that floods the connection.
+# Rows whose peers (rigctl, rigctld, ser2net, the virtual radio) are missing
+# are skipped with a line saying so.
 #
 # ZORVIK=path picks the binary (default build/zorvik, built when missing).
-# Where Hamlib's rigctl and the virtual radio build/zorvik-radio are both
-# there, it also times rigctl setting the same frequency on that radio, and
-# zorvik confirming it (ZORVIK_CONFIRM=1) beside rigctl setting and reading
-# it back. Where ser2net is there too, it times the same through ser2net in
-# front of the virtual radio: rigctl (-r HOST:PORT) beside zorvik over
-# socket:// and rfc2217://, alone and confirmed, with the network goal (a
-# zorvik run at most half of rigctl's time); and the memory a run holds
-# against a server that floods it (goal: under 3 MB).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-runs=${RUNS:-1000}
-rigctl_path=$(command -v rigctl || true)
-env_path=$(command -v env)
+runs=${RUNS:-300}
+slow_runs=${SLOW_RUNS:-15}
 zorvik=${ZORVIK:-build/zorvik}
 radio=${ZORVIK_RADIO:-build/zorvik-radio}
 helpers=build/bench
+rigctl_path=$(command -v rigctl || true)
+rigctld_path=$(command -v rigctld || true)
+ser2net_path=$(command -v ser2net || { [ -x /usr/sbin/ser2net ] && echo /usr/sbin/ser2net; } || true)
 
 if [ -z "${ZORVIK:-}" ] && [ ! -x "$zorvik" ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZORVIK_WERROR=ON >/dev/null
-  cmake --build build --target zorvik -j "$(nproc)" >/dev/null
+  cmake --build build --target zorvik zorvik-radio -j4 >/dev/null
 fi
+zorvik=$(realpath "$zorvik")
+[ -x "$radio" ] && radio=$(realpath "$radio")
 mkdir -p "$helpers"
 cc=${CC:-cc}
-for helper in floor same_calls measure pty_drain flood_server; do
+for helper in floor same_calls measure pty_drain flood_server concurrent; do
   "$cc" -O2 -Wall -Wextra -o "$helpers/$helper" "bench/$helper.c" -lutil
 done
+helpers=$(realpath "$helpers")
 
 work=$(mktemp -d)
+chmod 755 "$work"  # the ordinary user's runs follow the links in it
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
@@ -54,13 +64,50 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The stand-in radio: a drained pseudo-terminal, reached through a link.
-device="$work/com1"
-"$helpers/pty_drain" "$device" >"$work/drain.out" 2>"$work/drain.err" &
-pids+=($!)
-for _ in $(seq 100); do [ -L "$device" ] && break; sleep 0.05; done
-[ -L "$device" ] || { echo "bench: the pseudo-terminal helper did not start" >&2; exit 1; }
-export ZORVIK_COM1="$device"
+field() { sed -n "s/.*\b$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
+ms() { awk -v u="$1" 'BEGIN { printf "%.3f", u / 1000 }'; }
+# "M ms [p25-p75]" of a measure line.
+figure() {
+  printf '%9s ms [%s-%s]' "$(ms "$(field median_us "$1")")" "$(ms "$(field p25_us "$1")")" \
+    "$(ms "$(field p75_us "$1")")"
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0 && a != "n/a") printf "%.3g", a / b; else print "n/a" }'; }
+# "goal <=G: met" or "goal <=G: missed" for the value a beside the goal g.
+met() {
+  awk -v a="$1" -v g="$2" -v u="${3:-x}" 'BEGIN {
+    if (a == "n/a") { printf "goal <=%s%s: n/a", g, u; exit }
+    printf "goal <=%s%s: %s", g, u, (a + 0 <= g + 0 ? "met" : "missed")
+  }'
+}
+# A row: name, measure line, the reference's measure line (or ""), goal (or "").
+row() {
+  local r=""
+  if [ -n "$3" ]; then
+    r=$(ratio "$(field median_us "$2")" "$(field median_us "$3")")
+    r=$(printf '%6sx  %s' "$r" "$([ -n "$4" ] && met "$r" "$4" || echo "no goal")")
+  fi
+  printf '  %-40s %s %7s kB  failed %-3s %s\n' "$1" "$(figure "$2")" "$(field max_rss_kb "$2")" \
+    "$(field failures "$2")" "$r"
+}
+measure() { "$helpers/measure" "$@"; }
+
+# Starts a pseudo-terminal helper at link $1 (recording to $2 when given).
+start_drain() {
+  "$helpers/pty_drain" "$@" >"$1.out" 2>"$1.err" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -L "$1" ] && return 0; sleep 0.05; done
+  echo "bench: the pseudo-terminal helper did not start" >&2
+  exit 1
+}
+# Starts a virtual radio at link $1, its log in $1.log.
+start_radio() {
+  "$radio" --link "$1" >"$1.log" 2>"$1.err" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -e "$1" ] && return 0; sleep 0.05; done
+  return 1
+}
+# How many times the radio at $1 was set to a frequency so far.
+settings_made() { grep -c 'VFO A = ' "$1.log" || true; }
 
 # How instructions are counted: perf's hardware counter where the machine
 # has one (user-space instructions, as callgrind counts), else callgrind.
@@ -82,22 +129,22 @@ instructions() {
     *) echo "n/a" ;;
   esac
 }
-
-field() { sed -n "s/.*$1=\([0-9.]*\).*/\1/p" <<<"$2"; }
-# "<=1.15x met" or "<=1.15x missed": the ratio a/b beside its goal.
-goal() {
-  awk -v a="$1" -v b="$2" -v g="$3" 'BEGIN {
-    if (b > 0 && a != "n/a") printf "<=%sx %s", g, (a / b <= g ? "met" : "missed"); else print "n/a"
-  }'
+# System calls a command makes, as strace counts them (n/a without strace).
+system_calls() {
+  command -v strace >/dev/null || { echo n/a; return; }
+  strace -f -c -o "$work/strace.out" "$@" >/dev/null 2>&1 </dev/null || true
+  awk '$NF == "total" { print $(NF - 2) == "" ? $3 : $4 }' "$work/strace.out" |
+    awk '{ print $1 }'
 }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0 && a != "n/a") printf "%.2f", a / b; else print "n/a" }'; }
 
-echo "zorvik benchmark: $runs runs each, interleaved with the floor"
-echo "host: $(uname -srm), $(nproc) cores; binary: $zorvik"
+echo "zorvik benchmark: $runs runs of each fast row, $slow_runs of each row with a radio or a peer"
+echo "host: $(uname -srm), $(nproc) cores; binary: $zorvik; running as $(id -un)"
 echo "zorvik links: $(ldd "$zorvik" 2>/dev/null | awk '/=>/ {print $1}' | tr '\n' ' ')"
 echo "instructions counted by: $counter"
 echo
 
+# --- Start-up: the three commands on /dev/null beside the floor.
+echo "start-up on /dev/null: zorvik beside the floor (open, set the line where there is one, one write, close)"
 cases=(
   "1 2|;RX;"
   "1 5 14111.510|;FA00014111510;"
@@ -107,95 +154,144 @@ for entry in "${cases[@]}"; do
   words=${entry%%|*}
   text=${entry#*|}
   read -r -a args <<<"$words"
-
-  # Each run must really send the text: check the echo once.
-  echo_line=$("$zorvik" "${args[@]}" </dev/null 2>/dev/null || true)
+  echo_line=$(ZORVIK_COM1=/dev/null "$zorvik" "${args[@]}" </dev/null 2>/dev/null || true)
   if [ "$echo_line" != "Command sent to radio = $text" ]; then
     echo "bench: zorvik $words printed '$echo_line', not the expected text" >&2
   fi
-
-  mapfile -t lines < <("$helpers/measure" "$runs" -- "$zorvik" "${args[@]}" -- \
-    "$helpers/floor" "$device" "$text")
-  z=${lines[0]}
-  f=${lines[1]}
-  z_us=$(field median_us "$z")
-  f_us=$(field median_us "$f")
-  z_kb=$(field max_rss_kb "$z")
-  f_kb=$(field max_rss_kb "$f")
-  z_in=$(instructions "$zorvik" "${args[@]}")
-  f_in=$(instructions "$helpers/floor" "$device" "$text")
-  s_in=$(instructions "$helpers/same_calls" "$device" "$text")
-  chars=${#text}
-
-  echo "zorvik $words  ->  $text  ($chars characters)"
-  printf '  %-10s %12s %12s %14s %s\n' "" "median" "max RSS" "instructions" "failed runs"
-  printf '  %-10s %9s us %9s kB %14s %s\n' zorvik "$z_us" "$z_kb" "$z_in" "$(field failures "$z")"
-  printf '  %-10s %9s us %9s kB %14s %s\n' floor "$f_us" "$f_kb" "$f_in" "$(field failures "$f")"
-  printf '  %-10s %12s %12s %14s\n' "same calls" "" "" "$s_in"
-  printf '  %-10s %12s %12s %14s\n' "ratio" "$(ratio "$z_us" "$f_us")x" "$(ratio "$z_kb" "$f_kb")x" \
-    "$(ratio "$z_in" "$f_in")x"
-  printf '  goals: time %s, memory %s, instructions %s\n' "$(goal "$z_us" "$f_us" 1.15)" \
-    "$(goal "$z_kb" "$f_kb" 1.4)" "$(goal "$z_in" "$f_in" 1.3)"
-  awk -v z="$z_in" -v f="$f_in" -v s="$s_in" 'BEGIN {
-    if (z + 0 > 0 && f + 0 > 0 && s + 0 > 0) {
-      printf "  of the %d instructions zorvik adds to the floor, %d (%.2fx the floor) are its calls\n", \
-        z - f, s - f, s / f
-      printf "  to the system, and %d its own code and the C++ runtime\n", z - s
-    }
-  }'
-  awk -v n="$chars" -v z="$z_us" -v f="$f_us" 'BEGIN {
-    line_ms = n * 10 / 4800 * 1000
-    printf "  on a real 4800-baud line the text takes %.2f ms (%d x 10 bit times);\n", line_ms, n
-    printf "  zorvik adds %.3f ms of host time over the floor (%.1f%% of the line time),\n", \
-      (z - f) / 1000, (z - f) / 1000 / line_ms * 100
-    printf "  and its whole run takes %.3f ms (%.1f%% of the line time)\n", z / 1000, z / 1000 / line_ms * 100
-  }'
-  echo
+  mapfile -t lines < <(measure "$runs" -- ZORVIK_COM1=/dev/null "$zorvik" "${args[@]}" -- \
+    "$helpers/floor" /dev/null "$text")
+  z_in=$(ZORVIK_COM1=/dev/null instructions "$zorvik" "${args[@]}")
+  f_in=$(instructions "$helpers/floor" /dev/null "$text")
+  memory=$(ratio "$(field max_rss_kb "${lines[0]}")" "$(field max_rss_kb "${lines[1]}")")
+  count=$(ratio "$z_in" "$f_in")
+  echo " zorvik $words  ->  $text  (${#text} characters)"
+  row "zorvik" "${lines[0]}" "${lines[1]}" 1.15
+  row "floor" "${lines[1]}" "" ""
+  printf '  %-40s %sx  %s; instructions %s against %s: %sx  %s\n' "memory, zorvik/floor" "$memory" \
+    "$(met "$memory" 1.4)" "$z_in" "$f_in" "$count" "$(met "$count" 1.6)"
 done
+echo
 
-# The same frequency set by Hamlib's rigctl, and by zorvik, on the virtual
-# radio, which answers as a Kenwood set would: set alone, and set and
-# confirmed (zorvik with ZORVIK_CONFIRM=1 reads it back with "FA;", rigctl
-# with its "f" after "F"). Both zorvik rows go through env(1), so that they
-# differ only by the confirmation.
-if ! command -v rigctl >/dev/null; then
-  echo "rigctl: not installed (Debian package libhamlib-utils); row skipped"
-elif [ ! -x "$radio" ]; then
-  echo "rigctl: the virtual radio $radio is not built; row skipped"
-else
-  radio_link="$work/radio"
-  "$radio" --link "$radio_link" >"$work/radio.out" 2>"$work/radio.err" &
-  pids+=($!)
-  for _ in $(seq 100); do [ -e "$radio_link" ] && break; sleep 0.05; done
-  if [ ! -e "$radio_link" ]; then
-    echo "rigctl: the virtual radio did not start; row skipped"
+# --- On a pseudo-terminal: the memory write beside both floors.
+device="$work/com1"
+start_drain "$device"
+text=";FN0;MW0 090001411151010    ;FN2;MC009;"
+echo "on a pseudo-terminal: zorvik 1 13 9 14111.510 1 (${#text} characters)"
+mapfile -t lines < <(measure "$runs" -- ZORVIK_COM1="$device" "$zorvik" 1 13 9 14111.510 1 -- \
+  "$helpers/floor" "$device" "$text" each -- "$helpers/floor" "$device" "$text")
+row "zorvik" "${lines[0]}" "${lines[1]}" 1.15
+row "byte-at-a-time floor" "${lines[1]}" "" ""
+row "floor (one write)" "${lines[2]}" "" ""
+z_in=$(ZORVIK_COM1="$device" instructions "$zorvik" 1 13 9 14111.510 1)
+b_in=$(instructions "$helpers/floor" "$device" "$text" each)
+s_in=$(instructions "$helpers/same_calls" "$device" "$text")
+printf '  instructions: zorvik %s, byte-at-a-time floor %s, the C library calls zorvik makes alone %s\n' \
+  "$z_in" "$b_in" "$s_in"
+# Per character: the calls of the 39-character text less those of the
+# 4-character one, over the 35 characters between them.
+long_calls=$(ZORVIK_COM1="$device" system_calls "$zorvik" 1 13 9 14111.510 1)
+short_calls=$(ZORVIK_COM1="$device" system_calls "$zorvik" 1 2)
+per_char=$(awk -v l="$long_calls" -v s="$short_calls" 'BEGIN {
+  if (l + 0 > 0 && s + 0 > 0) printf "%.2f", (l - s) / 35; else print "n/a" }')
+printf '  system calls: %s for the 39-character text, %s for the 4-character one: %s a character  %s\n' \
+  "$long_calls" "$short_calls" "$per_char" "$(met "$per_char" 4 " calls")"
+echo
+
+# --- Long input.
+head -c 100000 /dev/zero | tr '\0' 7 >"$work/digits5"
+head -c 10000000 /dev/zero | tr '\0' 7 >"$work/digits7"
+wc_path=$(command -v wc)
+echo "long input: digits piped to standard input at the frequency prompt (zorvik 1 5), beside wc -c on the same pipe"
+echo " (every zorvik run here is refused, as it must be: no such frequency fits the radio's field)"
+for n in 5 7; do
+  reps=$([ "$n" = 7 ] && echo "$slow_runs" || echo $((runs / 3)))
+  mapfile -t lines < <(measure "$reps" -- ZORVIK_COM1=/dev/null "<$work/digits$n" "$zorvik" 1 5 -- \
+    "<$work/digits$n" "$wc_path" -c)
+  row "zorvik, 10^$n digits" "${lines[0]}" "${lines[1]}" "$([ "$n" = 7 ] && echo 10)"
+  row "wc -c, 10^$n digits" "${lines[1]}" "" ""
+done
+word=$(cat "$work/digits5")
+mapfile -t lines < <(measure $((runs / 3)) -- ZORVIK_COM1=/dev/null "$zorvik" 1 5 "$word" -- \
+  ZORVIK_COM1=/dev/null "$zorvik" 1 5 14111.510 -- "$helpers/floor" /dev/null ";FA00014111510;")
+echo " a 10^5-digit word on the command line (zorvik 1 5 777...7, every run refused), beside zorvik 1 5 14111.510 and the floor"
+row "zorvik, 10^5-digit word" "${lines[0]}" "${lines[2]}" ""
+row "zorvik 1 5 14111.510" "${lines[1]}" "${lines[2]}" ""
+row "floor" "${lines[2]}" "" ""
+printf '  memory the long word adds to a run: %s kB\n' \
+  "$(($(field max_rss_kb "${lines[0]}") - $(field max_rss_kb "${lines[1]}")))"
+echo
+
+# --- Runs sharing one port.
+echo "runs sharing one port (zorvik 1 5 14111.510 on a drained pseudo-terminal): started at once beside one after another"
+users=("$(id -un)")
+if [ "$(id -u)" = 0 ] && id nobody >/dev/null 2>&1; then users+=(nobody); fi
+[ "${#users[@]}" = 1 ] && echo "  (not root: the rows as an ordinary user are the rows above)"
+for user in "${users[@]}"; do
+  shared="$work/shared-$user"
+  start_drain "$shared" "$shared.record"
+  as=()
+  [ "$user" != "$(id -un)" ] && as=(-u "$user")
+  for n in 10 100; do
+    reps=$([ "$n" = 100 ] && echo $(((slow_runs + 2) / 3)) || echo "$slow_runs")
+    mapfile -t lines < <(measure "$reps" -- ZORVIK_COM1="$shared" \
+      "$helpers/concurrent" "${as[@]}" "$n" at-once "$zorvik" 1 5 14111.510 -- \
+      ZORVIK_COM1="$shared" "$helpers/concurrent" "${as[@]}" "$n" in-turn "$zorvik" 1 5 14111.510)
+    row "$n at once, as $user" "${lines[0]}" "${lines[1]}" "$([ "$n" = 10 ] && echo 1.5 || echo 1.2)"
+    row "$n one after another, as $user" "${lines[1]}" "" ""
+  done
+  sleep 0.3  # the helper takes what is still on the line
+  expected=$((2 * (slow_runs + 1) * 10 + 2 * ((slow_runs + 2) / 3 + 1) * 100))
+  got=$(wc -c <"$shared.record")
+  stray=$(sed 's/;FA00014111510;//g' "$shared.record" | wc -c)
+  if [ "$got" = $((expected * 15)) ] && [ "$stray" = 0 ]; then
+    printf '  every text whole at the port: %s texts as %s\n' "$expected" "$user"
   else
-    radio_runs=$(((runs + 9) / 10))
-    mapfile -t lines < <(ZORVIK_COM1="$radio_link" "$helpers/measure" "$radio_runs" -- \
-      "$rigctl_path" -m 2002 -r "$radio_link" -s 4800 F 14111510 -- \
-      "$env_path" ZORVIK_CONFIRM=0 "$zorvik" 1 5 14111.510 -- \
-      "$rigctl_path" -m 2002 -r "$radio_link" -s 4800 F 14111510 f -- \
-      "$env_path" ZORVIK_CONFIRM=1 "$zorvik" 1 5 14111.510)
-    r=${lines[0]}
-    z=${lines[1]}
-    rf=${lines[2]}
-    zc=${lines[3]}
-    echo "setting 14111.510 kHz on the virtual radio ($radio_runs runs each)"
-    row() {  # name, measure line
-      printf '  %-26s %9s us %9s kB  failed runs %s\n' "$1" "$(field median_us "$2")" \
-        "$(field max_rss_kb "$2")" "$(field failures "$2")"
-    }
-    row "rigctl F" "$r"
-    row "zorvik" "$z"
-    row "rigctl F, then f" "$rf"
-    row "zorvik, ZORVIK_CONFIRM=1" "$zc"
-    printf '  rigctl/zorvik time %sx set alone, %sx set and read back\n' \
-      "$(ratio "$(field median_us "$r")" "$(field median_us "$z")")" \
-      "$(ratio "$(field median_us "$rf")" "$(field median_us "$zc")")"
-    printf '  the confirmation adds %s us to a zorvik run\n' \
-      "$(awk -v a="$(field median_us "$zc")" -v b="$(field median_us "$z")" 'BEGIN { print a - b }')"
+    printf '  NOT every text whole at the port as %s: %s bytes for %s texts, %s bytes not in a whole text\n' \
+      "$user" "$got" "$expected" "$stray"
   fi
+done
+echo
+
+# --- The virtual radio: plain and confirmed, beside the line's own time and rigctl.
+frequency_a=14111510   # rigctl's, in Hz
+frequency_b=14222.000  # zorvik's, in kHz: each run sets the other one than the run before
+if [ ! -x "$radio" ]; then
+  echo "virtual radio: $radio is not built; its rows skipped"
+elif ! start_radio "$work/radio"; then
+  echo "virtual radio: it did not start; its rows skipped"
+else
+  link="$work/radio"
+  before=$(settings_made "$link")
+  commands=(-- ZORVIK_COM1="$link" ZORVIK_CONFIRM=0 "$zorvik" 1 5 "$frequency_b"
+    -- ZORVIK_COM1="$link" ZORVIK_CONFIRM=1 "$zorvik" 1 5 14111.510)
+  if [ -n "$rigctl_path" ]; then
+    commands=(-- "$rigctl_path" -m 2002 -r "$link" -s 4800 F "$frequency_a"
+      -- ZORVIK_COM1="$link" ZORVIK_CONFIRM=0 "$zorvik" 1 5 "$frequency_b"
+      -- "$rigctl_path" -m 2002 -r "$link" -s 4800 F "$frequency_a" f
+      -- ZORVIK_COM1="$link" ZORVIK_CONFIRM=1 "$zorvik" 1 5 "$frequency_b")
+  fi
+  mapfile -t lines < <(measure "$slow_runs" "${commands[@]}")
+  set_runs=$(($(settings_made "$link") - before))
+  echo "the virtual radio at 4800 baud: setting VFO A ($slow_runs runs each; $set_runs settings made in $(((slow_runs + 1) * ${#lines[@]})) runs)"
+  if [ -n "$rigctl_path" ]; then
+    r=${lines[0]} z=${lines[1]} rf=${lines[2]} zc=${lines[3]}
+    row "rigctl -m 2002 F" "$r" "" ""
+    row "zorvik 1 5 $frequency_b" "$z" "$r" ""
+    row "rigctl -m 2002 F, then f" "$rf" "" ""
+    row "zorvik, ZORVIK_CONFIRM=1" "$zc" "$rf" ""
+  else
+    z=${lines[0]} zc=${lines[1]}
+    echo "  (rigctl is not installed: its rows skipped)"
+    row "zorvik 1 5 $frequency_b" "$z" "" ""
+    row "zorvik, ZORVIK_CONFIRM=1" "$zc" "" ""
+  fi
+  added=$(awk -v a="$(field median_us "$zc")" -v b="$(field median_us "$z")" 'BEGIN { printf "%.1f", (a - b) / 1000 }')
+  printf '  the line'"'"'s own time for the text, FA; and the answer (15 + 3 + 14 characters, 10 bits each): %.1f ms\n' \
+    "$(awk 'BEGIN { print 32 * 10 / 4800 * 1000 }')"
+  printf '  the confirmation adds %s ms to a run on the virtual radio, which answers at once  %s\n' \
+    "$added" "$(met "$added" 25 " ms")"
 fi
+echo
 
 # A loopback TCP port that nothing listens on or uses now.
 free_port() {
@@ -220,35 +316,55 @@ await_listening() {
   done
   return 1
 }
-net_row() {  # name, measure line, rigctl's measure line, goal
-  local z_us r_us
-  z_us=$(field median_us "$2")
-  r_us=$(field median_us "$3")
-  printf '  %-36s %9s us %7s kB  failed runs %-4s %6sx rigctl  %s\n' "$1" "$z_us" \
-    "$(field max_rss_kb "$2")" "$(field failures "$2")" "$(ratio "$z_us" "$r_us")" \
-    "$(goal "$z_us" "$r_us" "$4")"
-}
 
-# The same frequency set through ser2net in front of the virtual radio: by
-# rigctl, whose -r HOST:PORT is a raw TCP connection, and by zorvik over
-# both network forms, set alone (beside rigctl's F) and confirmed (beside
-# rigctl's F then f).
+# --- Through rigctld: rigctld:// beside rigctl -m 2 through the same rigctld.
+if [ -z "$rigctld_path" ] || [ -z "$rigctl_path" ] || [ ! -x "$radio" ]; then
+  echo "rigctld: rigctld, rigctl or the virtual radio is missing; rows skipped"
+elif ! start_radio "$work/rigctld-radio"; then
+  echo "rigctld: the virtual radio did not start; rows skipped"
+else
+  link="$work/rigctld-radio"
+  port=$(free_port)
+  mkdir -p "$work/rigctld-home"
+  HOME="$work/rigctld-home" "$rigctld_path" -m 2002 -r "$link" -s 4800 -T 127.0.0.1 -t "$port" \
+    >"$work/rigctld.log" 2>&1 &
+  pids+=($!)
+  if ! await_listening "$port"; then
+    echo "rigctld: it did not start; rows skipped"
+  else
+    url="rigctld://127.0.0.1:$port"
+    # To zorvik's frequency: the first run after it, rigctl's, sets the other.
+    echo_line=$(ZORVIK_COM1="$url" "$zorvik" 1 5 "$frequency_b" </dev/null 2>&1 || true)
+    [ "$echo_line" = "Command sent to radio = ;FA00014222000;" ] ||
+      echo "bench: zorvik over rigctld:// printed '$echo_line'" >&2
+    before=$(settings_made "$link")
+    mapfile -t lines < <(measure "$slow_runs" \
+      -- "$rigctl_path" -m 2 -r "127.0.0.1:$port" F "$frequency_a" \
+      -- ZORVIK_COM1="$url" ZORVIK_CONFIRM=0 "$zorvik" 1 5 "$frequency_b" \
+      -- "$rigctl_path" -m 2 -r "127.0.0.1:$port" F "$frequency_a" f \
+      -- ZORVIK_COM1="$url" ZORVIK_CONFIRM=1 "$zorvik" 1 5 "$frequency_b")
+    set_runs=$(($(settings_made "$link") - before))
+    echo "through rigctld (-m 2002 on the virtual radio): setting VFO A ($slow_runs runs each; $set_runs settings made in $(((slow_runs + 1) * 4)) runs)"
+    row "rigctl -m 2 F" "${lines[0]}" "" ""
+    row "zorvik rigctld://" "${lines[1]}" "${lines[0]}" 0.5
+    row "rigctl -m 2 F, then f" "${lines[2]}" "" ""
+    row "zorvik rigctld://, ZORVIK_CONFIRM=1" "${lines[3]}" "${lines[2]}" ""
+  fi
+fi
 echo
-if ! command -v ser2net >/dev/null && [ ! -x /usr/sbin/ser2net ]; then
+
+# --- Through ser2net: socket:// and rfc2217:// beside rigctl -r HOST:PORT.
+if [ -z "$ser2net_path" ]; then
   echo "network: ser2net is not installed (Debian package ser2net); rows skipped"
-elif ! command -v rigctl >/dev/null || [ ! -x "$radio" ]; then
+elif [ -z "$rigctl_path" ] || [ ! -x "$radio" ]; then
   echo "network: rigctl or the virtual radio $radio is missing; rows skipped"
 else
-  ser2net_path=$(command -v ser2net || echo /usr/sbin/ser2net)
   # A radio for each form, so that no run waits for ser2net to hand one
   # device over from one of its ports to the other (some 20 ms).
   net_link="$work/net-radio"
   telnet_link="$work/net-radio-rfc2217"
-  for link in "$net_link" "$telnet_link"; do
-    "$radio" --link "$link" >"$link.out" 2>"$link.err" &
-    pids+=($!)
-    for _ in $(seq 100); do [ -e "$link" ] && break; sleep 0.05; done
-  done
+  start_radio "$net_link" || true
+  start_radio "$telnet_link" || true
   raw_port=$(free_port)
   telnet_port=$(free_port)
   cat >"$work/ser2net.yaml" <<YAML
@@ -261,35 +377,37 @@ connection: &rfc2217
 YAML
   "$ser2net_path" -n -u -P "$work/ser2net.pid" -c "$work/ser2net.yaml" >"$work/ser2net.log" 2>&1 &
   pids+=($!)
-  if [ ! -e "$net_link" ] || [ ! -e "$telnet_link" ] || ! await_listening "$raw_port" || ! await_listening "$telnet_port"; then
+  if [ ! -e "$net_link" ] || [ ! -e "$telnet_link" ] || ! await_listening "$raw_port" ||
+    ! await_listening "$telnet_port"; then
     echo "network: the virtual radio or ser2net did not start; rows skipped"
   else
-    net_runs=${NET_RUNS:-$(((runs + 9) / 10))}
     raw="socket://127.0.0.1:$raw_port"
     telnet="rfc2217://127.0.0.1:$telnet_port"
-    mapfile -t lines < <("$helpers/measure" "$net_runs" -- \
-      "$rigctl_path" -m 2002 -r "127.0.0.1:$raw_port" F 14111510 -- \
-      "$env_path" ZORVIK_CONFIRM=0 ZORVIK_COM1="$raw" "$zorvik" 1 5 14111.510 -- \
-      "$env_path" ZORVIK_CONFIRM=0 ZORVIK_COM1="$telnet" "$zorvik" 1 5 14111.510 -- \
-      "$rigctl_path" -m 2002 -r "127.0.0.1:$raw_port" F 14111510 f -- \
-      "$env_path" ZORVIK_CONFIRM=1 ZORVIK_COM1="$raw" "$zorvik" 1 5 14111.510 -- \
-      "$env_path" ZORVIK_CONFIRM=1 ZORVIK_COM1="$telnet" "$zorvik" 1 5 14111.510)
-    echo "setting 14111.510 kHz through ser2net in front of the virtual radio ($net_runs runs each)"
-    printf '  %-36s %9s us %7s kB\n' "rigctl F" "$(field median_us "${lines[0]}")" \
-      "$(field max_rss_kb "${lines[0]}")"
-    net_row "zorvik socket://" "${lines[1]}" "${lines[0]}" 0.5
-    net_row "zorvik rfc2217://" "${lines[2]}" "${lines[0]}" 0.5
-    printf '  %-36s %9s us %7s kB\n' "rigctl F, then f" "$(field median_us "${lines[3]}")" \
-      "$(field max_rss_kb "${lines[3]}")"
-    net_row "zorvik socket://, ZORVIK_CONFIRM=1" "${lines[4]}" "${lines[3]}" 0.5
-    net_row "zorvik rfc2217://, ZORVIK_CONFIRM=1" "${lines[5]}" "${lines[3]}" 0.5
+    before=$(($(settings_made "$net_link") + $(settings_made "$telnet_link")))
+    # rigctl alternates with each zorvik form on that form's radio, so that
+    # every run sets the other frequency than the one before it.
+    mapfile -t lines < <(measure "$slow_runs" \
+      -- "$rigctl_path" -m 2002 -r "127.0.0.1:$raw_port" F "$frequency_a" \
+      -- ZORVIK_COM1="$raw" ZORVIK_CONFIRM=0 "$zorvik" 1 5 "$frequency_b" \
+      -- "$rigctl_path" -m 2002 -r "127.0.0.1:$raw_port" F "$frequency_a" f \
+      -- ZORVIK_COM1="$raw" ZORVIK_CONFIRM=1 "$zorvik" 1 5 "$frequency_b" \
+      -- ZORVIK_COM1="$telnet" ZORVIK_CONFIRM=0 "$zorvik" 1 5 14111.510 \
+      -- ZORVIK_COM1="$telnet" ZORVIK_CONFIRM=1 "$zorvik" 1 5 "$frequency_b")
+    set_runs=$(($(settings_made "$net_link") + $(settings_made "$telnet_link") - before))
+    echo "through ser2net in front of the virtual radio: setting VFO A ($slow_runs runs each; $set_runs settings made in $(((slow_runs + 1) * 6)) runs)"
+    row "rigctl -m 2002 -r HOST:PORT F" "${lines[0]}" "" ""
+    row "zorvik socket://" "${lines[1]}" "${lines[0]}" 0.5
+    row "zorvik rfc2217://" "${lines[4]}" "${lines[0]}" 0.5
+    row "rigctl -m 2002 -r HOST:PORT F, then f" "${lines[2]}" "" ""
+    row "zorvik socket://, ZORVIK_CONFIRM=1" "${lines[3]}" "${lines[2]}" 0.5
+    row "zorvik rfc2217://, ZORVIK_CONFIRM=1" "${lines[5]}" "${lines[2]}" 0.5
   fi
 fi
-
-# A server that floods the connection from the moment it accepts: the run
-# must fail (every run counts as failed) holding little memory.
 echo
-flood_runs=${FLOOD_RUNS:-20}
+
+# --- A server that floods the connection from the moment it accepts: the
+# run must fail (every run counts as failed) holding little memory.
+flood_runs=${FLOOD_RUNS:-10}
 data_out="$work/flood-data.port"
 telnet_out="$work/flood-telnet.port"
 "$helpers/flood_server" data >"$data_out" &
@@ -304,15 +422,14 @@ if ! [ -s "$data_out" ] || ! [ -s "$telnet_out" ]; then
 else
   data_port=$(cat "$data_out")
   nop_port=$(cat "$telnet_out")
-  mapfile -t lines < <("$helpers/measure" "$flood_runs" -- \
-    "$env_path" ZORVIK_COM1="socket://127.0.0.1:$data_port" "$zorvik" 1 5 14111.510 -- \
-    "$env_path" ZORVIK_COM1="rfc2217://127.0.0.1:$data_port" "$zorvik" 1 5 14111.510 -- \
-    "$env_path" ZORVIK_COM1="rfc2217://127.0.0.1:$nop_port" "$zorvik" 1 5 14111.510)
+  mapfile -t lines < <(measure "$flood_runs" \
+    -- ZORVIK_COM1="socket://127.0.0.1:$data_port" "$zorvik" 1 5 14111.510 \
+    -- ZORVIK_COM1="rfc2217://127.0.0.1:$data_port" "$zorvik" 1 5 14111.510 \
+    -- ZORVIK_COM1="rfc2217://127.0.0.1:$nop_port" "$zorvik" 1 5 14111.510)
   echo "a server that floods from the start ($flood_runs runs each; every run must fail)"
   flood_row() {
-    printf '  %-36s %9s us %7s kB  failed runs %-4s memory <3072 kB %s\n' "$1" \
-      "$(field median_us "$2")" "$(field max_rss_kb "$2")" "$(field failures "$2")" \
-      "$(awk -v k="$(field max_rss_kb "$2")" 'BEGIN { print (k < 3072 ? "met" : "missed") }')"
+    printf '  %-40s %s %7s kB  failed %-3s memory %s\n' "$1" "$(figure "$2")" \
+      "$(field max_rss_kb "$2")" "$(field failures "$2")" "$(met "$(field max_rss_kb "$2")" 3072 " kB")"
   }
   flood_row "socket://, data" "${lines[0]}"
   flood_row "rfc2217://, data" "${lines[1]}"

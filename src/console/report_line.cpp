@@ -4,10 +4,6 @@ namespace zorvik::console {
 
 namespace {
 
-// A word (a run of characters without a blank) longer than this is cut:
-// a device path or a number as typed is quoted whole up to here, and no
-// report grows with its input.
-constexpr std::size_t longest_word = 100;
 constexpr std::string_view cut_mark = "...";
 
 bool control(unsigned char c) { return c < 0x20 || c == 0x7F; }
@@ -56,6 +52,16 @@ std::string report_line(std::string_view problem) {
   }
   line += '\n';
   return line;
+}
+
+std::string reportable(std::string_view text) {
+  std::string kept;
+  std::size_t word = 0;  // characters of the current word so far
+  for (const char c : text) {
+    word = c == ' ' ? 0 : word + 1;
+    if (word <= longest_word + 1) kept += c;
+  }
+  return kept;
 }
 
 }  // namespace zorvik::console

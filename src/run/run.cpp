@@ -10,6 +10,7 @@
 #include "commands/radio_answer.h"
 #include "console/menu.h"
 #include "console/prompts.h"
+#include "console/report_line.h"
 #include "console/token_reader.h"
 #include "numbers/conversions.h"
 #include "numbers/digits.h"
@@ -56,7 +57,8 @@ class CommandLineOrPrompts final : public commands::Parameters {
     frequency_from_word_ = true;
     const numbers::DecimalReading reading = numbers::read_decimal(*word);
     state.frequency = reading.value;
-    state.frequency_entry = std::string(*word);
+    // As the report shows it: a word of any length costs no more.
+    state.frequency_entry = console::reportable(*word);
     if (!warnings_.warn(leftover_warning(*word, reading))) return strictly_refused();
     // An empty word (a script's unset variable) or one in which no number
     // starts is no frequency: it must not send 0 kHz.
@@ -161,7 +163,8 @@ int report_status(std::string_view word, console::Terminal& terminal, serial::Se
   const std::optional<long> port =
       numbers::digits_value(word, 1, highest_port, numbers::LeadingZeros::allowed);
   if (!port) {
-    terminal.report("--status takes a port number from 1 up, not \"" + std::string(word) + "\"");
+    terminal.report("--status takes a port number from 1 up, not \"" + console::reportable(word) +
+                    "\"");
     return exit_failed;
   }
   const int number = static_cast<int>(*port);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/fake_terminal.h"
+#include "console/report_line.h"
 #include "serial/fake_serial_service.h"
 
 namespace zorvik::run {
@@ -273,9 +274,13 @@ TEST(Run, AFrequencyThatCannotBeSentIsRefused) {
   // A number of any length is read whole; the frequency is what its digits say.
   const std::string zeros(300, '0');
   EXPECT_EQ(run_with({"1", "5", zeros + "7050"}).sent, ";FA00007050000;");
-  EXPECT_EQ(run_with({"1", "5", std::string(300, '1')}).errors,
-            "frequency " + std::string(300, '1') +
-                " kHz does not fit the radio's eleven-digit field; nothing sent to the radio\n");
+  // Its report quotes it as the report cuts a long word, and the line holds
+  // no more of it than that.
+  EXPECT_EQ(console::report_line(run_with({"1", "5", std::string(300, '1')}).errors),
+            console::report_line("frequency " + std::string(300, '1') +
+                                 " kHz does not fit the radio's eleven-digit field; nothing sent "
+                                 "to the radio\n"));
+  EXPECT_LT(run_with({"1", "5", std::string(100000, '1')}).errors.size(), 200u);
   // A channel reply that is not a number is no channel to write.
   for (const auto& words :
        {std::vector<std::string_view>{"1", "26"}, std::vector<std::string_view>{"1", "13"}}) {

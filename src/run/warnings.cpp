@@ -1,5 +1,7 @@
 #include "run/warnings.h"
 
+#include "console/report_line.h"
+
 namespace zorvik::run {
 
 bool Warnings::warn(const std::string& line) {
@@ -15,7 +17,7 @@ std::string unused_words_warning(int command, std::size_t used,
   line +=
       used == 0 ? std::string("no words") : std::to_string(used) + (used == 1 ? " word" : " words");
   line += " after its number;";
-  for (const std::string_view word : unused) line += " \"" + std::string(word) + "\"";
+  for (const std::string_view word : unused) line += " \"" + console::reportable(word) + "\"";
   return line + " ignored";
 }
 
