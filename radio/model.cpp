@@ -102,7 +102,8 @@ Model make_ts450() {
   m.auto_information_on = '1';
   m.auto_information_query = false;  // K:4789-4794: no AI query on the TS-450S
   m.auto_information_other_frames = true;
-  m.power_query = false;  // K:770-777; K@8319dc5:1010: PS; times out on the TS-450
+  m.power_query = false;
+  m.power_silent = true;  // K:770-777; K@8319dc5:1010: PS; times out on the TS-450
   m.firmware = "";
   m.lowest_hz = 500'000;  // ts450s.c:179
   m.highest_hz = 30'000'000;
@@ -331,7 +332,7 @@ Model make_ts890() {
   m.rit_xit_query = true;  // simts890.c:1137-1141
   m.offset_query = true;   // K@8319dc5:2216-2231; simts890.c:1127-1131
   m.dial = true;
-  m.dial_steps_by_mode = true;  // simts890.c:169-175, 651-669
+  m.dial_steps_by_mode = true;  // simts890.c:186-194, 651-669
   m.scan_two_digits = false;    // ts890s.c@8319dc5:694
   m.transmit_variants = true;   // simts890.c:716-733
   m.transmit_variants_ignored = false;

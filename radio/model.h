@@ -115,8 +115,9 @@ struct Model {
   char auto_information_on = '1';          // AI1; or AI2;
   bool auto_information_query = true;
   bool auto_information_other_frames = false;  // pushes FA/FB/MD frames, not only IF
-  bool power_query = true;                     // PS; answers PS1;; false: PS; gets no answer at all
+  bool power_query = true;                     // PS; answers PS1;
   std::string_view firmware;                   // FV; answer, "" = refused
+  bool power_silent = false;                   // PS gets no answer at all (nor ?;)
   bool filter_readings = false;                // FW; and SL; answer fixed filter values
   bool satellite_query = false;                // SA; answers SA0; (satellite mode off)
   std::uint64_t lowest_hz = 100'000;

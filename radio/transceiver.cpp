@@ -543,7 +543,7 @@ Outcome split_setting(RadioState& state, std::string_view parameters) {
 }
 
 // The step of the mic's UP/DN on the TS-890, by the mode's class, at its
-// default (simts890.c:160-175).
+// default (simts890.c:186-194).
 Hz mode_step_hz(int mode) {
   switch (mode) {
     case 4:
@@ -893,9 +893,10 @@ Outcome read_channel_later(const RadioState& state, const Model& model, std::str
   const bool transmit_half = p[0] == '1';
   const Hz hz = transmit_half ? channel.transmit_hz : channel.hz;
   const int mode = transmit_half ? channel.transmit_mode : channel.mode;
-  std::string reply = std::string("MR") + p[0] + bank_of(model, number) + two_digits(number % 100) +
+  // The bank comes back as it was asked (K@8319dc5:5929-5930: "MR0 17...").
+  std::string reply = std::string("MR") + p[0] + p[1] + two_digits(number % 100) +
                       padded(hz, frequency_digits) + digit(mode);
-  reply += model.write == WriteForm::ts2000 ? "0000000000000000000000" : "0000 ";
+  reply += model.write == WriteForm::ts2000 ? std::string(23, '0') : "0000 ";
   return answered(reply + ";", channel_words(state, number));
 }
 
@@ -944,6 +945,9 @@ Outcome later_command(RadioState& state, const Model& model, std::string_view na
   if (name == "IF") {
     if (!parameters.empty()) return refused(takes_nothing("IF"));
     return answered(status_answer(state, model), "status");
+  }
+  if (name == "PS" && model.power_silent) {
+    return {Verdict::ignored, "", "PS: no answer, as it has none"};
   }
   if (name == "PS" && model.power_query) {
     if (parameters.empty()) return answered("PS1;", "the radio is on");
