@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "radio/log_output.h"
+#include "radio/model.h"
 #include "radio/options.h"
 #include "radio/pty_port.h"
 #include "radio/radio_state.h"
@@ -102,17 +103,21 @@ int main(int argc, char** argv) {
   LogOutput log(1);
   LogOutput notes(2);
   log.line(port->path());
-  notes.line("zorvik-radio: a virtual TS-440 on " + port->path() +
+  Model model = *find_model(options.model);
+  if (!options.id.empty()) model.id = options.id;
+  notes.line("zorvik-radio: a virtual " + std::string(model.unknown_word) + " on " + port->path() +
              (options.link.empty() ? "" : ", linked from " + options.link) + ", 4800 baud 8N1" +
              (options.off ? ", switched off" : "") +
              (options.answer_delay_ms > 0
                   ? ", answering " + std::to_string(options.answer_delay_ms) + " ms late"
                   : "") +
-             (options.auto_info ? ", auto information on" : "") + "; Ctrl-C ends it");
+             (options.auto_info ? ", auto information on" : "") + (options.deaf ? ", deaf" : "") +
+             "; Ctrl-C ends it");
 
   RadioState state;
   state.auto_information = options.auto_info;
-  serve(*port, state, stop_pipe[0], {options.off, options.answer_delay_ms}, log, notes);
+  serve(*port, state, stop_pipe[0],
+        {options.off, options.answer_delay_ms, &model, options.deaf, options.refusal}, log, notes);
 
   if (options.print_state) log.text_beyond_limit("-- state at exit --\n" + describe(state));
   drain_stop_pipe();

@@ -1,5 +1,7 @@
 #include "radio/options.h"
 
+#include "radio/model.h"
+
 namespace zorvik::radio {
 
 namespace {
@@ -34,6 +36,21 @@ bool parse_delay(std::string_view text, int& ms) {
   return true;
 }
 
+bool all_digits(std::string_view text) {
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return !text.empty();
+}
+
+std::string model_names() {
+  std::string names;
+  for (const Model* model : all_models()) {
+    names += (names.empty() ? "" : ", ") + std::string(model->name);
+  }
+  return names;
+}
+
 }  // namespace
 
 std::string parse_options(const std::vector<std::string_view>& words, Options& options) {
@@ -48,6 +65,22 @@ std::string parse_options(const std::vector<std::string_view>& words, Options& o
       options.off = true;
     } else if (word == "--auto-info") {
       options.auto_info = true;
+    } else if (word == "--deaf") {
+      options.deaf = true;
+    } else if (option_value(words, i, "--model", value)) {
+      if (find_model(value) == nullptr) return "--model needs one of: " + model_names();
+      options.model = std::string(value);
+    } else if (option_value(words, i, "--refusal", value)) {
+      if (value == "none") {
+        options.refusal.clear();
+      } else if (value == "?" || value == "E" || value == "O" || value == "N") {
+        options.refusal = std::string(value) + ";";
+      } else {
+        return "--refusal needs ?, E, O, N or none";
+      }
+    } else if (option_value(words, i, "--id", value)) {
+      if (value.size() != 3 || !all_digits(value)) return "--id needs three digits";
+      options.id = "ID" + std::string(value) + ";";
     } else if (option_value(words, i, "--link", value)) {
       if (value.empty()) return "--link needs a path";
       options.link = std::string(value);
@@ -64,9 +97,24 @@ std::string parse_options(const std::vector<std::string_view>& words, Options& o
 }
 
 std::string usage() {
-  return "usage: zorvik-radio [--link PATH] [--state] [--off] [--answer-delay MS] [--auto-info]\n"
-         "A virtual Kenwood TS-440 on a pseudo-terminal. The first line printed is the\n"
-         "port's device path; then one line per command received, with its effect.\n"
+  std::string models;
+  for (const Model* model : all_models()) {
+    models += "                      " + std::string(model->name) + ": " +
+              std::string(model->radios) + "\n";
+  }
+  return "usage: zorvik-radio [--model NAME] [--link PATH] [--state] [--off] [--deaf]\n"
+         "                    [--answer-delay MS] [--auto-info] [--refusal ANSWER] [--id DIGITS]\n"
+         "A virtual Kenwood TS-440 (or another model) on a pseudo-terminal. The first line\n"
+         "printed is the port's device path; then one line per command received, with its\n"
+         "effect.\n"
+         "  --model NAME        the radio's family, its texts and answers (ts440 if not\n"
+         "                      given):\n" +
+         models +
+         "  --deaf              answer queries, refuse what does not parse, carry out no\n"
+         "                      setting\n"
+         "  --refusal ANSWER    answer a refused command with ?; (the default), E;, O; or\n"
+         "                      N;, or with nothing (none)\n"
+         "  --id DIGITS         answer ID; with these three digits, not the model's own\n"
          "  --link PATH         also make a symbolic link at PATH to the port (removed on\n"
          "                      exit if still its own); refused while PATH leads to a\n"
          "                      pseudo-terminal in use or another character device\n"

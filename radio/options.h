@@ -1,6 +1,7 @@
 #pragma once
-// The radio's command line: zorvik-radio [--link PATH] [--state] [--off]
-// [--answer-delay MS] [--auto-info] [--help].
+// The radio's command line: zorvik-radio [--model NAME] [--link PATH]
+// [--state] [--off] [--deaf] [--answer-delay MS] [--auto-info]
+// [--refusal ANSWER] [--id DIGITS] [--help].
 
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ struct Options {
   int answer_delay_ms = 0;   // how long after its command each answer goes out
   bool auto_info = false;    // start in auto information mode, as after AI1
   bool help = false;
+  std::string model = "ts440";  // a name find_model knows
+  bool deaf = false;            // answers queries, carries out no setting
+  std::string refusal = "?;";   // the answer to a refused command; "" = none
+  std::string id;               // "IDnnn;" in place of the model's own; "" = its own
 };
 
 // Reads the words after the program's name into `options`. Returns "" or

@@ -22,7 +22,7 @@ constexpr Band amateur_bands[] = {
 const char* on_off(bool on) { return on ? "on" : "off"; }
 
 std::string channel_number(int channel) {
-  char text[8];
+  char text[16];
   std::snprintf(text, sizeof text, "%02d", channel);
   return text;
 }
@@ -40,12 +40,18 @@ bool operator==(const RadioState& a, const RadioState& b) {
          a.rit == b.rit && a.xit == b.xit && a.offset_hz == b.offset_hz && a.split == b.split &&
          a.scanning == b.scanning && a.tunings == b.tunings && a.tuned_at_hz == b.tuned_at_hz &&
          a.auto_information == b.auto_information && a.channel == b.channel &&
-         a.channels == b.channels;
+         a.channels == b.channels && a.second_lock == b.second_lock && a.tuner_on == b.tuner_on &&
+         a.data_mode == b.data_mode && a.split_setting_up == b.split_setting_up &&
+         a.voice_playing == b.voice_playing;
 }
 
 std::string mode_name(int mode) {
-  static const char* const names[] = {"none", "LSB", "USB", "CW", "FM", "AM", "FSK"};
-  return mode >= 0 && mode <= highest_mode ? names[mode] : "?";
+  static const char* const names[] = {"none",  "LSB",   "USB",    "CW",     "FM",     "AM",
+                                      "FSK",   "CW-R",  "?",      "FSK-R",  "PSK",    "PSK-R",
+                                      "LSB-D", "USB-D", "FM-D",   "AM-D",   "LSB-D2", "USB-D2",
+                                      "FM-D2", "?",     "LSB-D3", "USB-D3", "FM-D3"};
+  constexpr int named = static_cast<int>(sizeof names / sizeof names[0]);
+  return mode >= 0 && mode < named ? names[mode] : "?";
 }
 
 std::string function_name(Function function) {
@@ -128,7 +134,14 @@ std::string describe(const RadioState& state) {
                                          " time(s), tuned at " + khz_text(state.tuned_at_hz));
   line("auto information", on_off(state.auto_information));
   line("selected channel", channel_number(state.channel));
-  for (int n = 0; n < channel_count; ++n) {
+  // Later models only; a TS-440 never sets them.
+  if (state.second_lock) line("second lock", "on");
+  if (state.tuner_on) line("tuner in line", "on");
+  if (state.data_mode) line("data mode", "on");
+  if (state.split_setting_up) line("split setting", "in progress");
+  if (state.voice_playing != 0)
+    line("voice", "playing channel " + std::to_string(state.voice_playing));
+  for (int n = 0; n < most_channels; ++n) {
     const Channel& channel = state.channels[static_cast<std::size_t>(n)];
     if (channel.hz == 0) continue;
     std::string value = khz_text(channel.hz) + " " + mode_name(channel.mode);

@@ -25,7 +25,9 @@ inline constexpr std::uint64_t dial_step_hz = 10;
 inline constexpr int offset_step_hz = 10;
 inline constexpr int offset_limit_hz = 1270;
 
-inline constexpr int channel_count = 100;  // 00 to 99
+inline constexpr int channel_count = 100;  // 00 to 99 on the TS-440
+// The most channels any model has (000 to 299 on the TS-2000 and TS-990).
+inline constexpr int most_channels = 300;
 // Channels 90 to 99 also hold a transmit frequency, for split working.
 inline constexpr int first_split_channel = 90;
 
@@ -52,7 +54,13 @@ struct RadioState {
   std::uint64_t tuned_at_hz = 0;  // where it last tuned
   bool auto_information = false;
   int channel = 0;  // the selected memory channel
-  std::array<Channel, channel_count> channels{};
+  std::array<Channel, most_channels> channels{};
+  // What later models hold beyond the TS-440's state (never set on it):
+  bool second_lock = false;       // the second digit of a two-digit LK
+  bool tuner_on = false;          // the tuner in line (AC)
+  bool data_mode = false;         // DA1
+  bool split_setting_up = false;  // SP1 given, SP0 not yet (TS-890)
+  int voice_playing = 0;          // the voice channel playing, 0 = none
 };
 
 // Every field alike, memory channels included. A field added to RadioState
@@ -60,7 +68,9 @@ struct RadioState {
 bool operator==(const Channel& a, const Channel& b);
 bool operator==(const RadioState& a, const RadioState& b);
 
-// "LSB" for 1 ... "FSK" for 6; "none" for 0, "?" otherwise.
+// "LSB" for 1 ... "FSK" for 6, "CW-R" 7, "FSK-R" 9, then the data and PSK
+// modes later models number from 10 (sent as A, B, ...); "none" for 0, "?"
+// otherwise.
 std::string mode_name(int mode);
 
 // "VFO A", "VFO B" or "memory".

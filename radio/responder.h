@@ -1,15 +1,20 @@
 #pragma once
 // What the radio does with each command that arrives, as it is set up: a
 // radio switched off takes the command in and logs it, but neither carries
-// it out nor answers. A radio switched on carries it out and answers as the
-// interpreter says; in auto information mode (the state's
-// auto_information, AI1) it also sends its IF frame unasked (the IF
-// answer's layout) after each command that changes its state, and just
-// before each answer to an FA, FB or MD query.
+// it out nor answers. A deaf radio answers queries and refuses what it
+// cannot parse, but carries out no setting. A radio switched on carries it
+// out and answers as its model's interpreter says; in auto information
+// mode (the state's auto_information, AI1) it also sends frames unasked
+// after each command that changes its state: the IF answer's layout, or on
+// later models FA, FB and MD (OM on the TS-990) frames for what they hold
+// and IF for any other change; and an IF frame just before each answer to
+// an FA, FB or MD query. A refusal is answered with `refusal` ("?;" unless
+// set up otherwise; "" for silence).
 
 #include <string>
 
 #include "radio/command_stream.h"
+#include "radio/model.h"
 #include "radio/radio_state.h"
 
 namespace zorvik::radio {
@@ -19,6 +24,14 @@ struct Response {
   std::string log;   // the log line, without a line break
 };
 
+struct Conduct {
+  bool switched_off = false;
+  bool deaf = false;
+  std::string refusal = "?;";
+};
+
 Response respond(RadioState& state, const Piece& piece, bool switched_off);
+
+Response respond(RadioState& state, const Model& model, const Piece& piece, const Conduct& conduct);
 
 }  // namespace zorvik::radio

@@ -47,7 +47,8 @@ class Server {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Intake::nothing_waiting;
     if (n <= 0) return Intake::closed;
     for (const Piece& piece : stream_.feed({buffer, static_cast<std::size_t>(n)})) {
-      const Response response = respond(state_, piece, behaviour_.off);
+      const Response response = respond(state_, *behaviour_.model, piece,
+                                        {behaviour_.off, behaviour_.deaf, behaviour_.refusal});
       log_.line(response.log);
       if (!response.sent.empty()) {
         answers_.push_back({now_ms() + behaviour_.answer_delay_ms, response.sent});

@@ -7,7 +7,10 @@
 // or the port fails. Neither log ever holds it up: both are written only as
 // their streams take it, and `notes` (the start-up line) is polled as well.
 
+#include <string>
+
 #include "radio/log_output.h"
+#include "radio/model.h"
 #include "radio/pty_port.h"
 #include "radio/radio_state.h"
 
@@ -16,6 +19,9 @@ namespace zorvik::radio {
 struct Behaviour {
   bool off = false;
   int answer_delay_ms = 0;
+  const Model* model = &default_model();
+  bool deaf = false;
+  std::string refusal = "?;";
 };
 
 void serve(PtyPort& port, RadioState& state, int stop_fd, const Behaviour& behaviour,

@@ -1,0 +1,77 @@
+// Hamlib's rigctl against the virtual radio of each family: with the
+// family's Hamlib model it reads the frequency, the mode and the VFO the
+// radio was put on, as each family reports them (its IF layout, FR/FT or
+// CB, MD, DA or OM, hex modes).
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "radio_process.h"
+
+namespace zorvik::test_support {
+namespace {
+
+struct FamilyCase {
+  std::string model;      // --model
+  std::string hamlib;     // rigctl -m, from `rigctl -l` (Hamlib 4.5.4)
+  std::string id;         // what the radio answers to ID;
+  std::string setup;      // sent to the radio first: a VFO, a mode, a function
+  std::string frequency;  // what rigctl's f prints
+  std::string mode;       // the first line of what m prints
+  std::string vfo;        // what v prints
+};
+
+const FamilyCase family_cases[] = {
+    {"ts440", "2002", "ID004;", "FB00003525000;MD3;FN1;", "3525000", "CW", "VFOB"},
+    {"ts450", "2003", "ID010;", "FB00003525000;MD3;FR1;", "3525000", "CW", "VFOB"},
+    // Hamlib's TS-570 driver reads the filter (SL; here) with the mode.
+    {"ts570", "2016", "ID018;", "FB00003750000;MD1;FR1;", "3750000", "LSB", "VFOB"},
+    {"ts2000", "2014", "ID019;", "FB00003525000;MD3;FR1;", "3525000", "CW", "VFOB"},
+    {"ts480", "2028", "ID020;", "FB00003525000;MD7;FR1;", "3525000", "CWR", "VFOB"},
+    // Data mode on: USB reads as USB data.
+    {"ts590", "2031", "ID021;", "FB00050313000;MD2;DA1;FR1;", "50313000", "PKTUSB", "VFOB"},
+    // Mode D (USB-D), a hex mode.
+    {"ts890", "2041", "ID024;", "FB00007074000;MDD;FR1;", "7074000", "PKTUSB", "VFOB"},
+    {"ts990", "2039", "ID022;", "FB00007074000;OM0D;CB1;", "7074000", "PKTUSB", "Sub"},
+    // The other VFO and mode back, read the same way.
+    {"ts2000", "2014", "ID019;", "FA00014195000;MD1;FR0;", "14195000", "LSB", "VFOA"},
+    {"ts890", "2041", "ID024;", "FA00021074000;MDC;FR0;", "21074000", "PKTLSB", "VFOA"},
+    {"ts990", "2039", "ID022;", "FA00028074000;OM01;CB0;", "28074000", "LSB", "Main"},
+};
+
+TEST(HamlibAgainstEachFamily, ReadsFrequencyModeAndVfoWithTheFamilysModel) {
+  const std::string rigctl = find_on_path("rigctl");
+  if (rigctl.empty()) GTEST_SKIP() << "rigctl (Debian package libhamlib-utils) is not installed";
+  for (const FamilyCase& c : family_cases) {
+    SCOPED_TRACE(c.model + " as rigctl -m " + c.hamlib + ", after " + c.setup);
+    RadioProcess radio({"--model", c.model});
+    ASSERT_TRUE(radio.started());
+    ASSERT_EQ(radio.ask(c.setup + "ID;", c.id), c.id);
+
+    ChildOptions options;
+    options.args = {"-m", c.hamlib, "-r", radio.link(), "-s", "4800", "f", "m", "v"};
+    const ChildResult read = run_child(rigctl, options);
+    const RadioReport report = report_of(radio.stop(SIGTERM));
+    EXPECT_EQ(read.exit_status, 0) << read.err;
+    const Lines out = lines_of(read.out);
+    ASSERT_EQ(out.size(), 4u) << read.out << "\nthe radio's log:\n" << report.output;
+    EXPECT_EQ(out[0], c.frequency) << report.output;
+    EXPECT_EQ(out[1], c.mode) << report.output;
+    EXPECT_EQ(out[3], c.vfo) << report.output;
+    // rigctl was answered in the family's own texts: nothing it asked for
+    // was refused.
+    for (const std::string& line : report.log) {
+      const bool refused = line.find(";  ?; ") != std::string::npos;
+      const bool filter = line.rfind("FL", 0) == 0 || line.rfind("FW", 0) == 0 ||
+                          line.rfind("SL", 0) == 0 || line.rfind("TO", 0) == 0;
+      EXPECT_FALSE(refused && !filter) << line;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zorvik::test_support
