@@ -135,6 +135,8 @@ StartedChild start_child(const std::string& program, const ChildOptions& options
                          static_cast<rlim_t>(options.file_size_limit)};
   const rlimit address_space{static_cast<rlim_t>(options.address_space_limit),
                              static_cast<rlim_t>(options.address_space_limit)};
+  const rlimit open_files{static_cast<rlim_t>(options.open_files_limit),
+                          static_cast<rlim_t>(options.open_files_limit)};
   const char* terminal =
       options.controlling_terminal.empty() ? nullptr : options.controlling_terminal.c_str();
   const char* folder =
@@ -186,6 +188,10 @@ StartedChild start_child(const std::string& program, const ChildOptions& options
       if (options.file_size_limit >= 0 && setrlimit(RLIMIT_FSIZE, &file_size) != 0) _exit(125);
       if (options.address_space_limit >= 0 && setrlimit(RLIMIT_AS, &address_space) != 0) {
         _exit(125);
+      }
+      if (options.open_files_limit >= 0) {
+        close_range(3, ~0U, 0);
+        if (setrlimit(RLIMIT_NOFILE, &open_files) != 0) _exit(125);
       }
       if (options.as_nobody && getuid() == 0 && !become_nobody()) _exit(126);
       const rlimit no_core{0, 0};

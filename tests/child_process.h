@@ -55,7 +55,10 @@ struct ChildOptions {
   bool as_nobody = false;         // drop root for the run (uid/gid 65534)
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes; -1 leaves it
   long address_space_limit = -1;  // RLIMIT_AS in bytes; -1 leaves it
-  int timeout_ms = 20000;         // then the child is killed: `timed_out`
+  // RLIMIT_NOFILE, the standard streams counted; every other descriptor the
+  // test process let it inherit is closed first. -1 leaves both.
+  long open_files_limit = -1;
+  int timeout_ms = 20000;  // then the child is killed: `timed_out`
 };
 
 struct ChildResult {

@@ -224,7 +224,10 @@ TEST(EndToEnd, APortBusyPastTheBoundIsUnusable) {
   const int holder = open(radio.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  const auto start = std::chrono::steady_clock::now();
   const ChildResult r = zorvik(radio, {"1", "2"});
+  // Waited for as long as the README and the manual say.
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
   close(holder);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.err,

@@ -28,6 +28,9 @@ class RunningChild {
 
   void signal(int number);
 
+  // Its process id, while it runs.
+  pid_t pid() const { return pid_; }
+
   // With `keep_input_open`: more replies (dropped when the child has
   // already ended), and the end of the input.
   void send_input(const std::string& text);

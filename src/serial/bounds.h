@@ -9,12 +9,19 @@
 namespace zorvik::serial {
 
 // How long a run waits for another run (or another program) to let go of
-// the port, trying again every `lock_retry_ms`. A run holds it while it
-// sets the line up and while its command goes out and is confirmed, a few
-// seconds at the most, so ten seconds means the holder is stuck (or is a
-// run that cannot let go while its operator is asked: a connection to
-// another machine, a port on Windows).
+// the port; then the port is reported busy and nothing is sent. A run holds
+// it while it sets the line up and while its command goes out and is
+// confirmed, a few seconds at the most, so ten seconds means the holder is
+// stuck (or is a run that cannot let go while its operator is asked: a
+// connection to another machine, a port on Windows). On a POSIX host a run
+// waits asleep in the system's lock call, woken as soon as the holder lets
+// go, and by a timer when the bound is out (posix_device_lock.h).
 inline constexpr int lock_wait_ms = 10000;
+// Where there is nothing to sleep on, the port is tried again this often,
+// within lock_wait_ms: a device that refuses the open (EBUSY) because a
+// program that takes no lock file holds it exclusively, or a run that
+// named it by another name (/dev/tty); a POSIX host with no timers; the
+// COM ports of Windows, which have no lock to wait on.
 inline constexpr int lock_retry_ms = 20;
 
 // A whole command must have left the host within the line's own time for

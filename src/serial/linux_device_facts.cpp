@@ -1,5 +1,6 @@
-// What Linux tells of a terminal device: the majors of its pseudo-terminals
-// and, through TIOCGDEV, the terminal a name such as /dev/tty stands for.
+// What Linux tells of a terminal device: the majors of its pseudo-terminals,
+// the numbers of the names that stand for another terminal and, through
+// TIOCGDEV, the terminal a name such as /dev/tty stands for.
 
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -34,6 +35,14 @@ bool terminal_device_number(int fd, dev_t& device) {
   if (::ioctl(fd, TIOCGDEV, &number) != 0) return false;
   device = static_cast<dev_t>(number);
   return true;
+}
+
+bool names_the_callers_terminal(dev_t device) {
+  // /dev/tty (5, 0), /dev/console (5, 1) and /dev/tty0 (4, 0), as
+  // Documentation/admin-guide/devices.txt numbers them.
+  const unsigned int major = major_of(device);
+  const unsigned int minor = minor_of(device);
+  return (major == 5 && minor <= 1) || (major == 4 && minor == 0);
 }
 
 std::string device_number_name(dev_t device) {

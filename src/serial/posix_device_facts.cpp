@@ -11,6 +11,8 @@ bool is_pseudo_terminal(int) { return false; }
 
 bool terminal_device_number(int, dev_t&) { return false; }
 
+bool names_the_callers_terminal(dev_t) { return false; }
+
 std::string device_number_name(dev_t device) {
   return std::to_string(static_cast<unsigned long long>(device));
 }

@@ -20,6 +20,12 @@ bool is_pseudo_terminal(int fd);
 // terminal it stands for); false where the host cannot tell.
 bool terminal_device_number(int fd, dev_t& device);
 
+// Whether the device `device` stands for another, which depends on who
+// opens it: the caller's own terminal (/dev/tty), the console, the
+// terminal in front. Which one it is, its terminal_device_number says once
+// it is open.
+bool names_the_callers_terminal(dev_t device);
+
 // A name for `device` that a lock file can carry ("136-3").
 std::string device_number_name(dev_t device);
 

@@ -1,11 +1,14 @@
-// Device locking: the lock file of a device's number, then the device.
+// Device locking: the lock file of a device's number, then the device, each
+// waited for asleep in the lock call, with a timer to end the wait.
 
 #include "serial/posix_device_lock.h"
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
@@ -18,27 +21,129 @@ namespace zorvik::serial {
 
 namespace {
 
-// Another run sending on the same port would interleave its characters with
-// ours and garble both commands, so the port is held exclusively while the
-// line is set up and while a command is on its way and is confirmed. A
-// second run waits its turn, until `deadline`.
-bool lock_until(int fd, const clock::Deadline& deadline) {
+// A limit of the system's, or of the run's, met on the way: not the lock
+// file's doing, so nothing is to be done about it there, and no other
+// place would fare better.
+bool is_system_limit(int error) {
+  return error == EMFILE || error == ENFILE || error == ENOMEM || error == ENOBUFS ||
+         error == ENOLCK;
+}
+
+#if defined(_POSIX_TIMERS) && _POSIX_TIMERS > 0
+// The signal that ends a wait for a lock when its bound is out: one whose
+// default is to be ignored, which nothing else in the program uses, so
+// that one sent by someone else meanwhile changes nothing either.
+constexpr int wake_signal = SIGURG;
+
+// Marks its own timer's `fired` (the timer hands its address); any other
+// SIGURG only interrupts.
+void on_wake(int, siginfo_t* info, void*) {
+  if (info != nullptr && info->si_code == SI_TIMER && info->si_value.sival_ptr != nullptr) {
+    *static_cast<volatile sig_atomic_t*>(info->si_value.sival_ptr) = 1;
+  }
+}
+
+// While it lives, a call asleep in this process is interrupted (EINTR) once
+// `ms` have passed on the monotonic clock (the one clock::host_clock reads),
+// and after that once a millisecond: a call the first signal reached just
+// before it went to sleep is woken by the next. Where the timer cannot be
+// had (armed() is false), nothing is changed.
+class WakeTimer {
+ public:
+  explicit WakeTimer(int ms) {
+    struct sigaction wake {};
+    wake.sa_sigaction = on_wake;
+    wake.sa_flags = SA_SIGINFO;  // no SA_RESTART: the call returns EINTR
+    sigemptyset(&wake.sa_mask);
+    if (::sigaction(wake_signal, &wake, &saved_action_) != 0) return;
+    sigset_t just_it;
+    sigemptyset(&just_it);
+    sigaddset(&just_it, wake_signal);
+    ::sigprocmask(SIG_UNBLOCK, &just_it, &saved_mask_);
+    installed_ = true;
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = wake_signal;
+    event.sigev_value.sival_ptr = const_cast<sig_atomic_t*>(&fired_);
+    if (::timer_create(CLOCK_MONOTONIC, &event, &timer_) != 0) return;
+    created_ = true;
+    itimerspec when{};
+    when.it_value.tv_sec = ms / 1000;
+    when.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1000000L;
+    when.it_interval.tv_nsec = 1000000L;
+    armed_ = ::timer_settime(timer_, 0, &when, nullptr) == 0;
+  }
+
+  ~WakeTimer() {
+    const int error = errno;
+    if (created_) ::timer_delete(timer_);
+    if (installed_) {
+      ::sigprocmask(SIG_SETMASK, &saved_mask_, nullptr);
+      ::sigaction(wake_signal, &saved_action_, nullptr);
+    }
+    errno = error;
+  }
+
+  WakeTimer(const WakeTimer&) = delete;
+  WakeTimer& operator=(const WakeTimer&) = delete;
+
+  bool armed() const { return armed_; }
+
+  // Whether its time has come.
+  bool fired() const { return fired_ != 0; }
+
+ private:
+  volatile sig_atomic_t fired_ = 0;
+  struct sigaction saved_action_ {};
+  sigset_t saved_mask_{};
+  timer_t timer_{};
+  bool installed_ = false;
+  bool created_ = false;
+  bool armed_ = false;
+};
+#else
+// A host with no POSIX timers: the lock is tried every lock_retry_ms.
+class WakeTimer {
+ public:
+  explicit WakeTimer(int) {}
+  bool armed() const { return false; }
+  bool fired() const { return false; }
+};
+#endif
+
+enum class Locked { held, busy, failed };
+
+// Locks `fd` for this run alone, asleep until another holder lets go or
+// `deadline` comes: busy then; failed, with errno saying why, when the
+// system refuses the lock itself. A signal that ends the run ends the wait
+// with it, at once, as it would any other.
+Locked lock_until(int fd, const clock::Deadline& deadline) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return Locked::held;
+  if (errno != EWOULDBLOCK && errno != EINTR) return Locked::failed;
+  const int left = deadline.left_ms();
+  if (left == 0) return Locked::busy;
+  const WakeTimer timer(left);
+  const int how = timer.armed() ? LOCK_EX : LOCK_EX | LOCK_NB;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    if (errno != EWOULDBLOCK && errno != EINTR) return false;
-    if (deadline.passed()) return false;
-    deadline.clock().sleep_ms(lock_retry_ms);
+    if (::flock(fd, how) == 0) return Locked::held;
+    if (errno != EWOULDBLOCK && errno != EINTR) return Locked::failed;
+    if (timer.fired() || deadline.passed()) return Locked::busy;
+    if (!timer.armed()) deadline.sleep_ms(lock_retry_ms);
   }
 }
 
 // Opens the lock file at `path`, making it when it is not there yet.
 // Returns its descriptor; a problem when something else stands at that
 // name (a FIFO or a device would hold the open, a link would lead the lock,
-// or a change of mode, to another file); or no descriptor, with errno
-// saying why, when the file can neither be found nor made there (a folder
-// that cannot be written), so that the next place may be tried.
+// or a change of mode, to another file), or when a limit of the system's
+// refuses it; or no descriptor, with errno saying why, when the file can
+// neither be found nor made there (a folder that cannot be written, or that
+// is full), so that the next place may be tried.
 Result<Descriptor> open_lock_file(const std::string& path) {
   const std::string named = "the lock file " + path;
+  const auto limit = [&named](int error) {
+    return Failure{named + " cannot be opened: " + system_reason(error)};
+  };
   // O_NONBLOCK: nothing planted there can make the open wait.
   constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   // A file that is made or taken away between two looks is looked at
@@ -48,6 +153,7 @@ Result<Descriptor> open_lock_file(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) {
       if (errno == EINTR) continue;
+      if (is_system_limit(errno)) return limit(errno);
       if (errno != ENOENT) return Descriptor{};
       Descriptor made(::open(path.c_str(), flags | O_CREAT | O_EXCL, 0666));
       if (made) {
@@ -58,6 +164,7 @@ Result<Descriptor> open_lock_file(const std::string& path) {
       }
       // Made by another run just now: opened as theirs.
       if (errno == EEXIST || errno == EINTR) continue;
+      if (is_system_limit(errno)) return limit(errno);
       return Descriptor{};
     }
     if (S_ISLNK(st.st_mode)) {
@@ -72,6 +179,7 @@ Result<Descriptor> open_lock_file(const std::string& path) {
       if (errno == EINTR) continue;
       // Taken away just now: made afresh.
       if (errno == ENOENT) continue;
+      if (is_system_limit(errno)) return limit(errno);
       // There, but not to be used: taking the next place instead would let
       // the runs that can use it and those that cannot interleave.
       return Failure{named + " cannot be opened by you (" + system_reason(errno) + "): remove it"};
@@ -91,7 +199,11 @@ Result<Descriptor> open_lock_file(const std::string& path) {
       return Failure{named + " belongs to user " + std::to_string(st.st_uid) +
                      ", not to you or root: remove it"};
     }
-    return fd;
+    // Off the standard streams' numbers, which a run started with one of
+    // them closed would hand it.
+    Descriptor moved = above_standard_streams(std::move(fd));
+    if (!moved) return limit(errno);
+    return moved;
   }
   return Failure{named + " keeps changing: remove it"};
 }
@@ -103,30 +215,34 @@ Result<Descriptor> open_lock_file(const std::string& path) {
 // cannot be written: always the same two places, whatever the caller's
 // environment says, so that every run meets the same file. Returns its
 // descriptor (locked); a problem when a lock file is there but not one to
-// use, or when another run still held it at `deadline` (busy); or no
-// descriptor when no lock file could be made or locked at all, which
-// leaves only the lock on the device itself.
+// use, when a limit of the system's refuses it, or when another run still
+// held it at `deadline` (busy); or no descriptor when no lock file could be
+// made or locked at all, which leaves only the lock on the device itself.
 Result<Descriptor> lock_device_number(dev_t device, const clock::Deadline& deadline) {
   const std::string name = "zorvik-dev-" + device_number_name(device) + ".lock";
   for (const char* dir : {"/run/lock", "/tmp"}) {
-    Result<Descriptor> opened = open_lock_file(std::string(dir) + "/" + name);
+    const std::string path = std::string(dir) + "/" + name;
+    Result<Descriptor> opened = open_lock_file(path);
     if (!opened) return Failure{opened.problem()};
     if (!*opened) continue;
-    Descriptor fd = above_standard_streams(std::move(*opened));
-    if (!fd) continue;
-    if (lock_until(fd.get(), deadline)) return fd;
-    // Still held by another run; any other refusal (a signal at the end of
-    // the wait, a file system with no locks) leaves the device's own lock.
-    if (errno == EWOULDBLOCK) return Failure{busy()};
-    return Descriptor{};
+    switch (lock_until(opened->get(), deadline)) {
+      case Locked::held:
+        return std::move(*opened);
+      case Locked::busy:
+        return Failure{busy()};
+      case Locked::failed:
+        if (is_system_limit(errno)) {
+          return Failure{"the lock file " + path + " cannot be locked: " + system_reason(errno)};
+        }
+        // A file system with no locks leaves the device's own lock.
+        return Descriptor{};
+    }
   }
   return Descriptor{};
 }
 
 }  // namespace
 
-// The device number behind `fd`: for a terminal the one the kernel uses,
-// where it says, else the node's.
 bool device_number(int fd, bool terminal, dev_t& device) {
   if (terminal && terminal_device_number(fd, device)) return true;
   struct stat st {};
@@ -135,21 +251,39 @@ bool device_number(int fd, bool terminal, dev_t& device) {
   return true;
 }
 
-// Holds the device open at `fd` for this run alone, waiting for another run
-// until `deadline`: first the lock file of its `number` (when it has one),
-// then the device itself, always in that order, so that two runs never
-// each hold one and wait for the other. Returns the lock file's descriptor
-// (none when there is no number, or no lock file can be made).
+Result<NumberLock> lock_before_open(const std::string& path, const clock::Deadline& deadline) {
+  // Whatever is wrong with the path, the open that follows says.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return NumberLock{};
+  if (names_the_callers_terminal(st.st_rdev)) return NumberLock{};
+  Result<Descriptor> lock = lock_device_number(st.st_rdev, deadline);
+  if (!lock) return Failure{lock.problem()};
+  return NumberLock{st.st_rdev, std::move(*lock)};
+}
+
 Result<Descriptor> hold_device(int fd, const std::optional<dev_t>& number,
-                               const clock::Deadline& deadline) {
+                               const clock::Deadline& deadline, NumberLock early) {
   Descriptor number_lock;
-  if (number) {
+  if (number && early.number == number) {
+    // Held since before the open (or none could be made then).
+    number_lock = std::move(early.fd);
+  } else if (number) {
+    // Never one held while another is waited for.
+    early.fd.reset();
     Result<Descriptor> lock = lock_device_number(*number, deadline);
     if (!lock) return Failure{lock.problem()};
     number_lock = std::move(*lock);
   }
-  if (!lock_until(fd, deadline)) return Failure{busy()};
-  return number_lock;
+  early.fd.reset();
+  switch (lock_until(fd, deadline)) {
+    case Locked::held:
+      return number_lock;
+    case Locked::busy:
+      return Failure{busy()};
+    case Locked::failed:
+      break;
+  }
+  return Failure{cannot_open(system_reason(errno))};
 }
 
 }  // namespace zorvik::serial

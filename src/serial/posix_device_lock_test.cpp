@@ -1,6 +1,8 @@
-// Holding a device at both levels, on a fake clock: whichever level another
-// run holds, the wait ends at the deadline with busy, in no real time; a
-// device held by this run keeps every other description out at both.
+// Holding a device at both levels. Whichever level another run holds, the
+// wait sleeps in the lock call: it ends as soon as the holder lets go, with
+// no sleep of the clock's (no polling), or at the deadline with busy. The
+// lock file taken before the open is the one kept, and one of another
+// number is let go.
 
 #include "serial/posix_device_lock.h"
 
@@ -10,7 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "clock/fake_clock.h"
 #include "pseudo_terminal.h"
@@ -20,74 +24,119 @@
 namespace zorvik::serial {
 namespace {
 
-// The lock file another run of this device's number meets.
-std::string lock_file_of(dev_t number) {
-  const std::string name = "zorvik-dev-" + device_number_name(number) + ".lock";
-  for (const char* dir : {"/run/lock", "/tmp"}) {
-    const std::string path = std::string(dir) + "/" + name;
-    if (::access(path.c_str(), F_OK) == 0) return path;
-  }
-  return {};
+// Whether another description than `held`'s can lock what `path` names
+// now; for a lock file, the one of the device at `path`.
+bool free_to_lock(int fd) {
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  ::flock(fd, LOCK_UN);
+  return true;
 }
 
-bool locked_by_another(int fd) {
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    ::flock(fd, LOCK_UN);
-    return false;
-  }
-  return errno == EWOULDBLOCK;
-}
+enum class Level { lock_file, device };
 
-TEST(PosixDeviceLock, EitherLevelHeldByAnotherIsWaitedForUntilTheDeadline) {
-  enum class Held { nothing, lock_file, device };
-  const struct {
-    const char* what;
-    Held held;
-  } cases[] = {
-      {"nothing held", Held::nothing},
-      {"the number's lock file held", Held::lock_file},
-      {"the device held", Held::device},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    test_support::PseudoTerminal radio;
-    Descriptor fd(::open(radio.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-    ASSERT_TRUE(fd);
-    dev_t number{};
-    ASSERT_TRUE(device_number(fd.get(), true, number));
+// Another run's hold on `level` of the device at `path`, until let go.
+class OtherRun {
+ public:
+  OtherRun(const std::string& path, Level level) {
     clock::FakeClock clock;
-    Descriptor other;
-    if (c.held == Held::device) {
-      other = Descriptor(::open(radio.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-      ASSERT_EQ(::flock(other.get(), LOCK_EX), 0);
-    }
-    if (c.held == Held::lock_file) {
-      // Made by a first hold, then taken over by another description.
-      Result<Descriptor> first = hold_device(fd.get(), number, clock::Deadline(clock, 0));
-      ASSERT_TRUE(first) << first.problem();
-      ::flock(fd.get(), LOCK_UN);
-      first->reset();
-      other = Descriptor(::open(lock_file_of(number).c_str(), O_RDONLY | O_CLOEXEC));
-      ASSERT_EQ(::flock(other.get(), LOCK_EX), 0);
-    }
-    const clock::Deadline deadline(clock, lock_wait_ms);
-    Result<Descriptor> held = hold_device(fd.get(), number, deadline);
-    if (c.held == Held::nothing) {
-      ASSERT_TRUE(held) << held.problem();
-      EXPECT_EQ(clock.now, 0);
-      ASSERT_TRUE(*held);
-      Descriptor device(::open(radio.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
-      EXPECT_TRUE(locked_by_another(device.get()));
-      Descriptor lock_file(::open(lock_file_of(number).c_str(), O_RDONLY | O_CLOEXEC));
-      EXPECT_TRUE(locked_by_another(lock_file.get()));
+    if (level == Level::lock_file) {
+      Result<NumberLock> lock = lock_before_open(path, clock::Deadline(clock, 0));
+      EXPECT_TRUE(lock && lock->fd) << lock.problem();
+      if (lock) held_ = std::move(lock->fd);
     } else {
-      ASSERT_FALSE(held);
-      EXPECT_EQ(held.problem(), "busy: another program is using the port");
-      EXPECT_EQ(clock.now, lock_wait_ms);
+      held_ = Descriptor(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+      EXPECT_EQ(::flock(held_.get(), LOCK_EX), 0);
     }
-    const std::string path = lock_file_of(number);
-    if (!path.empty()) ::unlink(path.c_str());
   }
+  void let_go() { held_.reset(); }
+
+ private:
+  Descriptor held_;
+};
+
+class PosixDeviceLock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fd_ = Descriptor(::open(radio_.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_TRUE(fd_);
+    dev_t number{};
+    ASSERT_TRUE(device_number(fd_.get(), true, number));
+    number_ = number;
+  }
+  void TearDown() override {
+    // The lock file of a number that is the test's own while its terminal is.
+    const std::string name = "zorvik-dev-" + device_number_name(*number_) + ".lock";
+    for (const char* dir : {"/run/lock/", "/tmp/"}) ::unlink((dir + name).c_str());
+  }
+
+  test_support::PseudoTerminal radio_;
+  Descriptor fd_;
+  std::optional<dev_t> number_;
+};
+
+TEST_F(PosixDeviceLock, EitherLevelLetGoWakesTheWaiterWithNoPolling) {
+  for (const Level level : {Level::lock_file, Level::device}) {
+    SCOPED_TRACE(level == Level::lock_file ? "lock file" : "device");
+    OtherRun other(radio_.path(), level);
+    clock::FakeClock clock;
+    const clock::Deadline deadline(clock, lock_wait_ms);
+    std::thread letting_go([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      other.let_go();
+    });
+    Result<NumberLock> early = lock_before_open(radio_.path(), deadline);
+    ASSERT_TRUE(early) << early.problem();
+    Result<Descriptor> held = hold_device(fd_.get(), number_, deadline, std::move(*early));
+    letting_go.join();
+    ASSERT_TRUE(held) << held.problem();
+    EXPECT_TRUE(clock.sleeps.empty()) << "the wait polled";
+    // Held at both levels: another description gets neither.
+    Descriptor device(::open(radio_.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    EXPECT_FALSE(free_to_lock(device.get()));
+    Result<NumberLock> second = lock_before_open(radio_.path(), clock::Deadline(clock, 0));
+    EXPECT_EQ(second.problem(), "busy: another program is using the port");
+    ::flock(fd_.get(), LOCK_UN);
+  }
+}
+
+TEST_F(PosixDeviceLock, EitherLevelHeldPastTheDeadlineIsBusy) {
+  constexpr int bound_ms = 200;
+  for (const Level level : {Level::lock_file, Level::device}) {
+    SCOPED_TRACE(level == Level::lock_file ? "lock file" : "device");
+    OtherRun other(radio_.path(), level);
+    const auto start = std::chrono::steady_clock::now();
+    const clock::Deadline deadline(clock::host_clock(), bound_ms);
+    Result<NumberLock> early = lock_before_open(radio_.path(), deadline);
+    Result<Descriptor> held = early ? hold_device(fd_.get(), number_, deadline, std::move(*early))
+                                    : Result<Descriptor>(Failure{early.problem()});
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(bound_ms));
+    EXPECT_EQ(held.problem(), "busy: another program is using the port");
+  }
+}
+
+// The lock file taken before the open is kept when it is the device's
+// (no second one is opened, which would wait for the first for ever);
+// one of another number is let go before the device's is taken.
+TEST_F(PosixDeviceLock, TheLockFileTakenBeforeTheOpenIsKeptOnlyWhenItIsTheDevices) {
+  clock::FakeClock clock;
+  const clock::Deadline deadline(clock, lock_wait_ms);
+  test_support::PseudoTerminal other_radio;
+  for (const bool same : {true, false}) {
+    SCOPED_TRACE(same ? "the device's own" : "another device's");
+    Result<NumberLock> early = lock_before_open((same ? radio_ : other_radio).path(), deadline);
+    ASSERT_TRUE(early && early->fd) << early.problem();
+    Result<Descriptor> held = hold_device(fd_.get(), number_, deadline, std::move(*early));
+    ASSERT_TRUE(held) << held.problem();
+    Result<NumberLock> other = lock_before_open(other_radio.path(), clock::Deadline(clock, 0));
+    EXPECT_TRUE(other) << "another device's lock file is still held: " << other.problem();
+    Result<NumberLock> own = lock_before_open(radio_.path(), clock::Deadline(clock, 0));
+    EXPECT_FALSE(own) << "the device's own lock file is not held";
+    ::flock(fd_.get(), LOCK_UN);
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(other_radio.path().c_str(), &st), 0);
+  const std::string name = "zorvik-dev-" + device_number_name(st.st_rdev) + ".lock";
+  for (const char* dir : {"/run/lock/", "/tmp/"}) ::unlink((dir + name).c_str());
 }
 
 }  // namespace

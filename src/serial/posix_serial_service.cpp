@@ -350,7 +350,8 @@ class PosixDevicePort final : public Port {
 
 // Opens `path` for reading and writing: no controlling terminal, and no
 // wait on carrier detect. A device that another program holds exclusively
-// (EBUSY) is tried again until `deadline`. A name that is not there is a
+// (EBUSY) is tried again every lock_retry_ms until `deadline`: its lock
+// file, already held, did not keep that program out. A name that is not there is a
 // dry run into a new file when `new_file` says one may be made (file:PATH),
 // else a name not found, with a hint at what may have been meant.
 Result<Descriptor> open_path(const std::string& path, bool new_file,
@@ -394,6 +395,10 @@ class PosixSerialService final : public SerialService {
 
   Result<std::unique_ptr<Port>> open_device(const ResolvedPort& port) override {
     const clock::Deadline deadline(clock(), lock_wait_ms);
+    // Its lock file is waited for before the device is opened: while
+    // another run holds it, the device refuses every other open but root's.
+    Result<NumberLock> early = lock_before_open(port.device, deadline);
+    if (!early) return Failure{early.problem()};
     Result<Descriptor> opened = open_path(port.device, port.new_file, deadline);
     if (!opened) return Failure{opened.problem()};
     Descriptor fd = above_standard_streams(std::move(*opened));
@@ -403,7 +408,7 @@ class PosixSerialService final : public SerialService {
     const bool terminal = ::tcgetattr(fd.get(), &attributes) == 0;
     std::optional<dev_t> number;
     if (dev_t device{}; device_number(fd.get(), terminal, device)) number = device;
-    Result<Descriptor> device_lock = hold_device(fd.get(), number, deadline);
+    Result<Descriptor> device_lock = hold_device(fd.get(), number, deadline, std::move(*early));
     if (!device_lock) return Failure{device_lock.problem()};
     if (terminal) {
       if (Result<> set = set_up_terminal(fd.get(), port); !set) return Failure{set.problem()};

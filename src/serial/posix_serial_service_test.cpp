@@ -1,68 +1,60 @@
-// The POSIX serial service's waits, on a fake clock: a port another run
-// holds is waited for as long as the README and the manual say (10 s), in
-// no real time. What the program does on a real line is tested end to end.
+// The POSIX serial service's wait for a port another run holds, at either
+// level (the device's lock file, the device): it sleeps in the lock call
+// and opens the port as soon as the holder lets go, with no sleep of the
+// clock's (no polling). That the wait ends at its bound, as the README and
+// the manual say (10 s), is tested end to end, in real time.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "clock/fake_clock.h"
 #include "pseudo_terminal.h"
-#include "serial/bounds.h"
 #include "serial/open_port.h"
 #include "serial/port.h"
+#include "serial/posix_device_facts.h"
+#include "serial/posix_device_lock.h"
 
 namespace zorvik::serial {
 namespace {
 
-// The wait for a held port, as the program's documentation states it.
-constexpr long long documented_lock_wait_ms = 10'000;
-
-TEST(PosixSerialService, AHeldPortIsWaitedForTenSecondsOfTheClockAndNoLonger) {
-  const struct {
-    const char* what;
-    long long let_go_at;  // fake time at which the holder closes; -1: never
-    bool opens;
-    long long ends_at;  // fake time at which the open returns
-  } cases[] = {
-      {"let go after the first try", lock_retry_ms, true, lock_retry_ms},
-      {"let go at the last try in the bound", documented_lock_wait_ms - lock_retry_ms, true,
-       documented_lock_wait_ms - lock_retry_ms},
-      {"held past the bound", -1, false, documented_lock_wait_ms},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
+TEST(PosixSerialService, AHeldPortIsOpenedAsSoonAsItIsLetGoWithNoPolling) {
+  for (const bool lock_file : {true, false}) {
+    SCOPED_TRACE(lock_file ? "its lock file held" : "the device held");
     test_support::PseudoTerminal radio;
     PortSettings settings;
     settings[1].device = radio.path();
-    int holder = ::open(radio.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    ASSERT_GE(holder, 0);
-    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     clock::FakeClock clock;
-    clock.on_sleep = [&](long long now) {
-      if (holder >= 0 && c.let_go_at >= 0 && now >= c.let_go_at) {
-        ::close(holder);
-        holder = -1;
-      }
-    };
+    Descriptor holder;
+    if (lock_file) {
+      Result<NumberLock> held = lock_before_open(radio.path(), clock::Deadline(clock, 0));
+      ASSERT_TRUE(held && held->fd) << held.problem();
+      holder = std::move(held->fd);
+    } else {
+      holder = Descriptor(::open(radio.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+      ASSERT_EQ(::flock(holder.get(), LOCK_EX), 0);
+    }
+    std::thread letting_go([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      holder.reset();
+    });
     auto service = make_host_serial_service(clock);
     Result<OpenPort> opened = open_port(1, settings, *service);
-    EXPECT_EQ(clock.now, c.ends_at);
-    for (const long slept : clock.sleeps) EXPECT_EQ(slept, lock_retry_ms);
-    if (c.opens) {
-      ASSERT_TRUE(opened) << opened.problem();
-      EXPECT_EQ(opened->port->write_byte(';', 100), LineStatus::done);
-      opened->port.reset();
-      EXPECT_EQ(radio.received(), ";");
-    } else {
-      EXPECT_FALSE(opened);
-      EXPECT_EQ(opened.problem(),
-                "COM1 (" + radio.path() + "): busy: another program is using the port");
-    }
-    if (holder >= 0) ::close(holder);
+    letting_go.join();
+    ASSERT_TRUE(opened) << opened.problem();
+    EXPECT_TRUE(clock.sleeps.empty()) << "the wait polled";
+    EXPECT_EQ(opened->port->write_byte(';', 100), LineStatus::done);
+    opened->port.reset();
+    EXPECT_EQ(radio.received(), ";");
+    struct stat st {};
+    ASSERT_EQ(::stat(radio.path().c_str(), &st), 0);
+    const std::string name = "zorvik-dev-" + device_number_name(st.st_rdev) + ".lock";
+    for (const char* dir : {"/run/lock/", "/tmp/"}) ::unlink((dir + name).c_str());
   }
 }
 
