@@ -160,9 +160,9 @@ void RigctldReplyReader::read_rprt(std::string_view line) {
   } else if (starts_with(line, "RPRT -")) {
     const std::string_view digits = line.substr(6);
     good = !digits.empty() && digits.size() <= 4;
-    for (const char c : digits) {
-      if (c < '0' || c > '9') good = false;
-      code = code * 10 + (c - '0');
+    for (std::size_t i = 0; good && i < digits.size(); ++i) {
+      good = digits[i] >= '0' && digits[i] <= '9';
+      code = code * 10 + (digits[i] - '0');
     }
     good = good && code != 0;
     code = -code;

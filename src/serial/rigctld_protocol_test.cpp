@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace zorvik::serial {
 namespace {
 
@@ -66,6 +69,38 @@ TEST(RigctldProtocol, EveryTextGoesAsOneRequestWithItsBytesAsTheyAre) {
   }
 }
 
+// The bytes rigctld 4.5.4 sends the radio for an escaped `word`, read as
+// its send_cmd reads one (tests/rigctl_parse.c): a number (strtol, base 0)
+// after each one character, until one is not a number. The word is copied
+// into a buffer that holds more after its end, as rigctld's does.
+std::string as_rigctld_reads(const std::string& word) {
+  std::string buffer = word + '\0' + "0x41 garbage from before";
+  std::string sent;
+  const char* p = buffer.c_str();
+  const char* pp = nullptr;
+  while (p != pp) {
+    pp = p + 1;
+    char* end = nullptr;
+    const long value = std::strtol(p + 1, &end, 0);
+    p = end;
+    if (p != pp) sent += static_cast<char>(value);
+  }
+  return sent;
+}
+
+TEST(RigctldProtocol, EscapedEveryByteIsTheRadiosAsItWasAndNothingAfterIt) {
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  for (std::size_t at = 0; at < every.size(); at += rigctld_most_escaped) {
+    const std::string text = every.substr(at, rigctld_most_escaped);
+    SCOPED_TRACE(at);
+    const Result<RigctldRequest> request = rigctld_request(text, Wants::nothing);
+    ASSERT_TRUE(request) << request.problem();
+    const std::string word = request->echo.substr(0, request->echo.find(' '));
+    EXPECT_EQ(as_rigctld_reads(word), text);
+  }
+}
+
 TEST(RigctldProtocol, ARepliesCodeAndAnswerAreReadOnlyFromItsWholeStrictForm) {
   const RigctldRequest setting = *rigctld_request(";FA00014111510;", Wants::nothing);
   const RigctldRequest query = *rigctld_request("FA;", Wants::answer);
@@ -109,6 +144,7 @@ TEST(RigctldProtocol, ARepliesCodeAndAnswerAreReadOnlyFromItsWholeStrictForm) {
       {&query, "send_cmd_rx: FA; ;\nRPRT 0.5\n", State::broken, 0, ""},
       {&query, "send_cmd_rx: FA; ;\nRPRT -1.5\n", State::broken, 0, ""},
       {&query, "send_cmd_rx: FA; ;\nRPRT -12345\n", State::broken, 0, ""},
+      {&query, "send_cmd_rx: FA; ;\nRPRT -99999999999999999999\n", State::broken, 0, ""},
       {&query, "send_cmd_rx: FA; ;\nRPRT -\n", State::broken, 0, ""},
       {&query, "send_cmd_rx: FA; ;\nRPRT -0\n", State::broken, 0, ""},
       {&query, "send_cmd_rx: FA; ;\nRPRT 00\n", State::broken, 0, ""},
