@@ -40,12 +40,25 @@ class ScriptedRadio {
   ScriptedRadio& operator=(const ScriptedRadio&) = delete;
 
   const std::string& path() const { return pty_.path(); }
-  std::string received() {
+  // Everything it was sent, once nothing more has come for `quiet_ms`.
+  std::string received(int quiet_ms = 200) {
+    std::string seen = copy();
+    for (int quiet = 0; quiet < quiet_ms; quiet += 10) {
+      usleep(10'000);
+      if (std::string now = copy(); now != seen) {
+        seen = std::move(now);
+        quiet = 0;
+      }
+    }
+    return seen;
+  }
+
+ private:
+  std::string copy() {
     const std::lock_guard<std::mutex> lock(mutex_);
     return received_;
   }
 
- private:
   void serve() {
     std::string pending;
     while (!stop_) {
