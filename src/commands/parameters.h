@@ -30,6 +30,8 @@ inline std::string not_a_number_line(std::string_view field, std::string_view nu
 // (The mode prompt asks again for anything but 1 to 6 and refuses nothing.)
 inline constexpr std::string_view channel_range = "-32768 to 32767";
 inline constexpr std::string_view mode_range = "-32768 to 32767";
+// The channels a family that writes them in a field of their own takes.
+inline constexpr std::string_view field_channel_range = "0 to 99";
 
 class Parameters {
  public:

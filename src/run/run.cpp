@@ -346,7 +346,7 @@ Ended Run::build() {
     case commands::BuildResult::channel_out_of_range:
       return refused(terminal_,
                      commands::not_a_number_line("channel", std::to_string(state_.channel),
-                                                 commands::channel_range));
+                                                 commands::field_channel_range));
     case commands::BuildResult::input_ended:
       return input_ended(terminal_);
     case commands::BuildResult::value_refused:

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "commands/command_table.h"
+#include "commands/radio_family.h"
 #include "serial/resolve_port.h"
 
 namespace zorvik::run {
@@ -38,7 +40,30 @@ constexpr std::string_view usage_after_device =
     "Exit status: 0 sent; 1 failed (a character not sent, the port unusable,\n"
     "input ended, a value unusable or refused); 2 no command of that number;\n"
     "3 not confirmed (ZORVIK_CONFIRM=1), or no status read (--status).\n"
-    "The command numbers are listed in zorvik(1).\n";
+    "The command numbers are listed in zorvik(1).\n"
+    "\n"
+    "ZORVIK_COMn_RADIO names the radio family on COM n (unset: ts440), whose\n"
+    "texts are sent and whose answers are read; a command it lacks sends nothing:\n";
+
+// One line per family: its name, its radios, the commands it lacks.
+std::string family_lines() {
+  std::string lines;
+  for (const commands::FamilyFacts& f : commands::families) {
+    std::string line = "  " + std::string(f.name);
+    line.resize(10, ' ');
+    line += std::string(f.radios);
+    std::string lacking;
+    for (int number = commands::lowest_command; number <= commands::highest_command; ++number) {
+      if (commands::command_table[static_cast<std::size_t>(number)].on(f.family).available()) {
+        continue;
+      }
+      lacking += (lacking.empty() ? "" : " ") + std::to_string(number);
+    }
+    lines += line + "\n";
+    if (!lacking.empty()) lines += "          lacks " + lacking + "\n";
+  }
+  return lines + "  auto    chosen by the radio's answer to ID;\n";
+}
 
 }  // namespace
 
@@ -46,7 +71,8 @@ bool answer_question(const std::vector<std::string_view>& words, console::Termin
   if (words.size() != 1) return false;
   if (words[0] == "--help" || words[0] == "-h") {
     terminal.write(std::string(usage_before_device) +
-                   std::string(serial::default_device_pattern()) + std::string(usage_after_device));
+                   std::string(serial::default_device_pattern()) + std::string(usage_after_device) +
+                   family_lines());
     return true;
   }
   if (words[0] == "--version") {
