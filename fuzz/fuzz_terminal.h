@@ -27,6 +27,7 @@ class FuzzTerminal final : public console::Terminal {
   }
   void clear() override {}
   void report(std::string_view line) override { errors_ += std::string(line) + "\n"; }
+  void report_whole(std::string_view line) override { report(line); }
   int read_char() override {
     if (next_ >= input_.size()) {
       ++reads_after_end_;

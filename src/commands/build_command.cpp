@@ -90,7 +90,8 @@ std::string fill_pattern(std::string_view pattern, const CommandValues& values, 
     } else if (name == "mode") {
       text += mode_field(values.mode, family);
     } else if (name == "ch") {
-      text += values.channel_prefix + std::to_string(values.channel);
+      // A channel below 10 (negative ones too) after a "0": 9 as 09, -1 as 0-1.
+      text += (values.channel < 10 ? "0" : "") + std::to_string(values.channel);
     } else if (name == "ch2") {
       text += digits(values.channel, 2);
     } else if (name == "ch3") {

@@ -32,7 +32,6 @@ struct CommandValues {
   std::string_view pad;         // zeros before the Hz digits; empty = none chosen
   bool tuner = false;           // the tuner flag: set by a negative frequency entry
   std::int16_t channel = -1;    // memory channel
-  std::string channel_prefix;   // "0" once a channel below 10 was obtained
   std::int16_t mode = -1;       // operating mode 1 to 6
   std::string text;             // the command text for the radio
   ExpectedReport report;        // what the radio should report after `text`

@@ -9,9 +9,7 @@ namespace zorvik::commands {
 
 namespace {
 
-// Obtains the channel from position 3; a channel below 10 (negative ones
-// too) is written after a "0", so 9 goes out as 09 and -1 as 0-1. Larger
-// channels are written unchanged.
+// Obtains the channel from position 3.
 BuildResult take_channel(CommandValues& values, Parameters& parameters, Family family) {
   switch (parameters.channel(values, 3)) {
     case Reply::ended:
@@ -24,7 +22,6 @@ BuildResult take_channel(CommandValues& values, Parameters& parameters, Family f
     case Reply::given:
       break;
   }
-  if (values.channel < 10) values.channel_prefix = "0";
   // The later families write the channel in a field of its own, two digits
   // (three for MN and the TS-2000's MW, which take the same channels here).
   if (family != Family::ts440 && (values.channel < 0 || values.channel > 99)) {

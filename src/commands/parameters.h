@@ -38,7 +38,7 @@ class Parameters {
   virtual ~Parameters() = default;
   // Fills `frequency` (kHz) and `frequency_entry`.
   virtual Reply frequency(CommandValues& values, int position) = 0;
-  // Fills `channel` (and, from the prompt, `channel_prefix`); a channel no
+  // Fills `channel`; a channel no
   // 16-bit field holds is refused.
   virtual Reply channel(CommandValues& values, int position) = 0;
   // Fills `mode`; the prompt accepts only 1 to 6, the command line anything

@@ -29,6 +29,10 @@ class FakeTerminal final : public Terminal {
     errors += line;
     errors += '\n';
   }
+  void report_whole(std::string_view line) override {
+    ++whole_reports;
+    report(line);
+  }
   // One character a read, as from a terminal typed into slowly, so that
   // `unread` shows what the reader took.
   std::string_view read_some() override {
@@ -41,7 +45,8 @@ class FakeTerminal final : public Terminal {
 
   std::string output;
   std::string errors;
-  bool stalled = false;  // standard output takes nothing
+  bool stalled = false;   // standard output takes nothing
+  int whole_reports = 0;  // of the lines in `errors`, those made by report_whole
 
  private:
   std::string input_;

@@ -93,6 +93,10 @@ class PosixTerminal final : public Terminal {
 
   void report(std::string_view line) override { within_budget(STDERR_FILENO, report_line(line)); }
 
+  void report_whole(std::string_view line) override {
+    within_budget(STDERR_FILENO, report_line(line, LongWords::kept));
+  }
+
   std::string_view read_some() override {
     // read() returns what is there without waiting for more: a line from a
     // terminal, what a pipe holds. From a terminal a line at most of 256

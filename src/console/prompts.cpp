@@ -68,7 +68,6 @@ commands::Reply Prompts::ask_channel(commands::CommandValues& values) {
     return commands::Reply::refused;
   }
   if (reply.status == Status::value) values.channel = reply.low_16_bits;
-  if (values.channel < 10) values.channel_prefix = "0";
   return reply.status == Status::value ? commands::Reply::given : commands::Reply::unreadable;
 }
 

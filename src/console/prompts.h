@@ -27,8 +27,7 @@ class Prompts {
   // The frequency in kHz, once, any value; `frequency_entry` gets the text.
   commands::Reply ask_frequency(commands::CommandValues& values);
 
-  // The memory channel, once, any value; a channel below 10 sets the "0"
-  // prefix.
+  // The memory channel, once, any value.
   commands::Reply ask_channel(commands::CommandValues& values);
 
   // The mode list, then "Enter desired mode number 1-6: " until 1 to 6 is

@@ -136,22 +136,19 @@ TEST(AskFrequency, ReportsAnUnreadableReplyAndTheEndOfInput) {
   EXPECT_EQ(ended.prompts.ask_frequency(ended.values), Reply::ended);
 }
 
-TEST(AskChannel, TakesAnyNumberOnceAndPrefixesBelowTen) {
+TEST(AskChannel, TakesAnyNumberOnce) {
   const struct {
     const char* input;
     Reply reply;
     int channel;
-    const char* prefix;
   } cases[] = {
-      {"7\n", Reply::given, 7, "0"},       {"150\n", Reply::given, 150, ""},
-      {"10\n", Reply::given, 10, ""},      {"-3\n", Reply::given, -3, "0"},
-      {"x\n", Reply::unreadable, -1, "0"}, {"", Reply::ended, -1, ""},
+      {"7\n", Reply::given, 7},   {"150\n", Reply::given, 150},   {"10\n", Reply::given, 10},
+      {"-3\n", Reply::given, -3}, {"x\n", Reply::unreadable, -1}, {"", Reply::ended, -1},
   };
   for (const auto& c : cases) {
     Console console(c.input);
     EXPECT_EQ(console.prompts.ask_channel(console.values), c.reply) << c.input;
     EXPECT_EQ(console.values.channel, c.channel) << c.input;
-    EXPECT_EQ(console.values.channel_prefix, c.prefix) << c.input;
     EXPECT_EQ(console.terminal.output, "Enter desired channel number 0-99: ");
   }
 }

@@ -29,7 +29,7 @@ void append_escaped(std::string& line, unsigned char c) {
 
 }  // namespace
 
-std::string report_line(std::string_view problem) {
+std::string report_line(std::string_view problem, LongWords long_words) {
   std::string line = "zorvik: ";
   std::size_t word = 0;  // characters of the current word so far
   for (const char ch : problem) {
@@ -40,7 +40,7 @@ std::string report_line(std::string_view problem) {
       continue;
     }
     ++word;
-    if (word > longest_word) {
+    if (long_words == LongWords::cut && word > longest_word) {
       if (word == longest_word + 1) line += cut_mark;
       continue;
     }

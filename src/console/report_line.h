@@ -8,8 +8,14 @@
 
 namespace zorvik::console {
 
-// "zorvik: ", then `problem`, then a line break.
-std::string report_line(std::string_view problem);
+// What is done with a word (a run of characters without a blank) longer
+// than `longest_word` (below): cut there, with "..." after it; or kept
+// whole, for a line whose maker bounds it (the byte trace).
+enum class LongWords { cut, kept };
+
+// "zorvik: ", then `problem` with each control character in it escaped
+// (\n, \r, \t, \xNN), then a line break.
+std::string report_line(std::string_view problem, LongWords long_words = LongWords::cut);
 
 // `text` as it may be put into a problem line: the line report_line makes
 // of it is the same, but the text is no longer than the report shows it. Of

@@ -40,6 +40,9 @@ TEST(ReportLine, QuotesWhatItWasGivenOnOneLineWithoutDrivingTheTerminal) {
        "zorvik: frequency " + long_word.substr(0, 100) + "... kHz does not fit\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(report_line(c.problem), c.line) << c.line;
+  // Kept whole when asked, escaped all the same.
+  EXPECT_EQ(report_line("sent \"" + long_word + "\r\"", LongWords::kept),
+            "zorvik: sent \"" + long_word + "\\r\"\n");
 }
 
 // A text put into a problem line as reportable makes the line the whole

@@ -46,6 +46,11 @@ class Terminal {
   // before it, to either stream, has gone.
   virtual void report(std::string_view line) = 0;
 
+  // As `report`, but every character of `line` is written however long its
+  // words: for a line that must show all it holds (the byte trace), whose
+  // maker bounds its length.
+  virtual void report_whole(std::string_view line) = 0;
+
   // The next characters of standard input, at least one, as one read
   // brings them: from a terminal a line at most, as today's reads, so that
   // nothing is taken before its prompt asks; from a pipe or a file as much

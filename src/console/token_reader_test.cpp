@@ -175,6 +175,7 @@ class EndsOnceTerminal final : public Terminal {
   std::size_t write_now(std::string_view text) override { return text.size(); }
   void clear() override {}
   void report(std::string_view) override {}
+  void report_whole(std::string_view) override {}
   std::string_view read_some() override { return calls_++ == 0 ? std::string_view() : "5"; }
 
  private:

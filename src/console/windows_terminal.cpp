@@ -225,13 +225,10 @@ class WindowsTerminal final : public Terminal {
     ::SetConsoleCursorPosition(output_, top_left);
   }
 
-  void report(std::string_view line) override {
-    if (output_threads_ == nullptr) {
-      write_all(errors_, report_line(line));
-      return;
-    }
-    output_threads_->queue(OrderedOutput::errors, report_line(line));
-    written_within_budget(OrderedOutput::errors);
+  void report(std::string_view line) override { report_made(report_line(line)); }
+
+  void report_whole(std::string_view line) override {
+    report_made(report_line(line, LongWords::kept));
   }
 
   std::string_view read_some() override {
@@ -250,6 +247,17 @@ class WindowsTerminal final : public Terminal {
   }
 
  private:
+  // Writes a report's whole line to standard error, after everything before
+  // it, within what is left of the budget.
+  void report_made(const std::string& made) {
+    if (output_threads_ == nullptr) {
+      write_all(errors_, made);
+      return;
+    }
+    output_threads_->queue(OrderedOutput::errors, made);
+    written_within_budget(OrderedOutput::errors);
+  }
+
   // Waits until everything queued for `stream` is written, at most as long
   // as is left of the run's output budget, and takes what it waited from it.
   bool written_within_budget(OrderedOutput::Stream stream) {

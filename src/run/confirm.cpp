@@ -36,8 +36,6 @@ std::string seconds_text(int ms) {
 
 }  // namespace
 
-ConfirmChoice confirm_choice(const char* value) { return switch_choice("ZORVIK_CONFIRM", value); }
-
 Confirmer::Confirmer(serial::Port& port, commands::ExpectedReport report, commands::Family family,
                      std::string_view text, const serial::LineSettings& line, clock::Clock& clock)
     : port_(port),

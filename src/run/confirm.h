@@ -17,17 +17,10 @@
 #include "clock/clock.h"
 #include "commands/confirmation.h"
 #include "commands/radio_answer.h"
-#include "run/switch_settings.h"
 #include "serial/line_settings.h"
 #include "serial/port.h"
 
 namespace zorvik::run {
-
-// What ZORVIK_CONFIRM's value (null when it is not set) asks for, read as
-// switch_choice reads an on-or-off setting: a value that is neither is
-// refused.
-using ConfirmChoice = SwitchChoice;
-ConfirmChoice confirm_choice(const char* value);
 
 struct Confirmation {
   bool confirmed = false;

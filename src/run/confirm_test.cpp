@@ -373,30 +373,6 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
         "maybe");
 }
 
-TEST(Confirm, OnOffWordsTurnItOnOrOffAndAnythingElseIsRefused) {
-  const struct {
-    const char* value;
-    bool on;
-    bool refused;
-  } cases[] = {
-      {nullptr, false, false},  {"", false, false},    {"0", false, false},   {"no", false, false},
-      {"false", false, false},  {"off", false, false}, {"OFF", false, false}, {"1", true, false},
-      {"yes", true, false},     {"true", true, false}, {"on", true, false},   {"Yes", true, false},
-      {"01", false, true},      {"1 ", false, true},   {"2", false, true},    {"y", false, true},
-      {"enabled", false, true},
-  };
-  for (const auto& c : cases) {
-    const std::string value = c.value ? c.value : "(unset)";
-    for (const SwitchChoice& choice : {confirm_choice(c.value), strict_choice(c.value)}) {
-      EXPECT_EQ(choice.on, c.on) << value;
-      EXPECT_EQ(!choice.refusal.empty(), c.refused) << value;
-    }
-  }
-  EXPECT_EQ(strict_choice("2").refusal,
-            "ZORVIK_STRICT=2 is neither on (1, yes, true, on) nor off (0, no, false, off); "
-            "nothing sent to the radio");
-}
-
 TEST(Confirm, TheMessageNamesTheLineInUse) {
   serial::FakeLine line;
   serial::FakePort port(line);

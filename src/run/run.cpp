@@ -124,7 +124,7 @@ std::string command_refusal(std::string_view number) {
 serial::Result<> open_link(serial::SerialLink& link, int port, const Settings& settings,
                            console::Terminal& terminal, serial::SerialService& serial) {
   serial::Result<> opened = link.open_port(port, settings.ports);
-  if (opened && settings.trace) {
+  if (opened && settings.trace.on) {
     link.wrap_port([&](std::unique_ptr<serial::Port> plain) {
       return traced_port(std::move(plain), terminal, serial.clock());
     });
@@ -446,6 +446,7 @@ int run(const std::vector<std::string_view>& words, console::Terminal& terminal,
   const SwitchChoice& strict = settings.strict;
   if (!strict.refusal.empty()) return refused(terminal, strict.refusal);
   if (strict.on && !settings.warnings.empty()) return refused(terminal, strict_refusal);
+  if (!settings.trace.refusal.empty()) return refused(terminal, settings.trace.refusal);
   if (words.size() == 2 && words[0] == "--status") {
     return report_status(words[1], terminal, serial, settings);
   }

@@ -435,5 +435,46 @@ TEST(Run, StrictOffOrRefusedAsItsValueSays) {
             "nothing sent to the radio\n");
 }
 
+// ZORVIK_TRACE takes the words the other switches take: on, a run and a
+// --status run are traced; a word that is neither on nor off refuses both
+// before anything is opened.
+TEST(Run, TraceOnOrRefusedAsItsValueSays) {
+  for (const char* on : {"1", "yes", "TRUE", "on"}) {
+    const RunRecord o = run_with({"1", "2"}, {}, {}, settings_with("ZORVIK_TRACE", on));
+    EXPECT_EQ(o.status, exit_sent) << on;
+    EXPECT_EQ(o.errors, "trace 0 ms sent \";RX;\"\n") << on;
+  }
+  for (const char* off : {"0", "no", "", static_cast<const char*>(nullptr)}) {
+    EXPECT_EQ(run_with({"1", "2"}, {}, {}, settings_with("ZORVIK_TRACE", off)).errors, "") << off;
+  }
+  // Every byte, however long a stretch without a blank: a trace line is
+  // never cut as a report's long word is.
+  console::FakeTerminal terminal;
+  serial::FakeSerialService serial;
+  serial.device = "/dev/x";
+  const std::string answer = "IF" + std::string(150, '0') + "\x01\"\\;";
+  serial.line.replies = {{"IF;", answer}};
+  run({"--status", "1"}, terminal, serial, settings_with("ZORVIK_TRACE", "on"));
+  EXPECT_NE(terminal.errors.find("received \"IF" + std::string(150, '0') + "\\x01\\\"\\\\;\""),
+            std::string::npos)
+      << terminal.errors;
+  // Each trace line, and only those, written whole.
+  int trace_lines = 0;
+  for (std::size_t at = 0; at < terminal.errors.size(); at = terminal.errors.find('\n', at) + 1) {
+    if (terminal.errors.compare(at, 6, "trace ") == 0) ++trace_lines;
+  }
+  EXPECT_GE(trace_lines, 2);
+  EXPECT_EQ(terminal.whole_reports, trace_lines);
+  for (const std::vector<std::string_view>& words :
+       {std::vector<std::string_view>{"1", "2"}, std::vector<std::string_view>{"--status", "1"}}) {
+    const RunRecord o = run_with(words, {}, {}, settings_with("ZORVIK_TRACE", "2"));
+    EXPECT_EQ(o.status, exit_failed);
+    EXPECT_EQ(o.port, -1);
+    EXPECT_EQ(o.errors,
+              "ZORVIK_TRACE=2 is neither on (1, yes, true, on) nor off (0, no, false, off); "
+              "nothing sent to the radio\n");
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::run

@@ -1,50 +1,76 @@
 #include "run/settings.h"
 
+#include <iterator>
+#include <map>
+#include <optional>
+
 #include "numbers/characters.h"
-#include "run/trace.h"
 #include "run/unknown_settings.h"
 
 namespace zorvik::run {
 
+namespace {
+
+// The on-or-off settings: each one's kind of name, its name and the field
+// it sets.
+struct Switch {
+  SettingName::Kind kind;
+  std::string_view name;
+  SwitchChoice Settings::*choice;
+};
+constexpr Switch switches[] = {
+    {SettingName::Kind::confirm, confirm_name, &Settings::confirm},
+    {SettingName::Kind::trace, trace_name, &Settings::trace},
+    {SettingName::Kind::strict, strict_name, &Settings::strict},
+};
+constexpr std::size_t switch_count = std::size(switches);
+
+// The values read, by name, before they are made settings.
+struct Values {
+  std::optional<std::string> switches[switch_count];
+  std::map<int, std::optional<std::string>> radios;
+};
+
+// Where the value of a setting named `known` is kept: a port's device and
+// line in `settings`, the others in `values` until all the environment is
+// read.
+std::optional<std::string>& value_place(const SettingName& known, Settings& settings,
+                                        Values& values) {
+  switch (known.kind) {
+    case SettingName::Kind::device:
+      return settings.ports[known.port].device;
+    case SettingName::Kind::line:
+      return settings.ports[known.port].line;
+    case SettingName::Kind::radio:
+      return values.radios[known.port];
+    case SettingName::Kind::confirm:
+    case SettingName::Kind::strict:
+    case SettingName::Kind::trace:
+      break;
+  }
+  std::size_t i = 0;
+  while (switches[i].kind != known.kind) ++i;
+  return values.switches[i];
+}
+
+}  // namespace
+
 Settings read_settings(const std::vector<Variable>& environment, bool ignore_case) {
   Settings settings;
   std::vector<std::string_view> names;
-  // Where a name comes twice, the first counts.
-  std::optional<std::string> confirm;
-  std::optional<std::string> strict;
-  std::optional<std::string> trace;
+  Values values;
   for (const auto& [name, value] : environment) {
     names.push_back(name);
     const std::optional<SettingName> known = setting_name(name, ignore_case);
     if (!known) continue;
-    switch (known->kind) {
-      case SettingName::Kind::confirm:
-        if (!confirm) confirm = std::string(value);
-        break;
-      case SettingName::Kind::strict:
-        if (!strict) strict = std::string(value);
-        break;
-      case SettingName::Kind::trace:
-        if (!trace) trace = std::string(value);
-        break;
-      case SettingName::Kind::device: {
-        auto& device = settings.ports[known->port].device;
-        if (!device) device = std::string(value);
-        break;
-      }
-      case SettingName::Kind::radio:
-        settings.radios.emplace(known->port, std::string(value));
-        break;
-      case SettingName::Kind::line: {
-        auto& line = settings.ports[known->port].line;
-        if (!line) line = std::string(value);
-        break;
-      }
-    }
+    std::optional<std::string>& place = value_place(*known, settings, values);
+    // Where a name comes twice, the first counts, as for getenv.
+    if (!place) place = std::string(value);
   }
-  settings.confirm = confirm_choice(confirm ? confirm->c_str() : nullptr);
-  settings.strict = strict_choice(strict ? strict->c_str() : nullptr);
-  settings.trace = trace_choice(trace ? trace->c_str() : nullptr);
+  for (std::size_t i = 0; i < switch_count; ++i) {
+    settings.*switches[i].choice = switch_choice(switches[i].name, values.switches[i]);
+  }
+  for (auto& [port, radio] : values.radios) settings.radios.emplace(port, std::move(*radio));
   settings.warnings = unknown_setting_warnings(names, ignore_case);
   return settings;
 }

@@ -8,6 +8,9 @@
 //   ZORVIK_COM<n>           the device or network address for COM n
 //   ZORVIK_COM<n>_LINE      its line ("9600", "4800,8N2")
 //   ZORVIK_COM<n>_RADIO     the radio family on it ("ts590"; radio_setting.h)
+//
+// CONFIRM, TRACE and STRICT are switches: 1, yes, true or on turn one on
+// (switch_settings.h).
 
 #include <map>
 #include <string>
@@ -15,15 +18,14 @@
 #include <utility>
 #include <vector>
 
-#include "run/confirm.h"
 #include "run/switch_settings.h"
 #include "serial/resolve_port.h"
 
 namespace zorvik::run {
 
 struct Settings {
-  ConfirmChoice confirm;              // ZORVIK_CONFIRM, with its refusal if any
-  bool trace = false;                 // ZORVIK_TRACE=1
+  SwitchChoice confirm;               // ZORVIK_CONFIRM, with its refusal if any
+  SwitchChoice trace;                 // ZORVIK_TRACE, with its refusal if any
   SwitchChoice strict;                // ZORVIK_STRICT, with its refusal if any
   serial::PortSettings ports;         // ZORVIK_COMn and ZORVIK_COMn_LINE
   std::map<int, std::string> radios;  // ZORVIK_COMn_RADIO, as given

@@ -20,7 +20,7 @@ TEST(Settings, EachVariableIsReadIntoItsPlace) {
                                    /*ignore_case=*/false);
   EXPECT_TRUE(s.confirm.on);
   EXPECT_EQ(s.confirm.refusal, "");
-  EXPECT_TRUE(s.trace);
+  EXPECT_TRUE(s.trace.on);
   EXPECT_FALSE(s.strict.on);
   EXPECT_EQ(s.strict.refusal, "");
   ASSERT_EQ(s.ports.size(), 3u);
@@ -37,7 +37,7 @@ TEST(Settings, NothingSetGivesTheDefaults) {
   const Settings s = read_settings({{"HOME", "/root"}}, false);
   EXPECT_FALSE(s.confirm.on);
   EXPECT_EQ(s.confirm.refusal, "");
-  EXPECT_FALSE(s.trace);
+  EXPECT_FALSE(s.trace.on);
   EXPECT_FALSE(s.strict.on);
   EXPECT_TRUE(s.ports.empty());
   EXPECT_TRUE(s.warnings.empty());
@@ -70,7 +70,87 @@ TEST(Settings, WarningsForNamesMeantForUsAndRefusalsForSwitchValues) {
   EXPECT_FALSE(s.confirm.on);
   EXPECT_NE(s.confirm.refusal, "");
   EXPECT_TRUE(s.strict.on);
-  EXPECT_FALSE(s.trace) << "only 1 turns the trace on";
+  EXPECT_TRUE(s.trace.on);
+}
+
+// The on-or-off settings and where each is read to.
+const struct {
+  const char* name;
+  SwitchChoice Settings::*choice;
+} switches[] = {{"ZORVIK_CONFIRM", &Settings::confirm},
+                {"ZORVIK_STRICT", &Settings::strict},
+                {"ZORVIK_TRACE", &Settings::trace}};
+
+// ZORVIK_CONFIRM, ZORVIK_STRICT and ZORVIK_TRACE take the same words.
+TEST(Settings, EachSwitchIsOnOrOffAsItsWordSaysAndAnyOtherWordIsRefused) {
+  const struct {
+    const char* value;  // null: not set
+    bool on;
+    bool refused;
+  } cases[] = {
+      {nullptr, false, false}, {"", false, false},      {"0", false, false},
+      {"no", false, false},    {"false", false, false}, {"off", false, false},
+      {"OFF", false, false},   {"1", true, false},      {"yes", true, false},
+      {"true", true, false},   {"on", true, false},     {"Yes", true, false},
+      {"TRUE", true, false},   {"01", false, true},     {"1 ", false, true},
+      {"2", false, true},      {"y", false, true},      {"enabled", false, true},
+  };
+  for (const auto& sw : switches) {
+    for (const auto& c : cases) {
+      const std::string value = c.value ? c.value : "(unset)";
+      std::vector<Variable> environment;
+      if (c.value) environment.emplace_back(sw.name, c.value);
+      const Settings s = read_settings(environment, false);
+      const SwitchChoice& choice = s.*sw.choice;
+      EXPECT_EQ(choice.on, c.on) << sw.name << "=" << value;
+      EXPECT_EQ(choice.refusal,
+                c.refused ? std::string(sw.name) + "=" + c.value +
+                                " is neither on (1, yes, true, on) nor off (0, no, false, off); "
+                                "nothing sent to the radio"
+                          : "")
+          << sw.name << "=" << value;
+      // The others are left as they are when not set.
+      for (const auto& other : switches) {
+        if (other.choice == sw.choice) continue;
+        EXPECT_FALSE((s.*other.choice).on) << sw.name << " set " << other.name;
+        EXPECT_EQ((s.*other.choice).refusal, "") << sw.name << " set " << other.name;
+      }
+    }
+  }
+}
+
+// As getenv reads an environment with a name twice: the first counts, for
+// every setting, whichever of the two values is on or set.
+TEST(Settings, TheFirstOfTwoOfTheSameNameCounts) {
+  const struct {
+    const char* first;
+    const char* second;
+    bool on;
+    bool refused;
+  } cases[] = {
+      {"1", "0", true, false},     {"off", "yes", false, false}, {"maybe", "1", false, true},
+      {"1", "maybe", true, false}, {"", "1", false, false},  // set but empty is set
+  };
+  for (const auto& sw : switches) {
+    for (const auto& c : cases) {
+      const Settings s = read_settings({{sw.name, c.first}, {sw.name, c.second}}, false);
+      EXPECT_EQ((s.*sw.choice).on, c.on) << sw.name << "=" << c.first << " then " << c.second;
+      EXPECT_EQ((s.*sw.choice).refusal.empty(), !c.refused) << sw.name << "=" << c.first;
+    }
+  }
+  const Settings ports = read_settings({{"ZORVIK_COM4", "/dev/a"},
+                                        {"ZORVIK_COM4_LINE", "9600"},
+                                        {"ZORVIK_COM4_RADIO", "ts590"},
+                                        {"ZORVIK_COM4", "/dev/b"},
+                                        {"ZORVIK_COM4_LINE", "4800"},
+                                        {"ZORVIK_COM4_RADIO", "ts440"}},
+                                       false);
+  EXPECT_EQ(ports.radios.at(4), "ts590");
+  EXPECT_EQ(ports.ports.at(4).device, std::optional<std::string>("/dev/a"));
+  EXPECT_EQ(ports.ports.at(4).line, std::optional<std::string>("9600"));
+  const Settings empty_first =
+      read_settings({{"ZORVIK_COM4", ""}, {"ZORVIK_COM4", "/dev/a"}}, false);
+  EXPECT_EQ(empty_first.ports.at(4).device, std::optional<std::string>(""));
 }
 
 TEST(Settings, OnlyTheEnvironmentsZorvikEntriesAreTakenSplitAtTheirFirstEqualsSign) {

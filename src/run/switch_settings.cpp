@@ -15,9 +15,9 @@ bool is_one_of(std::string_view text, std::initializer_list<std::string_view> wo
 
 }  // namespace
 
-SwitchChoice switch_choice(std::string_view name, const char* value) {
-  if (value == nullptr) return {};
-  const std::string_view text(value);
+SwitchChoice switch_choice(std::string_view name, std::optional<std::string_view> value) {
+  if (!value) return {};
+  const std::string_view text = *value;
   if (is_one_of(text, {"", "0", "no", "false", "off"})) return {};
   if (is_one_of(text, {"1", "yes", "true", "on"})) return {true, {}};
   return {false, std::string(name) + "=" + std::string(text) +

@@ -1,8 +1,10 @@
 #pragma once
-// The settings that are either on or off: ZORVIK_CONFIRM and ZORVIK_STRICT.
-// Each is given its value as the environment holds it (null when it is not
-// set), so that whoever reads the environment can hand it on.
+// The settings that are either on or off: ZORVIK_CONFIRM, ZORVIK_STRICT and
+// ZORVIK_TRACE, all read by the one rule below. Each is given its value as
+// the environment holds it (nothing when it is not set), so that whoever
+// reads the environment can hand it on.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +17,6 @@ struct SwitchChoice {
   bool on = false;
   std::string refusal;  // when refused: one line for the report
 };
-SwitchChoice switch_choice(std::string_view name, const char* value);
-
-// ZORVIK_STRICT: every warning is a refusal.
-inline SwitchChoice strict_choice(const char* value) {
-  return switch_choice("ZORVIK_STRICT", value);
-}
+SwitchChoice switch_choice(std::string_view name, std::optional<std::string_view> value);
 
 }  // namespace zorvik::run

@@ -78,9 +78,9 @@ class TracingPort final : public serial::Port {
 
   void flush() {
     if (pending_.empty()) return;
-    terminal_.report("trace " + std::to_string(stamp_ms_) + " ms " +
-                     (direction_ == Direction::sent ? "sent" : "received") + " \"" +
-                     commands::escaped(pending_) + "\"");
+    terminal_.report_whole("trace " + std::to_string(stamp_ms_) + " ms " +
+                           (direction_ == Direction::sent ? "sent" : "received") + " \"" +
+                           commands::escaped(pending_) + "\"");
     pending_.clear();
   }
 
@@ -94,8 +94,6 @@ class TracingPort final : public serial::Port {
 };
 
 }  // namespace
-
-bool trace_choice(const char* value) { return value != nullptr && std::string_view(value) == "1"; }
 
 std::unique_ptr<serial::Port> traced_port(std::unique_ptr<serial::Port> port,
                                           console::Terminal& terminal, clock::Clock& clock) {

@@ -1,7 +1,8 @@
 #pragma once
-// The byte trace ZORVIK_TRACE=1 asks for: every byte sent to the radio and
+// The byte trace ZORVIK_TRACE asks for: every byte sent to the radio and
 // received from it, on standard error, one line per stretch of bytes in one
-// direction, with the milliseconds since the port was opened:
+// direction (what one read brings ends its line), however long, with the
+// milliseconds since the port was opened:
 //
 //   zorvik: trace 0 ms sent ";FA00014111510;FA;"
 //   zorvik: trace 61 ms received "FA00014111510;"
@@ -17,10 +18,6 @@
 #include "serial/port.h"
 
 namespace zorvik::run {
-
-// Whether ZORVIK_TRACE's value (null when it is not set) asks for the
-// trace: only "1" does.
-bool trace_choice(const char* value);
 
 // `port`, traced to `terminal`: the milliseconds are `clock`'s since now.
 std::unique_ptr<serial::Port> traced_port(std::unique_ptr<serial::Port> port,

@@ -13,9 +13,6 @@ namespace {
 constexpr std::string_view port_head = "ZORVIK_COM";
 constexpr std::string_view line_tail = "_LINE";
 constexpr std::string_view radio_tail = "_RADIO";
-constexpr std::string_view confirm_name = "ZORVIK_CONFIRM";
-constexpr std::string_view strict_name = "ZORVIK_STRICT";
-constexpr std::string_view trace_name = "ZORVIK_TRACE";
 
 // A port number as port_variable writes it: digits, no leading zero but in
 // "0", at most `highest_port`.

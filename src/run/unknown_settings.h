@@ -18,6 +18,11 @@ namespace zorvik::run {
 bool meant_for_us(std::string_view name, bool ignore_case);
 constexpr std::string_view setting_prefix = "ZORVIK_";
 
+// The on-or-off settings' names (switch_settings.h).
+inline constexpr std::string_view confirm_name = "ZORVIK_CONFIRM";
+inline constexpr std::string_view strict_name = "ZORVIK_STRICT";
+inline constexpr std::string_view trace_name = "ZORVIK_TRACE";
+
 // The names zorvik reads: ZORVIK_COM<n>, ZORVIK_COM<n>_LINE and
 // ZORVIK_COM<n>_RADIO for a port
 // number n (0 to 32767, written without leading zeros), ZORVIK_CONFIRM and

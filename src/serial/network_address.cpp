@@ -29,15 +29,31 @@ constexpr Scheme schemes[] = {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// What the host's inet_pton reads as an address of `family`: four decimal
-// parts of 0 to 255, without leading zeros (which some resolvers read as
-// octal), for AF_INET; groups of hex digits between colons with at most one
-// "::", the last 32 bits perhaps an IPv4 address ("::ffff:127.0.0.1"), for
-// AF_INET6.
+// Whether a decimal part of `text`'s dotted end (all of an IPv4 address,
+// the last 32 bits of an IPv6 one written as IPv4) starts with a 0 that is
+// not all of it: some resolvers read such a part as octal, and the hosts'
+// inet_pton do not agree on it (Windows takes one in an IPv6 address).
+bool dotted_leading_zero(std::string_view text) {
+  const std::string_view dotted = text.substr(text.rfind(':') + 1);
+  if (dotted.find('.') == std::string_view::npos) return false;
+  for (std::size_t at = 0; at < dotted.size(); ++at) {
+    const bool starts_part = at == 0 || dotted[at - 1] == '.';
+    if (starts_part && dotted[at] == '0' && at + 1 < dotted.size() && dotted[at + 1] != '.') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Whether `text` is an address of `family` as the host's inet_pton reads
+// one: four decimal parts of 0 to 255 for AF_INET; groups of hex digits
+// between colons with at most one "::", the last 32 bits perhaps an IPv4
+// address ("::ffff:127.0.0.1"), for AF_INET6. No decimal part starts with 0
+// unless it is 0.
 bool is_address(int family, std::string_view text) {
   const std::string terminated(text);
   unsigned char address[16];
-  return inet_pton(family, terminated.c_str(), address) == 1;
+  return inet_pton(family, terminated.c_str(), address) == 1 && !dotted_leading_zero(text);
 }
 
 // Labels of letters, digits, '-' and '_' between dots, each 1 to 63
