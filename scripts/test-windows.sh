@@ -79,12 +79,28 @@ archive_fault() {
 [ "$(ls -A "$folder" | tr '\n' ' ')" = "LICENSE README.txt zorvik.exe " ] ||
   archive_fault "holds $(ls -A "$folder" | tr '\n' ' '), not LICENSE README.txt zorvik.exe"
 cmp -s LICENSE "$folder/LICENSE" || archive_fault "LICENSE is not the source's"
-# README.txt: Windows line ends throughout, and the ways to set a port.
+# README.txt: Windows line ends throughout; what a Windows user needs, in
+# cmd's and PowerShell's forms: the ports, the line, the exit statuses, the
+# settings and --status; and every section it points to is in it.
 ! grep -q $'[^\r]$\|^$' "$folder/README.txt" || archive_fault "README.txt has a line without CR LF"
 for line in 'set ZORVIK_COM1=COM3' '$env:ZORVIK_COM1 = "COM3"' 'setx ZORVIK_COM1 COM3' \
-  '### Using zorvik.exe' '| 36 | TUNE ANTENNA | `;AT1;` |'; do
+  '### Using zorvik.exe' '| 36 | TUNE ANTENNA | `;AT1;` |' '#### Ports: `ZORVIK_COMn`' \
+  '#### Line settings: `ZORVIK_COMn_LINE`' 'set ZORVIK_COM1_LINE=4800,8N2' \
+  '$env:ZORVIK_COM1_LINE = "4800,8N2"' '#### Exit status' '| status | meaning |' \
+  '#### Confirming, strict runs and tracing' '#### The radio'"'"'s status: `--status`' \
+  'cmd /c "set ZORVIK_CONFIRM=1&& set ZORVIK_TRACE=1&& zorvik 1 5 14111.510"' \
+  '$env:ZORVIK_CONFIRM = "1"; $env:ZORVIK_TRACE = "1"' 'zorvik 1 5 %1 <NUL >NUL' \
+  'switch ($LASTEXITCODE) {'; do
   grep -qF -- "$line"$'\r' "$folder/README.txt" || archive_fault "README.txt lacks [$line]"
 done
+for setting in ZORVIK_COMn ZORVIK_COMn_LINE ZORVIK_CONFIRM ZORVIK_STRICT ZORVIK_TRACE --status; do
+  grep -qF -- "\`$setting" "$folder/README.txt" || archive_fault "README.txt does not tell of $setting"
+done
+tr -d '\r' <"$folder/README.txt" | grep -o '\*[A-Z][^*]*\*' | tr -d '*' | sort -u |
+  while IFS= read -r section; do
+    tr -d '\r' <"$folder/README.txt" | grep -q "^#* $section" ||
+      archive_fault "README.txt points to *$section*, which it does not have"
+  done
 ! grep -qF -- '### Building it' "$folder/README.txt" || archive_fault "README.txt tells how to build"
 # Stripped: no symbols, no debugging information.
 ! x86_64-w64-mingw32-objdump -h "$folder/zorvik.exe" | grep -q '\.debug' ||

@@ -14,7 +14,7 @@ namespace zorvik::commands {
 inline constexpr int hz_field_digits = 11;
 
 // Sets `hz` to `frequency` (kHz, not negative) times 1000, the product rounded
-// to single precision as the radio's original control software did (so
+// to single precision, so that each entry has one result on every host (so
 // 21123.455 kHz is 21123456 Hz), and sets `pad` to the zeros that fill the
 // whole hertz to eleven digits. Returns false, leaving `pad` empty, when the
 // value is not finite or needs more than eleven digits.
