@@ -12,7 +12,9 @@
 #     open, set the line where there is one, one write, close);
 #   - on a pseudo-terminal that a helper drains (bench/pty_drain.c): the
 #     memory write beside the floor and the byte-at-a-time floor (one write a
-#     character), and the system calls each character costs;
+#     character), the system calls each character costs, and the
+#     instructions of a program that makes the C library calls zorvik makes
+#     and nothing else (bench/same_calls.c);
 #   - long input: 10^5 and 10^7 digits piped to standard input, beside wc -c
 #     reading the same pipe; a 10^5-digit word on the command line;
 #   - runs sharing one port: 10 and 100 started at once beside the same
