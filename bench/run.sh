@@ -12,7 +12,9 @@
 #     open, set the line where there is one, one write, close);
 #   - on a pseudo-terminal that a helper drains (bench/pty_drain.c): the
 #     memory write beside the floor and the byte-at-a-time floor (one write a
-#     character), and the system calls each character costs;
+#     character), the system calls each character costs, and the
+#     instructions of a program that makes the C library calls zorvik makes
+#     and nothing else (bench/same_calls.c);
 #   - long input: 10^5 and 10^7 digits piped to standard input, beside wc -c
 #     reading the same pipe; a 10^5-digit word on the command line;
 #   - runs sharing one port: 10 and 100 started at once beside the same
@@ -211,14 +213,19 @@ for n in 5 7; do
   row "wc -c, 10^$n digits" "${lines[1]}" "" ""
 done
 word=$(cat "$work/digits5")
+# The floor is given the same word (and writes it), so that both carry it
+# in their arguments.
 mapfile -t lines < <(measure $((runs / 3)) -- ZORVIK_COM1=/dev/null "$zorvik" 1 5 "$word" -- \
-  ZORVIK_COM1=/dev/null "$zorvik" 1 5 14111.510 -- "$helpers/floor" /dev/null ";FA00014111510;")
-echo " a 10^5-digit word on the command line (zorvik 1 5 777...7, every run refused), beside zorvik 1 5 14111.510 and the floor"
-row "zorvik, 10^5-digit word" "${lines[0]}" "${lines[2]}" ""
-row "zorvik 1 5 14111.510" "${lines[1]}" "${lines[2]}" ""
-row "floor" "${lines[2]}" "" ""
-printf '  memory the long word adds to a run: %s kB\n' \
-  "$(($(field max_rss_kb "${lines[0]}") - $(field max_rss_kb "${lines[1]}")))"
+  "$helpers/floor" /dev/null "$word" -- ZORVIK_COM1=/dev/null "$zorvik" 1 5 14111.510 -- \
+  "$helpers/floor" /dev/null ";FA00014111510;")
+echo " a 10^5-digit word on the command line (zorvik 1 5 777...7, every run refused), beside the floor given the same word"
+row "zorvik, 10^5-digit word" "${lines[0]}" "${lines[1]}" ""
+row "floor, 10^5-digit word" "${lines[1]}" "" ""
+row "zorvik 1 5 14111.510" "${lines[2]}" "${lines[3]}" ""
+row "floor, ;FA00014111510;" "${lines[3]}" "" ""
+printf '  memory zorvik holds beyond the floor: %s kB with the long word, %s kB with 14111.510\n' \
+  "$(($(field max_rss_kb "${lines[0]}") - $(field max_rss_kb "${lines[1]}")))" \
+  "$(($(field max_rss_kb "${lines[2]}") - $(field max_rss_kb "${lines[3]}")))"
 echo
 
 # --- Runs sharing one port.

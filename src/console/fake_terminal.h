@@ -12,7 +12,10 @@ namespace zorvik::console {
 
 class FakeTerminal final : public Terminal {
  public:
-  explicit FakeTerminal(std::string input = {}) : input_(std::move(input)) {}
+  // Each read brings `chunk` characters at most, as a pipe brings what it
+  // holds (one, as from a terminal typed into slowly, unless told).
+  explicit FakeTerminal(std::string input = {}, std::size_t chunk = 1)
+      : input_(std::move(input)), chunk_(chunk) {}
 
   bool write(std::string_view text) override {
     if (stalled) return false;
@@ -33,14 +36,15 @@ class FakeTerminal final : public Terminal {
     ++whole_reports;
     report(line);
   }
-  // One character a read, as from a terminal typed into slowly, so that
-  // `unread` shows what the reader took.
   std::string_view read_some() override {
     if (next_ >= input_.size()) return {};
-    return std::string_view(input_).substr(next_++, 1);
+    const std::string_view piece = std::string_view(input_).substr(next_, chunk_);
+    next_ += piece.size();
+    return piece;
   }
 
-  // What has not been read yet.
+  // What has not been read yet (with a chunk of one, what the reader took
+  // no look at).
   std::string unread() const { return input_.substr(next_); }
 
   std::string output;
@@ -50,6 +54,7 @@ class FakeTerminal final : public Terminal {
 
  private:
   std::string input_;
+  std::size_t chunk_;
   std::size_t next_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -102,10 +103,15 @@ class PosixTerminal final : public Terminal {
     // terminal, what a pipe holds. From a terminal a line at most of 256
     // bytes, as an operator types; from anything else the whole buffer, so
     // that a long stream takes few reads.
-    if (!read_size_) read_size_ = ::isatty(STDIN_FILENO) == 1 ? terminal_read : sizeof buffer_;
+    // The buffer is made at the first read, as large as its reads: a run
+    // that reads nothing holds none.
+    if (!buffer_) {
+      read_size_ = ::isatty(STDIN_FILENO) == 1 ? terminal_read : stream_read;
+      buffer_.reset(new char[read_size_]);  // not zeroed: read fills it
+    }
     for (;;) {
-      const ssize_t n = ::read(STDIN_FILENO, buffer_, *read_size_);
-      if (n > 0) return std::string_view(buffer_, static_cast<std::size_t>(n));
+      const ssize_t n = ::read(STDIN_FILENO, buffer_.get(), read_size_);
+      if (n > 0) return std::string_view(buffer_.get(), static_cast<std::size_t>(n));
       if (n == 0) return {};
       if (errno == EINTR) continue;
       if (errno != EAGAIN) return {};
@@ -129,8 +135,9 @@ class PosixTerminal final : public Terminal {
   int budget_left_ms_ = output_bound_ms;
   std::optional<std::string> clear_sequence_;
   static constexpr std::size_t terminal_read = 256;
-  std::optional<std::size_t> read_size_;  // looked up at the first read
-  char buffer_[64 * 1024];                // a pipe's whole default capacity
+  static constexpr std::size_t stream_read = 64 * 1024;  // a pipe's whole default capacity
+  std::size_t read_size_ = 0;
+  std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace

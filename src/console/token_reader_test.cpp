@@ -196,5 +196,57 @@ TEST(TokenReader, TakesNoMoreInputThanItNeeds) {
   EXPECT_EQ(terminal.unread(), "5\n");  // one character of look-ahead: the blank
 }
 
+// However the input comes in reads (a character at a time from a
+// terminal, a pipe's worth at a time), every reading is the same: a value
+// may start in one read and end in the next, and what a reading gives back
+// (a sign, a point) is read again before the rest of the read.
+TEST(TokenReader, ReadsTheSameWhateverSizeTheReadsAre) {
+  const std::string inputs[] = {
+      "1 5 14111.510\n",
+      "  -x 12\n+.e 3.5e+ 7\nabc 99999999999999999999 -\n",
+      "1e 2 .5 -. 7 word" + std::string(300, 'w') + " 8\n\n\n9",
+      std::string(1000, '7') + "x" + std::string(70000, '0') + "42\n",
+  };
+  // Each reading in turn, its result written down, until the input ends.
+  const auto readings = [](const std::string& input, std::size_t chunk) {
+    FakeTerminal terminal(input, chunk);
+    TokenReader reader(terminal);
+    std::string log;
+    for (int step = 0; step < 200; ++step) {
+      switch (step % 5) {
+        case 0: {
+          const auto i = reader.read_integer(step % 10 == 0 ? 0 : 2);
+          log += "i" + std::to_string(int(i.status)) + ":" + std::to_string(i.value) + i.text;
+          break;
+        }
+        case 1: {
+          const auto d = reader.read_decimal();
+          log += "d" + std::to_string(int(d.status)) + ":" + d.text;
+          break;
+        }
+        case 2: {
+          std::string word;
+          log += "w" + std::to_string(int(reader.read_word(word))) + ":" + word;
+          break;
+        }
+        case 3:
+          log += "c" + std::to_string(reader.read_char());
+          break;
+        default:
+          log += reader.discard_line() ? "l" : "L";
+      }
+      log += '|';
+    }
+    return log;
+  };
+  for (const std::string& input : inputs) {
+    const std::string one_at_a_time = readings(input, 1);
+    for (const std::size_t chunk : {2u, 3u, 7u, 256u, 65536u, 1u << 20}) {
+      EXPECT_EQ(readings(input, chunk), one_at_a_time)
+          << input.substr(0, 30) << " in reads of " << chunk;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::console

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -238,12 +239,15 @@ class WindowsTerminal final : public Terminal {
     // so that a long stream takes few reads. The end of a pipe or file,
     // Ctrl-Z at the start of a console line, and any read error all read as
     // the end of the input.
-    if (read_size_ == 0) {
-      read_size_ = ::GetFileType(input_) == FILE_TYPE_CHAR ? terminal_read : sizeof buffer_;
+    // The buffer is made at the first read, as large as its reads: a run
+    // that reads nothing holds none.
+    if (!buffer_) {
+      read_size_ = ::GetFileType(input_) == FILE_TYPE_CHAR ? terminal_read : stream_read;
+      buffer_.reset(new char[read_size_]);  // not zeroed: read fills it
     }
     DWORD n = 0;
-    if (!::ReadFile(input_, buffer_, read_size_, &n, nullptr) || n == 0) return {};
-    return std::string_view(buffer_, n);
+    if (!::ReadFile(input_, buffer_.get(), read_size_, &n, nullptr) || n == 0) return {};
+    return std::string_view(buffer_.get(), n);
   }
 
  private:
@@ -283,8 +287,9 @@ class WindowsTerminal final : public Terminal {
   bool mode_changed_ = false;
   DWORD original_mode_ = 0;
   static constexpr DWORD terminal_read = 256;
-  DWORD read_size_ = 0;     // looked up at the first read
-  char buffer_[64 * 1024];  // as much as one read of a pipe brings
+  static constexpr DWORD stream_read = 64 * 1024;  // as much as one read of a pipe brings
+  DWORD read_size_ = 0;
+  std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace
