@@ -131,6 +131,7 @@ const Case cases[] = {
     {"ts570", {}, "AC111", "?;", {"tuner: not started"}},
     {"ts2000", {}, "AC110", "", {"tuner in line: on"}},
     {"ts2000", {"AC110"}, "AC100", "", {"tuner: not started"}},
+    {"ts2000", {"AC100"}, "AC", "AC100;", {"receiving through the tuner: on"}},
     {"ts2000", {}, "AC111", "", {"tuner: started 1 time(s), tuned at 14000.000 kHz"}},
     {"ts590", {"AC110"}, "AC000", "", {"tuner: not started"}},
     {"ts590", {"AC110"}, "AC100", "?;", {"tuner in line: on"}},

@@ -117,7 +117,9 @@ int main(int argc, char** argv) {
   RadioState state;
   state.auto_information = options.auto_info;
   serve(*port, state, stop_pipe[0],
-        {options.off, options.answer_delay_ms, &model, options.deaf, options.refusal}, log, notes);
+        {options.off, options.answer_delay_ms, &model, options.deaf, options.refusal, options.busy,
+         options.push_every_ms},
+        log, notes);
 
   if (options.print_state) log.text_beyond_limit("-- state at exit --\n" + describe(state));
   drain_stop_pipe();

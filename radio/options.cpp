@@ -78,6 +78,15 @@ std::string parse_options(const std::vector<std::string_view>& words, Options& o
       } else {
         return "--refusal needs ?, E, O, N or none";
       }
+    } else if (option_value(words, i, "--busy", value)) {
+      if (!parse_delay(value, options.busy) || options.busy > most_busy_commands) {
+        return "--busy needs a count of commands, 0 to " + std::to_string(most_busy_commands);
+      }
+    } else if (option_value(words, i, "--push-every", value)) {
+      if (!parse_delay(value, options.push_every_ms) || options.push_every_ms < 10) {
+        return "--push-every needs whole milliseconds, 10 to " +
+               std::to_string(longest_answer_delay_ms);
+      }
     } else if (option_value(words, i, "--id", value)) {
       if (value.size() != 3 || !all_digits(value)) return "--id needs three digits";
       options.id = "ID" + std::string(value) + ";";
@@ -104,6 +113,7 @@ std::string usage() {
   }
   return "usage: zorvik-radio [--model NAME] [--link PATH] [--state] [--off] [--deaf]\n"
          "                    [--answer-delay MS] [--auto-info] [--refusal ANSWER] [--id DIGITS]\n"
+         "                    [--busy COUNT] [--push-every MS]\n"
          "A virtual Kenwood TS-440 (or another model) on a pseudo-terminal. The first line\n"
          "printed is the port's device path; then one line per command received, with its\n"
          "effect.\n"
@@ -115,6 +125,11 @@ std::string usage() {
          "  --refusal ANSWER    answer a refused command with ?; (the default), E;, O; or\n"
          "                      N;, or with nothing (none)\n"
          "  --id DIGITS         answer ID; with these three digits, not the model's own\n"
+         "  --busy COUNT        answer the first COUNT commands ?; (busy), carrying out\n"
+         "                      none of them (0 to 100)\n"
+         "  --push-every MS     while auto information is on, push a frame (IF on the\n"
+         "                      TS-440, FA on later models) every MS milliseconds (10 to\n"
+         "                      10000), once a client has written\n"
          "  --link PATH         also make a symbolic link at PATH to the port (removed on\n"
          "                      exit if still its own); refused while PATH leads to a\n"
          "                      pseudo-terminal in use or another character device\n"

@@ -1,7 +1,7 @@
 #pragma once
 // The radio's command line: zorvik-radio [--model NAME] [--link PATH]
 // [--state] [--off] [--deaf] [--answer-delay MS] [--auto-info]
-// [--refusal ANSWER] [--id DIGITS] [--help].
+// [--refusal ANSWER] [--id DIGITS] [--busy COUNT] [--push-every MS] [--help].
 
 #include <string>
 #include <string_view>
@@ -10,6 +10,7 @@
 namespace zorvik::radio {
 
 inline constexpr int longest_answer_delay_ms = 10000;
+inline constexpr int most_busy_commands = 100;
 
 struct Options {
   std::string link;          // where to make a symbolic link to the port; "" = none
@@ -22,6 +23,8 @@ struct Options {
   bool deaf = false;            // answers queries, carries out no setting
   std::string refusal = "?;";   // the answer to a refused command; "" = none
   std::string id;               // "IDnnn;" in place of the model's own; "" = its own
+  int busy = 0;                 // the first so many commands answered "?;"
+  int push_every_ms = 0;        // auto information frames this often; 0 = never
 };
 
 // Reads the words after the program's name into `options`. Returns "" or

@@ -75,9 +75,78 @@ TEST(RadioOptions, RefusesAnAnswerDelayThatIsNotWholeMillisecondsUpToTenSeconds)
   }
 }
 
+TEST(RadioOptions, ReadsTheModelAndHowItAnswers) {
+  const struct {
+    std::vector<std::string_view> words;
+    std::string problem;
+    std::string model;
+    std::string refusal;
+    std::string id;
+    int busy;
+    int push_every_ms;
+    bool deaf;
+  } cases[] = {
+      {{}, "", "ts440", "?;", "", 0, 0, false},
+      {{"--model", "ts890"}, "", "ts890", "?;", "", 0, 0, false},
+      {{"--model=ts2000", "--deaf"}, "", "ts2000", "?;", "", 0, 0, true},
+      {{"--refusal", "E"}, "", "ts440", "E;", "", 0, 0, false},
+      {{"--refusal=none"}, "", "ts440", "", "", 0, 0, false},
+      {{"--id", "017", "--model", "ts570"}, "", "ts570", "?;", "ID017;", 0, 0, false},
+      {{"--busy", "3", "--push-every", "100"}, "", "ts440", "?;", "", 3, 100, false},
+      {{"--model", "ts999"},
+       "--model needs one of: ts440, ts450, ts570, ts2000, ts480, ts590, ts890, ts990",
+       "ts440",
+       "?;",
+       "",
+       0,
+       0,
+       false},
+      {{"--model", "TS890"},
+       "--model needs one of: ts440, ts450, ts570, ts2000, ts480, ts590, ts890, ts990",
+       "ts440",
+       "?;",
+       "",
+       0,
+       0,
+       false},
+      {{"--refusal", "?;"}, "--refusal needs ?, E, O, N or none", "ts440", "?;", "", 0, 0, false},
+      {{"--id", "17"}, "--id needs three digits", "ts440", "?;", "", 0, 0, false},
+      {{"--id", "01a"}, "--id needs three digits", "ts440", "?;", "", 0, 0, false},
+      {{"--busy", "101"},
+       "--busy needs a count of commands, 0 to 100",
+       "ts440",
+       "?;",
+       "",
+       0,
+       0,
+       false},
+      {{"--push-every", "5"},
+       "--push-every needs whole milliseconds, 10 to 10000",
+       "ts440",
+       "?;",
+       "",
+       0,
+       0,
+       false},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    const std::string shown = c.words.empty() ? "(none)" : std::string(c.words.front());
+    EXPECT_EQ(parse_options(c.words, options), c.problem) << shown;
+    if (!c.problem.empty()) continue;
+    EXPECT_EQ(options.model, c.model) << shown;
+    EXPECT_EQ(options.refusal, c.refusal) << shown;
+    EXPECT_EQ(options.id, c.id) << shown;
+    EXPECT_EQ(options.busy, c.busy) << shown;
+    EXPECT_EQ(options.push_every_ms, c.push_every_ms) << shown;
+    EXPECT_EQ(options.deaf, c.deaf) << shown;
+  }
+}
+
 TEST(RadioOptions, UsageNamesEveryOption) {
-  for (const char* option :
-       {"--link PATH", "--state", "--off", "--answer-delay MS", "--auto-info", "SIGHUP"}) {
+  for (const char* option : {"--link PATH", "--state", "--off", "--answer-delay MS", "--auto-info",
+                             "SIGHUP", "--model NAME", "--deaf", "--refusal ANSWER", "--id DIGITS",
+                             "--busy COUNT", "--push-every MS", "ts990: Kenwood TS-990S"}) {
     EXPECT_NE(usage().find(option), std::string::npos) << option;
   }
 }

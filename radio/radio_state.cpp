@@ -41,8 +41,8 @@ bool operator==(const RadioState& a, const RadioState& b) {
          a.scanning == b.scanning && a.tunings == b.tunings && a.tuned_at_hz == b.tuned_at_hz &&
          a.auto_information == b.auto_information && a.channel == b.channel &&
          a.channels == b.channels && a.second_lock == b.second_lock && a.tuner_on == b.tuner_on &&
-         a.data_mode == b.data_mode && a.split_setting_up == b.split_setting_up &&
-         a.voice_playing == b.voice_playing;
+         a.tuner_receive == b.tuner_receive && a.data_mode == b.data_mode &&
+         a.split_setting_up == b.split_setting_up && a.voice_playing == b.voice_playing;
 }
 
 std::string mode_name(int mode) {
@@ -137,6 +137,7 @@ std::string describe(const RadioState& state) {
   // Later models only; a TS-440 never sets them.
   if (state.second_lock) line("second lock", "on");
   if (state.tuner_on) line("tuner in line", "on");
+  if (state.tuner_receive) line("receiving through the tuner", "on");
   if (state.data_mode) line("data mode", "on");
   if (state.split_setting_up) line("split setting", "in progress");
   if (state.voice_playing != 0)

@@ -57,6 +57,7 @@ struct RadioState {
   std::array<Channel, most_channels> channels{};
   // What later models hold beyond the TS-440's state (never set on it):
   bool second_lock = false;       // the second digit of a two-digit LK
+  bool tuner_receive = false;     // receiving through the tuner (AC's first digit)
   bool tuner_on = false;          // the tuner in line (AC)
   bool data_mode = false;         // DA1
   bool split_setting_up = false;  // SP1 given, SP0 not yet (TS-890)

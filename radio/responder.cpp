@@ -73,4 +73,16 @@ Response respond(RadioState& state, const Model& model, const Piece& piece,
   return response;
 }
 
+Response busy_response(const Piece& piece, int left) {
+  const Outcome busy{Verdict::refused, "?;",
+                     "busy: not carried out (" + std::to_string(left) + " more to refuse)"};
+  return {"?;", log_line(piece.text, busy)};
+}
+
+std::string pushed_frame(const RadioState& state, const Model& model) {
+  if (!model.auto_information_other_frames) return status_answer(state, model);
+  RadioState copy = state;
+  return apply_command(copy, model, "FA").reply;
+}
+
 }  // namespace zorvik::radio

@@ -34,4 +34,13 @@ Response respond(RadioState& state, const Piece& piece, bool switched_off);
 
 Response respond(RadioState& state, const Model& model, const Piece& piece, const Conduct& conduct);
 
+// The answer of a busy radio: "?;", nothing carried out; the log line says
+// how many more commands it will refuse so.
+Response busy_response(const Piece& piece, int left);
+
+// The frame a radio in auto information mode pushes now and then: its IF
+// answer on the TS-440 (the IC-10 radios push IF frames only), the FA
+// answer on later models.
+std::string pushed_frame(const RadioState& state, const Model& model);
+
 }  // namespace zorvik::radio

@@ -47,8 +47,12 @@ class Server {
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return Intake::nothing_waiting;
     if (n <= 0) return Intake::closed;
     for (const Piece& piece : stream_.feed({buffer, static_cast<std::size_t>(n)})) {
-      const Response response = respond(state_, *behaviour_.model, piece,
-                                        {behaviour_.off, behaviour_.deaf, behaviour_.refusal});
+      const bool busy = busy_left_ > 0 && !behaviour_.off && !piece.text.empty();
+      if (busy) --busy_left_;
+      const Response response =
+          busy ? busy_response(piece, busy_left_)
+               : respond(state_, *behaviour_.model, piece,
+                         {behaviour_.off, behaviour_.deaf, behaviour_.refusal});
       log_.line(response.log);
       if (!response.sent.empty()) {
         answers_.push_back({now_ms() + behaviour_.answer_delay_ms, response.sent});
@@ -56,7 +60,26 @@ class Server {
     }
     send_due_answers();
     port_.client_wrote();
+    if (!client_present_) next_push_ms_ = now_ms() + behaviour_.push_every_ms;
+    client_present_ = true;
     return Intake::read;
+  }
+
+  // Pushes the auto information frame when it is due: only while auto
+  // information is on, the radio is switched on and a client has written
+  // since the port was last closed.
+  void push_due_frame() {
+    if (!pushing()) return;
+    const long long now = now_ms();
+    if (now < next_push_ms_) return;
+    port_.send(pushed_frame(state_, *behaviour_.model));
+    next_push_ms_ = now + behaviour_.push_every_ms;
+  }
+
+  // How long poll may wait before the next pushed frame; -1 = none.
+  int until_next_push() const {
+    if (!pushing()) return -1;
+    return static_cast<int>(std::max(0LL, next_push_ms_ - now_ms()));
   }
 
   void send_due_answers() {
@@ -74,6 +97,7 @@ class Server {
   }
 
   void clients_gone() {
+    client_present_ = false;
     std::size_t dropped = port_.clients_gone();
     for (const Answer& answer : answers_) dropped += answer.bytes.size();
     answers_.clear();
@@ -88,8 +112,16 @@ class Server {
   RadioState& state_;
   const Behaviour& behaviour_;
   LogOutput& log_;
+  bool pushing() const {
+    return behaviour_.push_every_ms > 0 && client_present_ && state_.auto_information &&
+           !behaviour_.off;
+  }
+
   CommandStream stream_;
   std::deque<Answer> answers_;
+  int busy_left_ = behaviour_.busy_commands;
+  bool client_present_ = false;
+  long long next_push_ms_ = 0;
 };
 
 int shorter(int a, int b) {
@@ -112,7 +144,8 @@ void serve(PtyPort& port, RadioState& state, int stop_fd, const Behaviour& behav
     // Without limit while the radio or a client holds the slave and no
     // answer waits: the radio idles until a client writes or a signal ends
     // it.
-    const int timeout = shorter(hold_lost ? hold_retry_ms : -1, server.until_next_answer());
+    const int timeout = shorter(shorter(hold_lost ? hold_retry_ms : -1, server.until_next_answer()),
+                                server.until_next_push());
     const int ready = ::poll(fds, 4, timeout);
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -128,6 +161,7 @@ void serve(PtyPort& port, RadioState& state, int stop_fd, const Behaviour& behav
       return;
     }
     server.send_due_answers();
+    server.push_due_frame();
     if (hold_lost) {
       server.clients_gone();
       hold_lost = !port.holding();

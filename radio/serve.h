@@ -6,6 +6,10 @@
 // Runs until `stop_fd` becomes readable (the signal handler writes to it)
 // or the port fails. Neither log ever holds it up: both are written only as
 // their streams take it, and `notes` (the start-up line) is polled as well.
+// A busy radio answers its first `busy_commands` commands "?;" and carries
+// none of them out. With `push_every_ms`, while auto information is on and
+// a client has written since the port last closed, the model's pushed frame
+// (responder.h) goes out that often, unlogged.
 
 #include <string>
 
@@ -22,6 +26,8 @@ struct Behaviour {
   const Model* model = &default_model();
   bool deaf = false;
   std::string refusal = "?;";
+  int busy_commands = 0;  // so many commands first answered "?;", not carried out
+  int push_every_ms = 0;  // in auto information, a frame unasked this often; 0 = never
 };
 
 void serve(PtyPort& port, RadioState& state, int stop_fd, const Behaviour& behaviour,

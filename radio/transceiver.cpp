@@ -562,34 +562,22 @@ Hz mode_step_hz(int mode) {
   }
 }
 
-// UP and DN on a model that steps by the mode: UP; one step, UPnn; nn
-// steps (00 to 99).
-Outcome mode_dial_step(RadioState& state, const Model& model, std::string_view name,
-                       std::string_view parameters, int direction) {
-  if (parameters.empty()) return dial_step(state, model, name, parameters, direction);
-  if (parameters.size() != 2 || !all_digits(parameters)) {
-    return refused(std::string(name) + " takes nothing, or two digits of steps");
-  }
-  if (state.dial_locked) return refused("the dial is locked");
-  const Hz steps = digits_value(parameters);
-  Hz& hz = vfo_in_use(state);
-  const Hz size = steps * mode_step_hz(state.mode);
-  const Hz next = direction > 0 ? hz + size : (hz > size ? hz - size : 0);
-  if (!in_receiver_range(model, next)) return refused(outside_receiver(model, next));
-  hz = next;
-  return done(function_name(state.function) + " = " + khz_text(hz));
-}
-
-// One step of UP/DN on a VFO of a model that steps by the mode.
+// UP and DN on later models: as on the TS-440, but on a model that steps by
+// the mode, the VFO moves by the mode's step, and UPnn; DNnn; by nn steps
+// (00 to 99; simts890.c:651-669).
 Outcome later_dial_step(RadioState& state, const Model& model, std::string_view name,
                         std::string_view parameters, int direction) {
-  if (!model.dial_steps_by_mode || !parameters.empty() || state.function == Function::memory) {
-    return model.dial_steps_by_mode ? mode_dial_step(state, model, name, parameters, direction)
-                                    : dial_step(state, model, name, parameters, direction);
+  if (!model.dial_steps_by_mode) return dial_step(state, model, name, parameters, direction);
+  Hz steps = 1;
+  if (!parameters.empty()) {
+    if (parameters.size() != 2 || !all_digits(parameters)) {
+      return refused(std::string(name) + " takes nothing, or two digits of steps");
+    }
+    steps = digits_value(parameters);
   }
   if (state.dial_locked) return refused("the dial is locked");
   Hz& hz = vfo_in_use(state);
-  const Hz size = mode_step_hz(state.mode);
+  const Hz size = steps * mode_step_hz(state.mode);
   const Hz next = direction > 0 ? hz + size : (hz > size ? hz - size : 0);
   if (!in_receiver_range(model, next)) return refused(outside_receiver(model, next));
   hz = next;
@@ -668,7 +656,7 @@ Outcome later_scan(RadioState& state, const Model& model, std::string_view param
 // AC: a (receive through the tuner), b (the tuner in line for transmit), c
 // (1 starts tuning). AC; answers with c 0, as tuning ends at once.
 Outcome tuner(RadioState& state, const Model& model, std::string_view parameters) {
-  const char first = model.tuner == TunerForm::ac_space ? ' ' : flag(state.tuner_on);
+  const char first = model.tuner == TunerForm::ac_space ? ' ' : flag(state.tuner_receive);
   if (parameters.empty() && model.tuner != TunerForm::ac_start) {
     return answered(std::string("AC") + first + flag(state.tuner_on) + "0;",
                     state.tuner_on ? "the tuner is in line" : "the tuner is out of line");
@@ -678,6 +666,7 @@ Outcome tuner(RadioState& state, const Model& model, std::string_view parameters
       return refused(*why + ": the tuner cannot tune");
     }
     state.tuner_on = true;
+    state.tuner_receive = true;
     ++state.tunings;
     state.tuned_at_hz = transmit_hz(state);
     return done("tuner started, tuned at " + khz_text(state.tuned_at_hz));
@@ -687,6 +676,7 @@ Outcome tuner(RadioState& state, const Model& model, std::string_view parameters
     const std::string off = std::string(1, model.tuner_off_first) + "00";
     if (parameters == on || parameters == off) {
       state.tuner_on = parameters == on;
+      state.tuner_receive = parameters[0] == '1';
       return done(state.tuner_on ? "tuner in line" : "tuner out of line");
     }
     return refused("AC takes " + on + " (in line), " + off + " (out of line)" +
@@ -697,8 +687,9 @@ Outcome tuner(RadioState& state, const Model& model, std::string_view parameters
 
 Outcome later_transmit(RadioState& state, const Model& model, std::string_view parameters) {
   if (parameters == "0" || parameters == "1") {
-    if (model.transmit_variants_ignored)
+    if (model.transmit_variants_ignored) {
       return done("TX" + std::string(parameters) + " taken, nothing done");
+    }
     if (!model.transmit_variants) return refused(takes_nothing("TX"));
     parameters = {};
   }

@@ -73,5 +73,49 @@ TEST(HamlibAgainstEachFamily, ReadsFrequencyModeAndVfoWithTheFamilysModel) {
   }
 }
 
+// What a client sees on the port of a radio set up to be busy, deaf, to
+// refuse in other words, or to say another identity.
+TEST(VirtualRadioModels, AnswerOnThePortAsTheirOptionsSay) {
+  const struct {
+    std::vector<std::string> words;
+    std::string sent;
+    std::string answers;  // all that comes back, the last answer ending it
+  } cases[] = {
+      {{"--busy", "2"}, "ID;ID;ID;", "?;?;ID004;"},
+      {{"--model", "ts590", "--busy", "1"}, "FR1;FR;", "?;FR0;"},  // FR1 not carried out
+      {{"--model", "ts2000", "--deaf"}, "FR1;MD1;IF;", "IF000140000000000+0000000 00020000000;"},
+      {{"--model", "ts2000", "--refusal", "E"}, "SP1;ID;", "E;ID019;"},
+      {{"--model", "ts2000", "--refusal", "none"}, "SP1;ID;", "ID019;"},
+      {{"--model", "ts570", "--id", "017"}, "ID;", "ID017;"},
+      {{"--model", "ts450"}, "PS;ID;", "ID010;"},  // no PS at all
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words.front() + " " + c.words.back() + ": " + c.sent);
+    RadioProcess radio(c.words);
+    ASSERT_TRUE(radio.started());
+    const std::string last = c.answers.substr(c.answers.rfind(';', c.answers.size() - 2) + 1);
+    EXPECT_EQ(radio.ask(c.sent, last), c.answers);
+    radio.stop(SIGTERM);
+    EXPECT_EQ(radio.exit_status(), 0);
+  }
+}
+
+// In auto information, frames come unasked every --push-every, once a
+// client has written, and stop with AI0.
+TEST(VirtualRadioModels, PushFramesEveryIntervalWhileAutoInformationIsOn) {
+  RadioProcess radio({"--model", "ts2000", "--auto-info", "--push-every", "50"});
+  ASSERT_TRUE(radio.started());
+  RadioClient client(radio.link());
+  ASSERT_EQ(client.problem(), "");
+  EXPECT_EQ(client.read("", 200), "") << "nothing before the client writes";
+  ASSERT_TRUE(client.send("ID;"));
+  const std::string pushed = client.read("", 1000);
+  EXPECT_EQ(pushed.rfind("ID019;FA00014000000;FA00014000000;", 0), 0u) << pushed;
+  ASSERT_TRUE(client.send("AI0;"));
+  client.read("", 200);  // frames already on their way
+  EXPECT_EQ(client.read("", 300), "");
+  radio.stop(SIGTERM);
+}
+
 }  // namespace
 }  // namespace zorvik::test_support
