@@ -7,12 +7,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <time.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
 #include "loopback_server.h"
+#include "test_files.h"
 
 namespace zorvik::test_support {
 namespace {
@@ -137,7 +140,6 @@ TEST(HostilePeer, AServerThatFloodsIsToldApartPromptlyInBoundedMemory) {
     ASSERT_TRUE(server.started());
     const ChildResult zorvik = run_zorvik(c.form, server);
     EXPECT_FALSE(zorvik.timed_out);
-    EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
     EXPECT_NE(zorvik.err.find("the server is sending data before being asked\n"), std::string::npos)
         << zorvik.err;
     if (memory_is_measurable) {
@@ -145,12 +147,22 @@ TEST(HostilePeer, AServerThatFloodsIsToldApartPromptlyInBoundedMemory) {
       EXPECT_LT(zorvik.max_rss_kb, most_memory_kb);
     }
     // A raw connection may have had the text before the flood was seen:
-    // whole, then, and only once.
+    // whole, then, and only once, and whether it reached the radio is not
+    // known (3, saying a retry may repeat it); seen before, the text went
+    // nowhere (1).
     const std::vector<std::string> received = server.all_received();
     ASSERT_EQ(received.size(), 1u);
     if (c.form == Form::raw) {
       EXPECT_TRUE(received[0].empty() || received[0] == text) << received[0];
+      const bool went = zorvik.exit_status == 3;
+      EXPECT_TRUE(went || zorvik.exit_status == 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
+      if (!went) {
+        EXPECT_EQ(received[0], "") << zorvik.err;
+      }
+      EXPECT_EQ(zorvik.err.find("a retry may repeat it") != std::string::npos, went) << zorvik.err;
+      EXPECT_EQ(zorvik.out, "Command sent to radio = " + (went ? text : all_failed(text)));
     } else {
+      EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
       EXPECT_EQ(received[0].find(';'), std::string::npos) << "the text went out";
     }
   }
@@ -185,29 +197,81 @@ TEST(HostilePeer, AServerThatClosesAfterThreeCharactersFailsTheRunAtOnce) {
   }
 }
 
-// ser2net turns a client away before it connects its device, so a text
-// that went out before the refusal was seen went nowhere: it is sent again,
-// whole, on the connection that is let in.
-TEST(HostilePeer, ATextThatWentOutBeforeARefusalIsSentWholeOnceLetIn) {
-  int turned_away = 0;
-  LoopbackServer server([&](ServedConnection& connection) {
-    if (turned_away < 2) {
-      ++turned_away;
-      connection.read(100);
-      const std::string refusal = "Port already in use\r\n";
-      send(connection.fd(), refusal.data(), refusal.size(), MSG_NOSIGNAL);
-      return;
+// ser2net turns a client away before it connects its device, reading
+// nothing of it, and its close with our bytes unread resets the connection:
+// the text then goes again, whole, on the connection that is let in. A peer
+// that read the text and then said "Port already in use" is no busy
+// ser2net: the text is not sent again (a radio would step twice on a
+// repeated UP), and the run says that a retry may repeat it.
+TEST(HostilePeer, ATextGoesAgainAfterARefusalOnlyWhenTheServerReadNoneOfIt) {
+  const std::string refusal = "Port already in use\r\n";
+  const struct {
+    const char* what;
+    bool reads_first;  // the peer reads the text before it refuses
+    int refusals;      // connections refused before one is let in
+    int status;
+    std::string err_part;
+  } cases[] = {
+      {"refused unread, as ser2net does, then let in", false, 2, 0, ""},
+      {"read, then refused, every time", true, 1000, 3,
+       "): the text may have reached the radio, and a retry may repeat it: busy: another program "
+       "is using the port (the server read the text, then said the port is in use)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::atomic<int> turned_away{0};
+    LoopbackServer server([&](ServedConnection& connection) {
+      if (turned_away < c.refusals) {
+        ++turned_away;
+        if (c.reads_first) connection.read_exactly(text.size(), 1000);
+        send(connection.fd(), refusal.data(), refusal.size(), MSG_NOSIGNAL);
+        return;
+      }
+      connection.read_until_closed(LoopbackServer::connection_timeout_ms);
+    });
+    ASSERT_TRUE(server.started());
+    const ChildResult zorvik = run_zorvik(Form::raw, server);
+    EXPECT_EQ(zorvik.exit_status, c.status) << how_it_ended(zorvik) << "\n" << zorvik.err;
+    EXPECT_EQ(zorvik.out, "Command sent to radio = " + text);
+    if (c.err_part.empty()) {
+      EXPECT_EQ(zorvik.err, "");
+    } else {
+      EXPECT_NE(zorvik.err.find(c.err_part), std::string::npos) << zorvik.err;
     }
-    connection.read_until_closed(LoopbackServer::connection_timeout_ms);
+    // The text was read once, whole, on one connection.
+    int copies = 0;
+    for (const std::string& received : server.all_received()) {
+      EXPECT_TRUE(received.empty() || received == text) << received;
+      if (received == text) ++copies;
+    }
+    EXPECT_EQ(copies, 1);
+  }
+}
+
+// A socket:// server that read the text and never closed its end never
+// showed that it had passed it on: the run cannot know whether the radio
+// has it, says that a retry may repeat it, and ends with 3, the echo
+// showing the text that went.
+TEST(HostilePeer, AServerThatReadsTheTextAndNeverClosesLeavesItUnknown) {
+  LoopbackServer server([&](ServedConnection& connection) {
+    connection.read_exactly(text.size(), 1000);
+    // Past the client's wait for the close: its end, then half a second.
+    while (connection.read(100)) {
+    }
+    timespec pause{0, 500'000'000L};
+    nanosleep(&pause, nullptr);
   });
   ASSERT_TRUE(server.started());
   const ChildResult zorvik = run_zorvik(Form::raw, server);
-  EXPECT_EQ(zorvik.exit_status, 0) << how_it_ended(zorvik) << "\n" << zorvik.err;
+  EXPECT_EQ(zorvik.exit_status, 3) << how_it_ended(zorvik) << "\n" << zorvik.err;
   EXPECT_EQ(zorvik.out, "Command sent to radio = " + text);
-  EXPECT_EQ(zorvik.err, "");
-  const std::vector<std::string> received = server.received(3);
-  ASSERT_EQ(received.size(), 3u);
-  EXPECT_EQ(received.back(), text);
+  EXPECT_NE(zorvik.err.find("): the text may have reached the radio, and a retry may repeat it: "
+                            "the server did not show within 282 ms that it had the text\n"),
+            std::string::npos)
+      << zorvik.err;
+  const std::vector<std::string> received = server.all_received();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0], text);
 }
 
 }  // namespace

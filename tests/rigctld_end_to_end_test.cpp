@@ -239,17 +239,19 @@ TEST(RigctldEndToEnd, ARigctldThatStopsAnsweringMayStillPassTheTextAfterTheSendB
   const ChildResult zorvik = run.finish("5\n14111.510\n");
   station.rigctld.signal(SIGCONT);
   EXPECT_FALSE(zorvik.timed_out);
-  EXPECT_NE(zorvik.exit_status, 0) << how_it_ended(zorvik) << "\n" << zorvik.err;
+  // rigctld took the request and said nothing: the text may have reached
+  // the radio, and a retry may repeat it (3), the echo showing it as sent.
+  EXPECT_EQ(zorvik.exit_status, 3) << how_it_ended(zorvik) << "\n" << zorvik.err;
+  EXPECT_NE(zorvik.out.find("Command sent to radio = ;FA00014111510;"), std::string::npos)
+      << zorvik.out;
   // Within what was left of the text's deadline (2032 ms) when the text
   // went to rigctld.
-  const std::string head = "cannot send: rigctld took the request and gave no RPRT within ";
+  const std::string head =
+      "the text may have reached the radio, and a retry may repeat it: rigctld took the request "
+      "and gave no RPRT within ";
   const std::size_t said = zorvik.err.find(head);
   ASSERT_NE(said, std::string::npos) << zorvik.err;
-  EXPECT_NE(zorvik.err.find(" ms: the text may have reached the radio, and sending it again may "
-                            "repeat it\n",
-                            said),
-            std::string::npos)
-      << zorvik.err;
+  EXPECT_NE(zorvik.err.find(" ms\n", said), std::string::npos) << zorvik.err;
   const int waited = std::stoi(zorvik.err.substr(said + head.size()));
   EXPECT_GT(waited, 0) << zorvik.err;
   EXPECT_LE(waited, 2032) << zorvik.err;

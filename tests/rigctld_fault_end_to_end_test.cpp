@@ -146,11 +146,10 @@ TEST(RigctldFaults, ARigctldThatTookTheRequestAndNeverRepliedMayHavePassedIt) {
   ASSERT_TRUE(server.started());
   const ChildResult zorvik = run_zorvik(server);
   EXPECT_FALSE(zorvik.timed_out);
-  EXPECT_NE(zorvik.exit_status, 0) << how_it_ended(zorvik);
-  EXPECT_NE(zorvik.err.find("rigctld took the request and gave no RPRT within "), std::string::npos)
-      << zorvik.err;
-  EXPECT_NE(zorvik.err.find(": the text may have reached the radio, and sending it again may "
-                            "repeat it\n"),
+  EXPECT_EQ(zorvik.exit_status, 3) << how_it_ended(zorvik);
+  EXPECT_EQ(zorvik.out, "Command sent to radio = " + text);
+  EXPECT_NE(zorvik.err.find(": the text may have reached the radio, and a retry may repeat it: "
+                            "rigctld took the request and gave no RPRT within "),
             std::string::npos)
       << zorvik.err;
   EXPECT_EQ(server.all_received(), std::vector<std::string>{request});

@@ -25,6 +25,7 @@
 #include "line_settings.h"
 #include "radio_process.h"
 #include "ser2net_process.h"
+#include "test_files.h"
 
 namespace zorvik::test_support {
 namespace {
@@ -347,6 +348,9 @@ TEST(Ser2netEndToEnd, ASecondRunFindingThePortHeldThroughoutReportsItBusy) {
     SCOPED_TRACE(name_of(forms[i]));
     const ChildResult& second = seconds[i];
     EXPECT_EQ(second.exit_status, 1) << how_it_ended(second) << "\n" << second.out;
+    // Turned away whole, the text is echoed as failed, never as sent.
+    EXPECT_EQ(second.out.rfind(echo_lead + all_failed(";RX;") + "\n[the first: ", 0), 0u)
+        << second.out;
     const std::string url_head = std::string("zorvik: COM1 (") + name_of(forms[i]) + "127.0.0.1:";
     EXPECT_EQ(second.err.rfind(url_head, 0), 0u) << second.err;
     const std::string tail = "): busy: another program is using the port\n";

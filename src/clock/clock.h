@@ -32,7 +32,10 @@ Clock& host_clock();
 class Deadline {
  public:
   Deadline(Clock& clock, long long bound_ms)
-      : clock_(&clock), end_(clock.now_ms() + (bound_ms > 0 ? bound_ms : 0)) {}
+      : clock_(&clock), bound_ms_(bound_ms > 0 ? bound_ms : 0), end_(clock.now_ms() + bound_ms_) {}
+
+  // The bound it was made with, for a report of what ran out.
+  long long bound_ms() const { return bound_ms_; }
 
   // Milliseconds left of it; never below zero.
   int left_ms() const {
@@ -52,6 +55,7 @@ class Deadline {
 
  private:
   Clock* clock_;
+  long long bound_ms_;
   long long end_;
 };
 

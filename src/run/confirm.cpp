@@ -72,7 +72,7 @@ void Confirmer::discard(const std::function<void(const std::string&)>& seen, boo
           }
         }
       });
-  if (status == serial::LineStatus::failed) failure_ = port_.error();
+  if (status == serial::LineStatus::failed) failure_ = port_.failure().problem;
   if (!keep_partial) frames_ = commands::FrameReader();
 }
 
@@ -123,19 +123,16 @@ bool Confirmer::ask(const std::string& query,
     const int bound = std::min(left(), serial::answer_bound_ms(line_, query.size()));
     if (bound == 0) break;
     const clock::Deadline deadline(clock_, bound);
-    serial::LineStatus status =
-        serial::send_query(port_, marked ? query + marker : query, deadline);
     last_query_ = query;
     ++asked;
-    if (status == serial::LineStatus::done) {
-      status = serial::read_answer(port_, deadline, [&](std::string_view piece) {
-        for (const std::string& frame : frames_.take(piece)) {
-          if (settles(frame)) return true;
-        }
-        return false;
-      });
-    }
-    if (status == serial::LineStatus::failed) failure_ = port_.error();
+    const serial::LineStatus status =
+        port_.ask(marked ? query + marker : query, deadline, [&](std::string_view piece) {
+          for (const std::string& frame : frames_.take(piece)) {
+            if (settles(frame)) return true;
+          }
+          return false;
+        });
+    if (status == serial::LineStatus::failed) failure_ = port_.failure().problem;
     if (answered || !failure_.empty()) break;
     unanswered_ms_ += bound;
   }

@@ -1,6 +1,7 @@
 #pragma once
 // The run's echo of the command on the screen: "Command sent to radio = ",
-// then each character the moment it has gone out, and for a character that
+// then each character the moment the port has handed it on (a port whose
+// server gives its verdict later tells it then), and for a character that
 // did not go, "Error sending: c" and a line break after it.
 //
 // The echo never holds up the radio: while the command is on its way only

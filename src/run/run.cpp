@@ -389,7 +389,7 @@ int Run::send_and_confirm() {
     terminal_.report(port_problem_);
   }
 
-  bool sent = false;
+  serial::Delivery delivery = serial::Delivery::cut;
   bool confirmed = true;
   {
     // From the lead to the closed port nothing may end the run; a signal
@@ -408,11 +408,8 @@ int Run::send_and_confirm() {
     echo.begin();
     std::string taken;
     link_.send_text(state_.text, echo, confirmer ? &taken : nullptr);
-    sent = link_.all_sent();
-    if (!sent && !link_.failure().empty()) {
-      terminal_.report(serial::at_port(link_.where(), link_.failure_report()));
-    }
-    if (sent && confirmer) {
+    delivery = link_.delivery();
+    if (delivery == serial::Delivery::whole && confirmer) {
       const Confirmation confirmation = confirmer->after_text(taken);
       confirmed = confirmation.confirmed;
       if (!confirmed) {
@@ -421,8 +418,8 @@ int Run::send_and_confirm() {
     }
     // A text that reached the host's end of a connection may yet not reach
     // the radio: the port says so here. A confirmed one has arrived.
-    if (sent && !link_.finish(confirmer && confirmed)) {
-      sent = false;
+    if (delivery != serial::Delivery::cut) delivery = link_.finish(confirmer && confirmed);
+    if (delivery != serial::Delivery::whole && !link_.failure().empty()) {
       terminal_.report(serial::at_port(link_.where(), link_.failure_report()));
     }
     link_.close();
@@ -431,7 +428,16 @@ int Run::send_and_confirm() {
     // last thing on the screen the menu cleared.
     if (menu_shown() && !port_problem_.empty()) terminal_.report(port_problem_);
   }
-  if (!sent) return exit_failed;
+  // The radio did not get the whole text: 1. Whether it did cannot be
+  // known, or it did and was not confirmed: 3.
+  switch (delivery) {
+    case serial::Delivery::cut:
+      return exit_failed;
+    case serial::Delivery::unknown:
+      return exit_not_confirmed;
+    case serial::Delivery::whole:
+      break;
+  }
   return confirmed ? exit_sent : exit_not_confirmed;
 }
 

@@ -14,15 +14,17 @@ namespace zorvik::run {
 
 // Exit statuses, for scripts.
 enum ExitStatus : int {
-  exit_sent = 0,             // the command went out without error (or --help or
+  exit_sent = 0,             // the whole command is known to have reached the radio's end
+                             // of the port, and was confirmed when asked (or --help or
                              // --version was answered)
-  exit_failed = 1,           // a character failed, the port was unusable, input ended,
-                             // a value could not be used, or a setting was refused
-                             // (ZORVIK_STRICT=1: a warning)
+  exit_failed = 1,           // the radio did not get the whole command (none, or a prefix),
+                             // the port was unusable, input ended, a value could not be
+                             // used, or a setting was refused (ZORVIK_STRICT=1: a warning)
   exit_no_such_command = 2,  // a command number outside 0 to 36: one line says which,
                              // nothing is sent
-  exit_not_confirmed = 3     // sent whole, but with ZORVIK_CONFIRM=1 the radio did not
-                             // confirm it: no answer, refused, or it reports otherwise
+  exit_not_confirmed = 3     // the whole command left, but with ZORVIK_CONFIRM=1 the radio
+                             // did not confirm it, or whether it arrived cannot be known
+                             // (a retry may repeat it)
 };
 
 // `words` are the command-line words after the program's name; `settings`

@@ -18,16 +18,30 @@ class TracingPort final : public serial::Port {
     flush();
   }
 
-  serial::LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
-    const serial::LineStatus status = port_->write_byte(byte, bound_ms);
-    if (status == serial::LineStatus::done) add(Direction::sent, static_cast<char>(byte));
-    return status;
+  serial::Delivery send_text(std::string_view text, serial::SendObserver& observer,
+                             const clock::Deadline& deadline) override {
+    relay_.observer = &observer;
+    relay_.cut = false;
+    const serial::Delivery delivery = port_->send_text(text, relay_, deadline);
+    // A text that went out whole is its own line, said before what follows.
+    if (!relay_.cut) flush();
+    return delivery;
   }
 
-  bool take_waiting(std::uint8_t& byte) override {
-    if (!port_->take_waiting(byte)) return false;
-    add(Direction::received, static_cast<char>(byte));
-    return true;
+  serial::LineStatus ask(std::string_view query, const clock::Deadline& deadline,
+                         const std::function<bool(std::string_view piece)>& take) override {
+    for (const char ch : query) add(Direction::sent, ch);
+    bool answered = false;
+    const serial::LineStatus status = port_->ask(query, deadline, [&](std::string_view piece) {
+      answered = true;
+      for (const char ch : piece) add(Direction::received, ch);
+      flush();
+      return take(piece);
+    });
+    // A query that could not be written is no byte sent.
+    if (status == serial::LineStatus::failed && !answered) pending_.clear();
+    flush();
+    return status;
   }
 
   serial::LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
@@ -39,24 +53,12 @@ class TracingPort final : public serial::Port {
     return status;
   }
 
-  serial::LineStatus wait_ready(int bound_ms) override { return port_->wait_ready(bound_ms); }
-
-  serial::LineStatus drain(int bound_ms) override {
-    flush();
-    return port_->drain(bound_ms);
-  }
-
-  serial::LineStatus drain_asking(int bound_ms) override {
-    flush();
-    return port_->drain_asking(bound_ms);
-  }
-
-  serial::LineStatus finish(bool answered) override {
+  serial::Delivery finish(bool answered) override {
     flush();
     return port_->finish(answered);
   }
 
-  const std::string& error() const override { return port_->error(); }
+  const serial::Failure& failure() const override { return port_->failure(); }
 
   void let_go() override { port_->let_go(); }
 
@@ -64,6 +66,30 @@ class TracingPort final : public serial::Port {
 
  private:
   enum class Direction { sent, received };
+
+  // Traces each character as the port tells of it, and each byte the radio
+  // sent meanwhile, and passes the word on.
+  class Relay final : public serial::SendObserver {
+   public:
+    explicit Relay(TracingPort& port) : port_(port) {}
+    void sent(char ch) override {
+      port_.add(Direction::sent, ch);
+      observer->sent(ch);
+    }
+    void not_sent(char ch) override {
+      cut = true;
+      observer->not_sent(ch);
+    }
+    void received(char byte) override {
+      port_.add(Direction::received, byte);
+      observer->received(byte);
+    }
+    serial::SendObserver* observer = nullptr;
+    bool cut = false;
+
+   private:
+    TracingPort& port_;
+  };
 
   // Bytes in one direction gather into one line, stamped when the first
   // came; a change of direction ends the line.
@@ -79,12 +105,13 @@ class TracingPort final : public serial::Port {
   void flush() {
     if (pending_.empty()) return;
     terminal_.report_whole("trace " + std::to_string(stamp_ms_) + " ms " +
-                           (direction_ == Direction::sent ? "sent" : "received") + " \"" +
-                           commands::escaped(pending_) + "\"");
+                     (direction_ == Direction::sent ? "sent" : "received") + " \"" +
+                     commands::escaped(pending_) + "\"");
     pending_.clear();
   }
 
   std::unique_ptr<serial::Port> port_;
+  Relay relay_{*this};
   console::Terminal& terminal_;
   clock::Clock& clock_;
   long long start_ms_;

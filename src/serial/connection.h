@@ -37,6 +37,10 @@ class Connection {
   // Once ended(): true when the end came as a reset (what the server had
   // not read is lost), false when the server closed its end in order.
   virtual bool reset() const = 0;
+  // Once ended() in order: waits at most `bound_ms` for the reset that
+  // bytes reaching the server after its close are answered with; true when
+  // it came (reset() is then true as well).
+  virtual bool await_reset(int bound_ms) = 0;
   virtual const std::string& error() const = 0;
 };
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "serial/character_port.h"
 #include "serial/connection.h"
 #include "serial/port.h"
 #include "serial/resolve_port.h"
@@ -20,13 +21,15 @@ namespace zorvik::serial {
 struct FakeLine {
   // Set up by the test.
   std::string problem;  // the port cannot be opened: this is why, after "COMn (device): "
-  std::set<std::size_t> failing_writes;        // write attempts (0-based) that fail
-  std::set<std::size_t> timed_out_writes;      // write attempts (0-based) that time out
-  std::string failure = "Input/output error";  // Port::error() after a failed write
-  std::string waiting;                         // bytes from the radio, not yet taken
-  int busy_drains = 0;                         // drains that time out before one is done
-  std::string take_back_problem;               // a port let go cannot be held again: this is why
-  std::string finish_failure;  // finish() fails with this Port::error(); "": it is done
+  std::set<std::size_t> failing_writes;            // write attempts (0-based) that fail
+  std::set<std::size_t> timed_out_writes;          // write attempts (0-based) that time out
+  std::string failure = "Input/output error";      // Port::failure() after a failed write
+  FailureKind failure_kind = FailureKind::system;  // and its kind
+  std::string waiting;                             // bytes from the radio, not yet taken
+  int busy_drains = 0;                             // drains that time out before one is done
+  std::string take_back_problem;  // a port let go cannot be held again: this is why
+  std::string finish_failure;     // finish() fails with this Port::failure(); "": it is done
+  Delivery finish_delivery = Delivery::cut;  // what finish() says then
   // The radio's replies, in order: once all that was written ends with the
   // first one's `first`, its `second` joins `waiting` and the next is due.
   std::deque<std::pair<std::string, std::string>> replies;
@@ -42,17 +45,46 @@ struct FakeLine {
   std::vector<int> read_bounds;  // the bound of each read, in order
 };
 
-class FakePort final : public Port {
+class FakePort final : public CharacterPort {
  public:
-  explicit FakePort(FakeLine& line) : line_(line) { line_.open = true; }
+  explicit FakePort(FakeLine& line, const LineSettings& settings = LineSettings{})
+      : CharacterPort(settings), line_(line) {
+    line_.open = true;
+  }
   ~FakePort() override { line_.open = false; }
 
+  LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
+    line_.calls += held_ ? "r" : "!r";
+    line_.read_bounds.push_back(bound_ms);
+    if (line_.waiting.empty()) return LineStatus::timed_out;
+    const std::string part = line_.waiting.substr(0, most);
+    line_.waiting.erase(0, part.size());
+    into += part;
+    return LineStatus::done;
+  }
+  Delivery finish(bool /*answered*/) override {
+    if (line_.finish_failure.empty()) return Delivery::whole;
+    set_failure(line_.failure_kind, line_.finish_failure);
+    return line_.finish_delivery;
+  }
+
+  void let_go() override {
+    line_.holds += 'g';
+    held_ = false;
+  }
+  Result<> take_back() override {
+    if (!line_.take_back_problem.empty()) return Failure{line_.take_back_problem};
+    line_.holds += 'h';
+    held_ = true;
+    return Done{};
+  }
+
+ protected:
   LineStatus write_byte(std::uint8_t byte, int /*bound_ms*/) override {
     line_.calls += held_ ? "w" : "!w";
     const std::size_t index = line_.attempts++;
     if (line_.failing_writes.count(index) != 0) {
-      error_ = line_.failure;
-      return LineStatus::failed;
+      return set_failure(line_.failure_kind, line_.failure);
     }
     if (line_.timed_out_writes.count(index) != 0) return LineStatus::timed_out;
     line_.sent.push_back(static_cast<char>(byte));
@@ -72,15 +104,6 @@ class FakePort final : public Port {
     line_.waiting.erase(0, 1);
     return true;
   }
-  LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
-    line_.calls += held_ ? "r" : "!r";
-    line_.read_bounds.push_back(bound_ms);
-    if (line_.waiting.empty()) return LineStatus::timed_out;
-    const std::string part = line_.waiting.substr(0, most);
-    line_.waiting.erase(0, part.size());
-    into += part;
-    return LineStatus::done;
-  }
   // Waits as a drain does, and counts as one.
   LineStatus wait_ready(int bound_ms) override { return drain(bound_ms); }
   LineStatus drain(int /*bound_ms*/) override {
@@ -91,28 +114,20 @@ class FakePort final : public Port {
     }
     return LineStatus::done;
   }
-  LineStatus finish(bool /*answered*/) override {
-    if (line_.finish_failure.empty()) return LineStatus::done;
-    error_ = line_.finish_failure;
-    return LineStatus::failed;
-  }
-  const std::string& error() const override { return error_; }
-
-  void let_go() override {
-    line_.holds += 'g';
-    held_ = false;
-  }
-  Result<> take_back() override {
-    if (!line_.take_back_problem.empty()) return Failure{line_.take_back_problem};
-    line_.holds += 'h';
-    held_ = true;
-    return Done{};
-  }
 
  private:
   FakeLine& line_;
   bool held_ = true;
-  std::string error_;
+};
+
+// Writes down what a port told of a text: "+c" for a character sent, "-c"
+// for one not sent, "<c" for a byte the radio sent meanwhile.
+class SendRecord final : public SendObserver {
+ public:
+  void sent(char ch) override { (told += '+') += ch; }
+  void not_sent(char ch) override { (told += '-') += ch; }
+  void received(char byte) override { (told += '<') += byte; }
+  std::string told;
 };
 
 // A network in which nothing answers.
@@ -134,7 +149,7 @@ class FakeSerialService final : public SerialService {
     line.opened_number = port.number;
     line.opened_line = port.line;
     if (!line.problem.empty()) return Failure{line.problem};
-    return std::unique_ptr<Port>(std::make_unique<FakePort>(line));
+    return std::unique_ptr<Port>(std::make_unique<FakePort>(line, port.line));
   }
 
   std::shared_ptr<Network> network() override {

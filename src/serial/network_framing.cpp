@@ -55,9 +55,11 @@ SetUp turned_away(const std::string& said, const std::string& how) {
   if (says_in_use(said)) {
     set_up.kind = SetUp::Kind::turned_away;
     set_up.problem = busy();
+    set_up.problem_kind = FailureKind::busy;
   } else if (words.empty()) {
     set_up.kind = SetUp::Kind::turned_away;
     set_up.problem = cannot_connect("the server closed the connection (" + how + ")");
+    set_up.problem_kind = FailureKind::closed;
   } else {
     set_up.problem = cannot_connect(server_closed_saying(words));
   }

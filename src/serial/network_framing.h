@@ -21,8 +21,9 @@ struct SetUp {
   // `turned_away`: the server closed at once, as it does while another
   // client has the port; tried again.
   enum class Kind { ready, turned_away, failed } kind = Kind::failed;
-  std::string problem;  // in the words port_problems.h gives
-  std::string waiting;  // the radio's bytes that came while setting up
+  std::string problem;                              // in the words port_problems.h gives
+  std::string waiting;                              // the radio's bytes that came while setting up
+  FailureKind problem_kind = FailureKind::refused;  // the kind of `problem`
 };
 
 class Framing {

@@ -5,6 +5,7 @@
 #include "serial/bounds.h"
 #include "serial/network_framing.h"
 #include "serial/port_problems.h"
+#include "serial/query.h"
 
 namespace zorvik::serial {
 
@@ -41,12 +42,13 @@ Connected connect_until_let_in(Network& network, const NetworkAddress& address,
                                FramingMaker make_framing, const LineSettings& line,
                                clock::Clock& clock, const clock::Deadline& busy_deadline,
                                RetryPause& pause) {
-  std::string last_problem;
+  Failure last;
   for (;;) {
     Connected connected;
     Result<std::unique_ptr<Connection>> made = network.connect(address, connect_bound_ms);
     if (!made) {
-      connected.set_up = {SetUp::Kind::failed, cannot_connect(made.problem()), {}};
+      connected.set_up = {
+          SetUp::Kind::failed, cannot_connect(made.problem()), {}, FailureKind::system};
       return connected;
     }
     connected.connection = std::move(*made);
@@ -54,10 +56,12 @@ Connected connect_until_let_in(Network& network, const NetworkAddress& address,
     connected.set_up = connected.framing->set_up(*connected.connection, clock, line);
     if (connected.set_up.kind != SetUp::Kind::turned_away) return connected;
     // Once the port was said to be busy, that is what the run reports.
-    if (!is_busy(last_problem)) last_problem = connected.set_up.problem;
+    if (last.kind != FailureKind::busy) {
+      last = Failure{connected.set_up.problem, connected.set_up.problem_kind};
+    }
     connected.connection.reset();
     if (!pause.wait_within(busy_deadline)) {
-      connected.set_up = {SetUp::Kind::failed, last_problem, {}};
+      connected.set_up = {SetUp::Kind::failed, last.problem, {}, last.kind};
       return connected;
     }
   }
@@ -65,12 +69,20 @@ Connected connect_until_let_in(Network& network, const NetworkAddress& address,
 
 // A raw connection is taken before the server has said whether it is ours:
 // ser2net turns a client away at once, before it connects its device, with
-// its words and a close, so a text sent before that was seen went nowhere.
-// Until the connection is known to be ours (the radio spoke, or the server
-// closed after our last byte without a word) what was sent on it is kept,
-// and a refusal met at any point is answered by a new connection, once the
-// server lets us in, on which all of it goes again. Whatever came from the
-// server that may be its words is held back from the reader meanwhile.
+// its words and a close. Until the connection is known to be ours (the
+// radio spoke, or the server closed after our last byte without a word)
+// what was sent on it is kept, the echo of the text waits for the verdict,
+// and whatever came from the server that may be its words is held back from
+// the reader.
+//
+// A refusal met before the text went costs nothing: a new connection, once
+// the server lets us in. One met after it went proves nothing was delivered
+// only as ser2net gives it: ser2net reads nothing from a client it turns
+// away, so its close, with our bytes unread, resets the connection; the
+// text then goes again, whole, on the connection that is let in. A server
+// that read what we sent (its end came in order) and then said it is busy
+// is not a busy ser2net: the text is not sent again, and whether it reached
+// the radio cannot be known.
 class NetworkPort final : public Port {
  public:
   NetworkPort(Connected connected, std::shared_ptr<Network> network, const NetworkAddress& address,
@@ -91,47 +103,42 @@ class NetworkPort final : public Port {
   // early) still lets the server have what was written, within its bound,
   // but does not go looking for another connection.
   ~NetworkPort() override {
+    observer_ = nullptr;
     if (!finished_ && !failed_ && written_ > 0) settle(false);
   }
 
-  LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
-    if (failed_) return LineStatus::failed;
-    // A server that has gone would take the byte into its closed socket and
-    // lose it: look first.
+  Delivery send_text(std::string_view text, SendObserver& observer,
+                     const clock::Deadline& deadline) override {
+    text_ = std::string(text);
+    text_on_connection_ = false;
+    observer_ = &observer;
+    delivery_ = Delivery::whole;
+    if (text.empty()) return delivery_;
+    if (ready_to_write()) write(text, deadline);
+    if (failed_) {
+      delivery_ = Delivery::cut;
+      tell();
+      return delivery_;
+    }
+    text_on_connection_ = true;
     pump_all();
-    // Nothing of a text is on its way yet: a flood stops it whole.
-    if (flooded() && written_ == 0) return fail(flooding_reason);
-    const std::string one(1, static_cast<char>(byte));
-    if (!ours_) unproven_ += one;
-    ++written_;
-    // A refused connection takes nothing: the byte goes on the next one.
-    if (refused_) return LineStatus::done;
-    if (connection_->ended()) return fail(ended_reason());
-    const LineStatus status = connection_->send(framing_->encode(one), bound_ms);
-    if (status == LineStatus::failed) {
-      pump_all();
-      if (refused_) return LineStatus::done;
-      return fail(failure_reason());
-    }
-    if (status != LineStatus::done) {
-      --written_;
-      if (!ours_) unproven_.pop_back();
-    }
-    return status;
+    if (ours_) tell();
+    return delivery_;
   }
 
-  bool take_waiting(std::uint8_t& byte) override {
-    if (taken_ == waiting_.size()) pump_all();
-    if (taken_ == waiting_.size()) return false;
-    byte = static_cast<std::uint8_t>(waiting_[taken_++]);
-    return true;
+  LineStatus ask(std::string_view query, const clock::Deadline& deadline,
+                 const std::function<bool(std::string_view piece)>& take) override {
+    if (!ready_to_write()) return LineStatus::failed;
+    const LineStatus status = write(query, deadline);
+    if (status != LineStatus::done) return status;
+    return read_answer(*this, deadline, take);
   }
 
   LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
     clock::Deadline deadline(clock_, bound_ms);
     for (;;) {
       if (failed_) return LineStatus::failed;
-      if (flooded()) return fail(flooding_reason);
+      if (flooded()) return fail(FailureKind::protocol, std::string(flooding_reason));
       if (taken_ < waiting_.size()) {
         const std::size_t n = std::min(most, waiting_.size() - taken_);
         into.append(waiting_, taken_, n);
@@ -139,19 +146,19 @@ class NetworkPort final : public Port {
         return LineStatus::done;
       }
       if (refused_) {
-        // The query goes again on the connection that lets us in, and its
+        // What went goes again on the connection that lets us in, and its
         // answer is waited for afresh.
-        if (!reconnect()) return LineStatus::failed;
+        if (!recover()) return LineStatus::failed;
         deadline = clock::Deadline(clock_, bound_ms);
         continue;
       }
-      if (connection_->ended()) return fail(ended_reason());
+      if (connection_->ended()) return fail(FailureKind::closed, ended_reason());
       const int left = deadline.left_ms();
       const LineStatus status = pump(left);
       if (status == LineStatus::timed_out) return status;
       if (status == LineStatus::failed) {
         if (refused_ || connection_->ended()) continue;
-        return fail(connection_->error());
+        return fail(FailureKind::system, connection_->error());
       }
       // Telnet commands, and words of the server held back, are no bytes
       // from the radio: wait on, within the bound.
@@ -159,55 +166,115 @@ class NetworkPort final : public Port {
     }
   }
 
-  LineStatus wait_ready(int /*bound_ms*/) override { return LineStatus::done; }
-
-  // Done once the bytes are handed to the connection and it still stands:
-  // the server's acknowledgement of each would wait on its delayed ACK, and
-  // finish() waits for better proof than that.
-  LineStatus drain(int /*bound_ms*/) override {
-    if (failed_) return LineStatus::failed;
-    pump_all();
-    if (flooded()) return fail(flooding_reason);
-    if (refused_) return reconnect() ? LineStatus::done : LineStatus::failed;
-    if (connection_->ended()) return fail(ended_reason());
-    return LineStatus::done;
-  }
-
-  LineStatus finish(bool answered) override {
-    if (failed_) return LineStatus::failed;
+  Delivery finish(bool answered) override {
+    if (delivery_ == Delivery::cut || text_.empty()) return finished(delivery_);
     // The radio answered after the text: it has arrived, and nothing the
-    // server still holds matters. With nothing written, nothing can be lost.
-    if ((answered && ours_ && !refused_) || written_ == 0) {
-      finished_ = true;
-      return LineStatus::done;
-    }
-    const LineStatus status = settle(true);
-    finished_ = true;
-    return status;
+    // server still holds matters.
+    if (answered && ours_ && !refused_) return finished(Delivery::whole);
+    if (failed_) return finished(text_refused_after_reading_ ? Delivery::unknown : after_text());
+    settle(true);
+    return finished(delivery_);
   }
 
-  const std::string& error() const override { return error_; }
+  const Failure& failure() const override { return failure_; }
 
  private:
+  // Takes what the server has sent before anything more is written: a
+  // flood fails the port, and a refusal met now, before the next bytes go,
+  // is answered by a new connection. False when the port has failed.
+  bool ready_to_write() {
+    while (!failed_) {
+      pump_all();
+      if (flooded()) fail(FailureKind::protocol, std::string(flooding_reason));
+      if (failed_ || !refused_) break;
+      recover();
+    }
+    return !failed_;
+  }
+
+  // Writes `bytes` on the connection within `deadline`, kept while the
+  // connection is not known to be ours.
+  LineStatus write(std::string_view bytes, const clock::Deadline& deadline) {
+    if (connection_->ended()) return fail(FailureKind::closed, ended_reason());
+    const LineStatus status = connection_->send(framing_->encode(bytes), deadline.left_ms());
+    if (status == LineStatus::done) {
+      written_ += bytes.size();
+      if (!ours_) unproven_ += bytes;
+      return status;
+    }
+    if (status == LineStatus::timed_out) {
+      return fail(FailureKind::timed_out, "timed out after " + std::to_string(deadline.bound_ms()) +
+                                              " ms (the connection is not taking characters)");
+    }
+    pump_all();
+    if (connection_->ended()) return fail(FailureKind::closed, ended_reason());
+    return fail(FailureKind::system, connection_->error());
+  }
+
+  // Tells the observer about the text's characters: sent, unless the text
+  // is known cut.
+  void tell() {
+    if (observer_ == nullptr) return;
+    SendObserver& observer = *observer_;
+    observer_ = nullptr;
+    for (const char ch : text_) {
+      if (delivery_ == Delivery::cut) {
+        observer.not_sent(ch);
+      } else {
+        observer.sent(ch);
+      }
+    }
+  }
+
+  Delivery finished(Delivery delivery) {
+    finished_ = true;
+    delivery_ = delivery;
+    tell();
+    return delivery;
+  }
+
+  // What a failure after the whole text was written leaves known: a server
+  // that closed or reset before it showed it had the text did not take it
+  // all; anything else (a flood, a server that read it and refused) leaves
+  // it unknown.
+  Delivery after_text() const {
+    return failure_.kind == FailureKind::closed ? Delivery::cut : Delivery::unknown;
+  }
+
   // Tells the server we are done and waits for it to close its end: ser2net
   // does so once its device has taken every byte, so its close shows that
   // the text is on the device. The wait is bounded by what the server can
   // still be holding (the line time of what was written) and a margin; a
-  // server that never closes is left once it has passed. A reset, or words
-  // other than a refusal, mean the text did not get through. With
-  // `try_again`, a refusal is answered as everywhere else.
-  LineStatus settle(bool try_again) {
+  // server that never closes is left once it has passed, and whether the
+  // text arrived is then not known. With `try_again`, a refusal is answered
+  // as everywhere else.
+  void settle(bool try_again) {
     for (bool slept = false;;) {
       pump_all();
-      if (flooded()) return fail(flooding_reason);
+      if (flooded()) {
+        fail(FailureKind::protocol, std::string(flooding_reason));
+        delivery_ = after_text();
+        return;
+      }
       if (refused_) {
-        if (!try_again || !reconnect()) return LineStatus::failed;
+        if (!try_again || !recover()) {
+          // Turned away throughout, the text went nowhere; a server that
+          // read it before it refused may have passed it on.
+          if (!try_again) fail(FailureKind::busy, busy());
+          delivery_ = text_refused_after_reading_ ? Delivery::unknown : Delivery::cut;
+          return;
+        }
         slept = false;
         continue;
       }
       if (connection_->ended()) {
-        if (ended_cleanly()) return LineStatus::done;
-        return fail(ended_reason());
+        if (ended_cleanly()) {
+          delivery_ = Delivery::whole;
+        } else {
+          fail(FailureKind::closed, ended_reason());
+          delivery_ = Delivery::cut;
+        }
+        return;
       }
       // The server's device takes the line time of what was written to put
       // it on the line, and ser2net drops what it has just read when the
@@ -223,7 +290,15 @@ class NetworkPort final : public Port {
       const clock::Deadline deadline(clock_, line_ms + remote_close_margin_ms);
       while (!connection_->ended() && !refused_ && !flooded()) {
         const int left = deadline.left_ms();
-        if (left == 0) return LineStatus::done;  // a server that keeps it open
+        if (left == 0) {
+          // A server that keeps it open: it has the text, or not.
+          failure_ = Failure{"the server did not show within " +
+                                 std::to_string(line_ms + remote_close_margin_ms) +
+                                 " ms that it had the text",
+                             FailureKind::timed_out};
+          delivery_ = Delivery::unknown;
+          return;
+        }
         pump(left);
       }
       // The end, a refusal or a flood: each is met above.
@@ -235,55 +310,79 @@ class NetworkPort final : public Port {
   bool ended_cleanly() {
     if (connection_->reset()) return false;
     if (!ours_ && !said_.empty()) return false;  // its words: not ours
-    ours_ = true;
-    unproven_.clear();
+    become_ours();
     return true;
   }
 
-  // Why the connection's end failed the port, in words for the report.
+  void become_ours() {
+    ours_ = true;
+    unproven_.clear();
+    if (text_on_connection_) tell();
+  }
+
+  // Why the connection's end failed the port, in words for the report: the
+  // server's words, or how much of the text had gone on it.
   std::string ended_reason() const {
     const std::string words = ours_ ? std::string() : one_line(said_);
     if (!words.empty()) return server_closed_saying(words);
-    return std::string(connection_closed_reason);
+    std::string reason(connection_closed_reason);
+    if (!text_.empty()) {
+      const std::size_t sent = text_on_connection_ ? text_.size() : 0;
+      reason +=
+          " after " + std::to_string(sent) + " of " + std::to_string(text_.size()) + " characters";
+    }
+    return reason;
   }
 
-  // Why a send failed the port: the connection's end, or, on a connection
-  // still up, the system's reason.
-  std::string failure_reason() const {
-    return connection_->ended() ? ended_reason() : connection_->error();
-  }
-
-  LineStatus fail(std::string_view reason) {
+  LineStatus fail(FailureKind kind, std::string reason) {
     failed_ = true;
-    error_ = reason;
+    failure_ = Failure{std::move(reason), kind};
     return LineStatus::failed;
   }
 
   bool flooded() const { return received_ > most_received_bytes; }
 
-  // Connects again once the server lets us in, within what is left of the
-  // wait for a busy port, and sends all that went on the refused connection.
-  bool reconnect() {
+  // The server turned this connection away. When nothing of the text is
+  // lost by it (the text had not gone on it, or the server read none of
+  // it, as its reset shows), connects again once the server lets us in,
+  // within what is left of the wait for a busy port, and sends all that
+  // went on the refused connection; else the port fails.
+  bool recover() {
+    // ser2net may close before our bytes reach it: they are answered with
+    // a reset, which comes within a round trip.
+    if (text_on_connection_ && !connection_->reset() &&
+        !connection_->await_reset(remote_close_margin_ms)) {
+      text_refused_after_reading_ = true;
+      fail(FailureKind::busy, busy("the server read the text, then said the port is in use"));
+      return false;
+    }
     for (;;) {
       if (!pause_.wait_within(busy_deadline_)) {
-        fail(busy());
+        fail(FailureKind::busy, busy());
         return false;
       }
       Connected connected = connect_until_let_in(*network_, address_, make_framing_, line_, clock_,
                                                  busy_deadline_, pause_);
       if (connected.set_up.kind != SetUp::Kind::ready) {
-        fail(connected.set_up.problem);
+        fail(connected.set_up.problem_kind, connected.set_up.problem);
         return false;
       }
       connection_ = std::move(connected.connection);
       framing_ = std::move(connected.framing);
+      ours_ = framing_->verdict_at_set_up();
       refused_ = false;
       said_.clear();
       received_ = 0;
-      if (connection_->send(unproven_, control_bound_ms) == LineStatus::done) return true;
+      if (unproven_.empty() ||
+          connection_->send(framing_->encode(unproven_), control_bound_ms) == LineStatus::done) {
+        written_ = unproven_.size();
+        if (ours_) become_ours();
+        return true;
+      }
       pump_all();
       if (!refused_) {
-        fail(failure_reason());
+        fail(connection_->ended() ? FailureKind::closed : FailureKind::system,
+             connection_->ended() ? ended_reason() : connection_->error());
         return false;
       }
     }
@@ -318,10 +417,9 @@ class NetworkPort final : public Port {
       // radio has spoken and the connection is ours.
       append_within(said_, data, most_said);
       if (may_be_server_words(said_) && said_.size() < most_said) return LineStatus::done;
-      ours_ = true;
-      unproven_.clear();
       data = std::move(said_);
       said_.clear();
+      become_ours();
     }
     keep(data);
     return LineStatus::done;
@@ -348,15 +446,20 @@ class NetworkPort final : public Port {
   RetryPause pause_;
   std::string waiting_;  // the radio's bytes, from `taken_` on not yet taken
   std::size_t taken_ = 0;
-  bool ours_;             // the connection is known to be ours
-  std::string said_;      // what the server sent while it was not
-  std::string unproven_;  // what was sent on it meanwhile
-  bool refused_ = false;  // the server has turned this connection away
-  std::size_t written_ = 0;
-  std::size_t received_ = 0;  // bytes that came over the connection
+  bool ours_;                        // the connection is known to be ours
+  std::string said_;                 // what the server sent while it was not
+  std::string unproven_;             // what was sent on it meanwhile
+  bool refused_ = false;             // the server has turned this connection away
+  std::size_t written_ = 0;          // bytes written on this connection
+  std::size_t received_ = 0;         // bytes that came over the connection
+  std::string text_;                 // the text sent
+  bool text_on_connection_ = false;  // it went on this connection
+  bool text_refused_after_reading_ = false;
+  SendObserver* observer_ = nullptr;  // told of the text once its fate is known
+  Delivery delivery_ = Delivery::whole;
   bool failed_ = false;
   bool finished_ = false;
-  std::string error_;
+  Failure failure_;
 };
 
 }  // namespace
@@ -368,7 +471,9 @@ Result<std::unique_ptr<Port>> open_network_port(const ResolvedPort& port, Framin
   RetryPause pause;
   Connected connected = connect_until_let_in(*network, *port.address, make_framing, port.line,
                                              clock, busy_deadline, pause);
-  if (connected.set_up.kind != SetUp::Kind::ready) return Failure{connected.set_up.problem};
+  if (connected.set_up.kind != SetUp::Kind::ready) {
+    return Failure{connected.set_up.problem, connected.set_up.problem_kind};
+  }
   return std::unique_ptr<Port>(std::make_unique<NetworkPort>(
       std::move(connected), network, *port.address, make_framing, port.line, clock, busy_deadline));
 }

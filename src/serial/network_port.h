@@ -11,11 +11,12 @@
 // port, for at most lock_wait_ms. With rfc2217:// the remote line is set to
 // the run's line settings and the port is ready once the server has
 // acknowledged each (within line_setup_bound_ms), its refusal seen before.
-// A socket:// port is ready at once: a refusal met later, after the text
-// went, has the text sent again on the connection that is let in. finish()
-// waits for the server to show it has the text (bounds.h,
-// remote_close_margin_ms); a server that sends more than
-// most_received_bytes fails the port.
+// A socket:// port is ready at once, and the echo of its text waits for
+// the server's verdict: a refusal met after the text went has it sent again
+// on the connection that is let in only when it shows the server read none
+// of it (network_port.cpp). finish() waits for the server to show it has
+// the text (bounds.h, remote_close_margin_ms); a server that sends more
+// than most_received_bytes fails the port.
 
 #include <memory>
 #include <string>

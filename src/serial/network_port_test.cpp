@@ -28,6 +28,7 @@ struct Script {
   bool closes = false;
   bool resets = false;                // the close is a reset
   bool closes_when_finished = false;  // once told nothing more comes, as ser2net does
+  bool after_text = false;            // nothing comes until something was sent
 };
 
 // What happened on one connection, kept past the connection's end.
@@ -67,6 +68,10 @@ class ScriptedConnection final : public Connection {
     return LineStatus::done;
   }
   LineStatus receive(std::string& into, std::size_t, int bound_ms) override {
+    if (script_.after_text && record_->sent.empty()) {
+      clock_->now += bound_ms;
+      return LineStatus::timed_out;
+    }
     if (next_ < script_.pieces.size()) {
       into += script_.pieces[next_++];
       return LineStatus::done;
@@ -91,6 +96,10 @@ class ScriptedConnection final : public Connection {
   }
   bool ended() const override { return ended_; }
   bool reset() const override { return ended_ && script_.resets; }
+  bool await_reset(int bound_ms) override {
+    if (!reset()) clock_->now += bound_ms;
+    return reset();
+  }
   const std::string& error() const override { return error_; }
 
  private:
@@ -131,10 +140,25 @@ std::string ack(int command, std::initializer_list<int> value) {
 const std::string acks =
     ack(101, {0, 0, 0x12, 0xC0}) + ack(102, {8}) + ack(103, {1}) + ack(104, {1}) + ack(105, {1});
 const LineSettings line_4800{4800, 8, Parity::none, 1};
+const std::string text = ";FA00014111510;";
+
+// What an observer is told of `text` when all of it was handed on (`sent`)
+// or none of it.
+std::string told(const std::string& of, bool sent) {
+  std::string record;
+  for (const char ch : of) (record += sent ? '+' : '-') += ch;
+  return record;
+}
+
+// `text` sent on `port` with a bound of a second.
+Delivery send(Port& port, const std::string& what, SendRecord& record, clock::Clock& clock) {
+  return port.send_text(what, record, clock::Deadline(clock, 1000));
+}
 
 struct OpenedPort {
   std::unique_ptr<Port> port;
   std::string problem;
+  FailureKind kind = FailureKind::refused;
 };
 
 struct Opened {
@@ -157,6 +181,7 @@ Opened open_with(const std::string& name, std::vector<Script> scripts, std::stri
     opened.port = std::move(result->port);
   }
   opened.problem = result.problem();
+  opened.kind = result.failure().kind;
   return {std::move(opened), network};
 }
 
@@ -296,6 +321,17 @@ TEST(NetworkPort, OpeningEndsReadyOrWithOneLineNamingThePortAndTheAddress) {
   }
 }
 
+// Once a server has said the port is busy, that is the verdict: a later
+// try it turns away in another way (a close without words) does not
+// overwrite it, and the failure is of the busy kind, whatever its words.
+TEST(NetworkPort, ABusyVerdictStandsOverALaterRefusalOfAnotherKind) {
+  Opened o = open_with("rfc2217://h:1", {{{greeting, in_use}, true}, {{greeting}, true}});
+  EXPECT_EQ(o.opened.port, nullptr);
+  EXPECT_EQ(o.opened.problem, "COM1 (rfc2217://h:1): " + busy());
+  EXPECT_GE(o.network->records.size(), 3u) << "tried again after the close without words";
+  EXPECT_EQ(o.opened.kind, FailureKind::busy);
+}
+
 TEST(NetworkPort, TelnetSetsTheLineThenEscapesDataBothWays) {
   Opened o = open_with("rfc2217://h:1",
                        {{{greeting, acks, bytes({'I', 'D', 255, 255, ';', 255, 241})}, false}});
@@ -309,34 +345,36 @@ TEST(NetworkPort, TelnetSetsTheLineThenEscapesDataBothWays) {
   EXPECT_EQ(port.read(read, 100, 1000), LineStatus::done);
   EXPECT_EQ(read, bytes({'I', 'D', 255, ';'}));
   const std::size_t before = record.sent.size();
-  EXPECT_EQ(port.write_byte(';', 1000), LineStatus::done);
-  EXPECT_EQ(port.write_byte(255, 1000), LineStatus::done);
+  SendRecord told_of;
+  EXPECT_EQ(send(port, bytes({';', 255}), told_of, *o.network->clock), Delivery::whole);
+  EXPECT_EQ(told_of.told, "+;+" + bytes({255})) << "a telnet connection is ours from the start";
   EXPECT_EQ(record.sent.substr(before), bytes({';', 255, 255}));
-  std::uint8_t byte = 0;
-  EXPECT_FALSE(port.take_waiting(byte));
   EXPECT_EQ(port.read(read, 100, 50), LineStatus::timed_out);
 
   o.opened.port.reset();
   EXPECT_TRUE(o.network->records.front()->finished_sending) << "closing tells the server";
 }
 
-TEST(NetworkPort, RawPassesBytesAsTheyAreAndAServerGoneFailsTheNextWrite) {
+TEST(NetworkPort, RawPassesBytesAsTheyAreAndAServerGoneFailsTheNextText) {
   Opened o = open_with("socket://h:1", {{{"ID004;"}, false}});
   ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
   Port& port = *o.opened.port;
-  std::uint8_t byte = 0;
-  ASSERT_TRUE(port.take_waiting(byte));
-  EXPECT_EQ(byte, 'I');
   std::string read;
   EXPECT_EQ(port.read(read, 3, 1000), LineStatus::done);
-  EXPECT_EQ(read, "D00");
-  EXPECT_EQ(port.write_byte(255, 1000), LineStatus::done);
+  EXPECT_EQ(read, "ID0");
+  SendRecord first;
+  EXPECT_EQ(send(port, bytes({255}), first, *o.network->clock), Delivery::whole);
+  EXPECT_EQ(first.told, "+" + bytes({255})) << "the radio has spoken: the connection is ours";
   EXPECT_EQ(o.network->records.front()->sent, bytes({255}));
 
-  // The server goes once the port is open: the next write meets it.
+  // The server goes once the port is open: the next text meets it.
   o.network->records.front()->server_gone = true;
-  EXPECT_EQ(port.write_byte(';', 1000), LineStatus::failed);
-  EXPECT_EQ(port.error(), connection_closed_reason);
+  SendRecord second;
+  EXPECT_EQ(send(port, ";", second, *o.network->clock), Delivery::cut);
+  EXPECT_EQ(second.told, "-;");
+  EXPECT_EQ(port.failure().problem,
+            std::string(connection_closed_reason) + " after 0 of 1 characters");
+  EXPECT_EQ(port.failure().kind, FailureKind::closed);
   EXPECT_EQ(o.network->records.front()->sent, bytes({255}));
 }
 
@@ -351,72 +389,112 @@ TEST(NetworkPort, ASendThatFailsOnAConnectionStillUpSaysTheSystemsReason) {
     ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
     o.network->records.back()->send_error = "Connection timed out";
     Port& port = *o.opened.port;
-    EXPECT_EQ(port.write_byte(';', 1000), LineStatus::failed);
-    EXPECT_EQ(port.error(), "Connection timed out");
+    SendRecord record;
+    EXPECT_EQ(send(port, ";", record, *o.network->clock), Delivery::cut);
+    EXPECT_EQ(record.told, "-;");
+    EXPECT_EQ(port.failure().problem, "Connection timed out");
+    EXPECT_EQ(port.failure().kind, FailureKind::system);
   }
 }
 
 // A raw server turns a client away with its words and a close, before it
-// connects its device: a text that went out before that was seen went
-// nowhere, and goes again, whole, on the connection the server lets in.
-// Words of its own, or a close without words, fail the text: it may have
-// taken part of it, so nothing is sent again.
-TEST(NetworkPort, ARawTextTurnedAwayGoesAgainOnceLetInAndOnlyThen) {
+// connects its device. Turned away before the text went, nothing is lost:
+// the text goes on the connection the server lets in. Turned away after it
+// went, the text goes again only when the refusal shows the server read
+// none of it, as ser2net's close with our bytes unread does (a reset); a
+// server that read it (its close came in order) and then said it is busy
+// is not asked again, and whether the text arrived cannot be known. Words
+// of its own, or a close without words, fail the text: it may have taken
+// part of it, so nothing is sent again. The echo waits for the verdict.
+TEST(NetworkPort, ARawTextGoesAgainOnlyWhenTheRefusalShowsNothingWasRead) {
   const std::string own_words = "Device open failure: Value or file not found\r\n";
+  const std::string closed = std::string(connection_closed_reason);
+  Script read_then_refused{{in_use}, true, false, false, true};
+  Script unread_and_refused{{in_use}, true, true, false, true};
+  const Script let_in{{}, false, false, true};
   const struct {
     const char* what;
     std::vector<Script> scripts;
-    LineStatus finished;
-    std::string error;
+    Delivery delivery;
+    std::string failure;
+    FailureKind kind;
     std::size_t attempts;  // 0: tried until the wait for a busy port ran out
+    std::size_t copies;    // connections the text went on
   } cases[] = {
-      {"let in at once", {{{}, false, false, true}}, LineStatus::done, "", 1},
+      {"let in at once", {let_in}, Delivery::whole, "", FailureKind::refused, 1, 1},
       {"reset once told the text is done",
        {{{}, false, true, true}},
-       LineStatus::failed,
-       std::string(connection_closed_reason),
+       Delivery::cut,
+       closed + " after 15 of 15 characters",
+       FailureKind::closed,
+       1,
        1},
-      {"busy twice, then let in",
-       {{{in_use}, true}, {{in_use}, true}, {{}, false, false, true}},
-       LineStatus::done,
+      {"busy twice before the text, then let in",
+       {{{in_use}, true}, {{in_use}, true}, let_in},
+       Delivery::whole,
        "",
-       3},
-      {"busy throughout", {{{in_use}, true}}, LineStatus::failed, busy(), 0},
+       FailureKind::refused,
+       3,
+       1},
+      {"busy after the text, unread, then let in",
+       {unread_and_refused, let_in},
+       Delivery::whole,
+       "",
+       FailureKind::refused,
+       2,
+       2},
+      {"busy after reading the text",
+       {read_then_refused, let_in},
+       Delivery::unknown,
+       busy("the server read the text, then said the port is in use"),
+       FailureKind::busy,
+       1,
+       1},
+      {"busy throughout", {{{in_use}, true}}, Delivery::cut, busy(), FailureKind::busy, 0, 0},
       {"the server's own refusal",
        {{{own_words}, true}},
-       LineStatus::failed,
+       Delivery::cut,
        "the server closed the connection: Device open failure: Value or file not found",
-       1},
+       FailureKind::closed,
+       1,
+       0},
       {"closed without words",
        {{{}, true}},
-       LineStatus::failed,
-       std::string(connection_closed_reason),
-       1},
+       Delivery::cut,
+       closed + " after 0 of 15 characters",
+       FailureKind::closed,
+       1,
+       0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Opened o = open_with("socket://h:1", c.scripts);
     ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
     Port& port = *o.opened.port;
-    const std::string text = ";FA00014111510;";
     const long long start = o.network->clock->now;
-    LineStatus status = LineStatus::done;
-    for (const char ch : text) {
-      if (status == LineStatus::done) status = port.write_byte(static_cast<std::uint8_t>(ch), 1000);
+    SendRecord record;
+    const Delivery sent = send(port, text, record, *o.network->clock);
+    EXPECT_EQ(record.told, sent == Delivery::cut ? told(text, false) : "")
+        << "the echo of a text that went waits for the server's verdict";
+    const Delivery delivery = sent == Delivery::cut ? sent : port.finish(false);
+    EXPECT_EQ(delivery, c.delivery);
+    EXPECT_EQ(record.told, told(text, c.delivery != Delivery::cut));
+    EXPECT_EQ(port.failure().problem, c.failure);
+    if (!c.failure.empty()) {
+      EXPECT_EQ(port.failure().kind, c.kind);
     }
-    if (status == LineStatus::done) status = port.drain(1000);
-    if (status == LineStatus::done) status = port.finish(false);
-    EXPECT_EQ(status, c.finished);
-    EXPECT_EQ(port.error(), c.error);
     if (c.attempts > 0) {
       ASSERT_EQ(o.network->records.size(), c.attempts);
     } else {
       EXPECT_GE(o.network->records.size(), static_cast<std::size_t>(lock_wait_ms / busy_retry_ms));
       EXPECT_LE(o.network->clock->now - start, documented_lock_wait_ms + 1000);
     }
-    if (c.finished == LineStatus::done) {
-      EXPECT_EQ(o.network->records.back()->sent, text) << "the whole text, once";
+    std::size_t copies = 0;
+    for (const auto& connection : o.network->records) {
+      EXPECT_TRUE(connection->sent.empty() || connection->sent == text) << connection->sent;
+      if (connection->sent == text) ++copies;
     }
+    EXPECT_EQ(copies, c.copies);
   }
 }
 
@@ -437,14 +515,16 @@ TEST(NetworkPort, FinishingWaitsForTheServerToHaveTheTextWithinItsLineTime) {
     bool answered;         // the radio answered after the text
     long long shut_after;  // -1: not shut at all
     long long took;
+    bool known;  // the text is known to have arrived
   } cases[] = {
-      {"nothing written", 0, false, false, -1, 0},
-      {"a frequency command, the server closes", 15, true, false, line_time(15), line_time(15)},
+      {"nothing written", 0, false, false, -1, 0, true},
+      {"a frequency command, the server closes", 15, true, false, line_time(15), line_time(15),
+       true},
       {"a frequency command, the server never closes", 15, false, false, line_time(15),
-       2 * line_time(15) + documented_margin_ms},
+       2 * line_time(15) + documented_margin_ms, false},
       {"the longest command, the server never closes", 43, false, false, line_time(43),
-       2 * line_time(43) + documented_margin_ms},
-      {"answered", 15, false, true, -1, 0},
+       2 * line_time(43) + documented_margin_ms, false},
+      {"answered", 15, false, true, -1, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -459,15 +539,17 @@ TEST(NetworkPort, FinishingWaitsForTheServerToHaveTheTextWithinItsLineTime) {
       Opened o = open_with(name, {script});
       ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
       Port& port = *o.opened.port;
-      for (std::size_t i = 0; i < c.written; ++i) {
-        ASSERT_EQ(port.write_byte('x', 1000), LineStatus::done);
-      }
+      SendRecord told_of;
+      ASSERT_EQ(send(port, std::string(c.written, 'x'), told_of, *o.network->clock),
+                Delivery::whole);
       std::string answer;
       if (c.answered) {
         ASSERT_EQ(port.read(answer, 100, 1000), LineStatus::done);
       }
       const long long start = o.network->clock->now;
-      EXPECT_EQ(port.finish(c.answered), LineStatus::done) << port.error();
+      EXPECT_EQ(port.finish(c.answered), c.known ? Delivery::whole : Delivery::unknown)
+          << port.failure().problem;
+      EXPECT_EQ(told_of.told, told(std::string(c.written, 'x'), true));
       const Record& record = *o.network->records.front();
       EXPECT_EQ(record.finished_sending, c.shut_after >= 0);
       if (c.shut_after >= 0) {
@@ -492,24 +574,27 @@ TEST(NetworkPort, AServerThatFloodsFailsThePortNeverPartWayThroughTheText) {
     SCOPED_TRACE("raw, before the text");
     Opened o = open_with("socket://h:1", {{flood, false}});
     ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
-    EXPECT_EQ(o.opened.port->write_byte(';', 1000), LineStatus::failed);
-    EXPECT_EQ(o.opened.port->error(), flooding);
+    SendRecord record;
+    EXPECT_EQ(send(*o.opened.port, text, record, *o.network->clock), Delivery::cut);
+    EXPECT_EQ(record.told, told(text, false));
+    EXPECT_EQ(o.opened.port->failure().problem, flooding);
+    EXPECT_EQ(o.opened.port->failure().kind, FailureKind::protocol);
     EXPECT_EQ(o.network->records.front()->sent, "");
   }
   {
-    SCOPED_TRACE("raw, while the text goes");
+    // After the whole text went, whether it arrived is not known.
+    SCOPED_TRACE("raw, after the text");
     Opened o = open_with("socket://h:1", {{{}, false}});
     ASSERT_NE(o.opened.port, nullptr) << o.opened.problem;
     Port& port = *o.opened.port;
-    const std::string text = ";FA00014111510;";
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (i == 5) o.network->records.front()->arriving = flood;
-      EXPECT_EQ(port.write_byte(static_cast<std::uint8_t>(text[i]), 1000), LineStatus::done);
-    }
+    SendRecord record;
+    EXPECT_EQ(send(port, text, record, *o.network->clock), Delivery::whole);
+    o.network->records.front()->arriving = flood;
+    EXPECT_EQ(port.finish(false), Delivery::unknown);
+    EXPECT_EQ(record.told, told(text, true));
+    EXPECT_EQ(port.failure().problem, flooding);
+    EXPECT_EQ(port.failure().kind, FailureKind::protocol);
     EXPECT_EQ(o.network->records.front()->sent, text);
-    EXPECT_EQ(port.drain(1000), LineStatus::failed);
-    EXPECT_EQ(port.error(), flooding);
-    EXPECT_EQ(port.finish(false), LineStatus::failed);
   }
   {
     SCOPED_TRACE("telnet, while the line is set up");

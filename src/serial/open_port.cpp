@@ -42,7 +42,11 @@ Result<OpenPort> open_port(int number, const PortSettings& settings, SerialServi
   Result<ResolvedPort> port = resolve_port(number, settings, host.default_device(number));
   if (!port) return Failure{port.problem()};
   Result<std::unique_ptr<Port>> opened = open_transport(*port, host);
-  if (!opened) return Failure{at_port(port->where(), opened.problem())};
+  if (!opened) {
+    Failure failure = opened.failure();
+    failure.problem = at_port(port->where(), failure.problem);
+    return failure;
+  }
   return OpenPort{std::move(*opened), std::move(*port)};
 }
 

@@ -1,26 +1,49 @@
 #pragma once
 // An open port to the radio, and the host's service that opens its devices.
 // A port is a serial device, a file, another path that takes bytes or a
-// connection to another machine; every operation that can wait is given
-// its bound in milliseconds and says what happened when it ran out. One
-// implementation per host or transport; tests use the fake in
-// fake_serial_service.h. A port is opened by its COM number through
-// open_port (open_port.h).
+// connection to another machine; it carries a whole text, and says how much
+// of it reached the far end. Every operation that can wait is given its
+// bound and says what happened when it ran out. One implementation per host
+// or transport (a port that takes characters one at a time builds on
+// character_port.h); tests use the fake in fake_serial_service.h. A port is
+// opened by its COM number through open_port (open_port.h).
 
-#include <cstdint>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "clock/clock.h"
 #include "serial/result.h"
 
 namespace zorvik::serial {
 
-// What became of one write, read or wait.
+// What became of one wait.
 enum class LineStatus {
   done,       // it happened
   timed_out,  // the bound ran out first; the port is still there
-  failed,     // the port refused or went away; Port::error() says why
+  failed,     // the port refused or went away; Port::failure() says why
+};
+
+// Told about each character of a text, in order, once its fate is known:
+// sent when the transport has handed it on (into a device's queue, to a
+// server that did not turn it away, to rigctld once it answered RPRT 0),
+// not sent otherwise; and about each byte the radio sent while the text
+// went out, taken off the line.
+class SendObserver {
+ public:
+  virtual ~SendObserver() = default;
+  virtual void sent(char ch) = 0;
+  virtual void not_sent(char ch) = 0;
+  virtual void received(char byte) { (void)byte; }
+};
+
+// How much of a text is known to have reached the port's far end.
+enum class Delivery {
+  cut,      // none of it, or a prefix cut where it stood
+  whole,    // all of it
+  unknown,  // all of it left, but whether it arrived cannot be known
 };
 
 class Port {
@@ -29,46 +52,39 @@ class Port {
   // (discarding it when it is stuck), and releases the port to other runs.
   virtual ~Port() = default;
 
-  // Hands `byte` to the line, waiting at most `bound_ms` for room.
-  virtual LineStatus write_byte(std::uint8_t byte, int bound_ms) = 0;
+  // Sends `text` by `deadline`, whole or a prefix of it, never a text with
+  // holes in it, telling `observer` about each character. A transport whose
+  // server gives its verdict later (a raw connection, at finish()) tells
+  // `observer` then: it must outlive finish(). What is not `whole` has
+  // failure() saying why.
+  virtual Delivery send_text(std::string_view text, SendObserver& observer,
+                             const clock::Deadline& deadline) = 0;
 
-  // Takes one byte the radio has sent off the line, if one is waiting;
-  // never waits. False when none is waiting (or the port has no line).
-  virtual bool take_waiting(std::uint8_t& byte) = 0;
+  // Asks the radio `query` ("IF;", or several as "IF;ID;") by `deadline`,
+  // and hands each piece of what comes back to `take` as it arrives, until
+  // `take` returns true (`done`) or the deadline passes (`timed_out`);
+  // `failed`: failure() says why.
+  virtual LineStatus ask(std::string_view query, const clock::Deadline& deadline,
+                         const std::function<bool(std::string_view piece)>& take) = 0;
 
   // Waits at most `bound_ms` for bytes from the radio and appends what has
   // arrived, at most `most` bytes, to `into`: `done` once at least one came,
   // `timed_out` when none did. A path with no line never answers.
   virtual LineStatus read(std::string& into, std::size_t most, int bound_ms) = 0;
 
-  // Waits at most `bound_ms` until the port can take the next character:
-  // on a serial line until the one before it has left the host, so each
-  // goes out as it is echoed; on a connection to another machine at once,
-  // since its writes wait for room themselves and a wait for the other end
-  // to acknowledge each character would cost a round trip apiece.
-  virtual LineStatus wait_ready(int bound_ms) = 0;
-
-  // Waits at most `bound_ms` until everything written has left the host.
-  virtual LineStatus drain(int bound_ms) = 0;
-
-  // drain() for a query, whose answer is read next: a port that hands on
-  // whole texts asks for the answer with it.
-  virtual LineStatus drain_asking(int bound_ms) { return drain(bound_ms); }
-
-  // Called once the text (and what followed it) is written, before the
-  // port is closed: waits until what was written is where it goes, or says
-  // why it is not (`failed`, error() saying why). A port whose bytes are
-  // gone once they have left the host is done at once; a connection to a
-  // serial server waits, within its bounds, for the server to show it has
-  // them. `answered`: the radio has answered since, so they arrived.
-  virtual LineStatus finish(bool answered) {
+  // Called once the text (and any query after it) has gone, before the port
+  // is closed: waits, within its bounds, until what went is where it goes,
+  // and says how much of the text got there (failure() says why when not
+  // all). A port whose bytes are there once they have left the host is
+  // done at once. `answered`: the radio has answered since, so they did.
+  virtual Delivery finish(bool answered) {
     (void)answered;
-    return LineStatus::done;
+    return Delivery::whole;
   }
 
-  // Why the last operation that failed did, in the system's words ("No
-  // space left on device"); "" when none has failed.
-  virtual const std::string& error() const = 0;
+  // Why the last operation that failed did: its kind, and words for people
+  // ("No space left on device"); an empty problem when none has failed.
+  virtual const Failure& failure() const = 0;
 
   // A port is opened held for this run alone. Letting it go lets other runs
   // use it while this one waits for its operator: it stays open with its

@@ -18,8 +18,6 @@ std::string busy(std::string_view reason) {
   return text;
 }
 
-bool is_busy(std::string_view problem) { return problem.substr(0, busy_text.size()) == busy_text; }
-
 std::string cannot_open(std::string_view reason) { return joined("cannot open: ", reason); }
 
 std::string cannot_create(std::string_view reason) { return joined("cannot create: ", reason); }

@@ -11,8 +11,6 @@ namespace zorvik::serial {
 // Another program holds the port; `reason`, when given, is the system's
 // word for it and follows in brackets.
 std::string busy(std::string_view reason = {});
-// Whether `problem` is one that busy() made.
-bool is_busy(std::string_view problem);
 
 std::string cannot_open(std::string_view reason);
 std::string cannot_create(std::string_view reason);
@@ -35,8 +33,8 @@ inline constexpr std::string_view cts_low_reason =
     "out";
 
 // A connection to a serial server that closed, or was reset, before the
-// server had taken all of the text; a report says after how many of its
-// characters.
+// server had shown it took all of the text; the network port says after
+// how many of its characters.
 inline constexpr std::string_view connection_closed_reason = "the connection closed";
 
 // A server that sends more than any radio does (most_received_bytes).

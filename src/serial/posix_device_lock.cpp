@@ -229,7 +229,7 @@ Result<Descriptor> lock_device_number(dev_t device, const clock::Deadline& deadl
       case Locked::held:
         return std::move(*opened);
       case Locked::busy:
-        return Failure{busy()};
+        return Failure{busy(), FailureKind::busy};
       case Locked::failed:
         if (is_system_limit(errno)) {
           return Failure{"the lock file " + path + " cannot be locked: " + system_reason(errno)};
@@ -279,7 +279,7 @@ Result<Descriptor> hold_device(int fd, const std::optional<dev_t>& number,
     case Locked::held:
       return number_lock;
     case Locked::busy:
-      return Failure{busy()};
+      return Failure{busy(), FailureKind::busy};
     case Locked::failed:
       break;
   }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "serial/bounds.h"
+#include "serial/character_port.h"
 #include "serial/connection.h"
 #include "serial/port.h"
 #include "serial/port_problems.h"
@@ -156,14 +157,15 @@ std::string permission_hint(const std::string& path) {
 
 // A terminal device, or any other path that takes bytes (a file, a FIFO,
 // /dev/null), which is written as it is, with no line settings.
-class PosixDevicePort final : public Port {
+class PosixDevicePort final : public CharacterPort {
  public:
   // Opened held (hold_device), with `port`'s line set on a terminal; the
   // device's `number`, when it has one, names its lock file, whose
   // descriptor `device_lock` may hold none. Waits on `clock`.
   PosixDevicePort(Descriptor fd, bool terminal, const ResolvedPort& port,
                   std::optional<dev_t> number, Descriptor device_lock, clock::Clock& clock)
-      : clock_(clock),
+      : CharacterPort(port.line),
+        clock_(clock),
         owned_fd_(std::move(fd)),
         fd_(owned_fd_.get()),
         terminal_(terminal),
@@ -216,6 +218,7 @@ class PosixDevicePort final : public Port {
     return Done{};
   }
 
+ protected:
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
     // The bound starts at the first wait: a byte the driver takes at once
     // costs no look at the clock.
@@ -253,6 +256,7 @@ class PosixDevicePort final : public Port {
     return n == 1;
   }
 
+ public:
   LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
     if (!terminal_) return LineStatus::timed_out;
     const clock::Deadline deadline(clock_, bound_ms);
@@ -276,6 +280,7 @@ class PosixDevicePort final : public Port {
     }
   }
 
+ protected:
   LineStatus wait_ready(int bound_ms) override { return drain(bound_ms); }
 
   LineStatus drain(int bound_ms) override {
@@ -293,17 +298,11 @@ class PosixDevicePort final : public Port {
     return LineStatus::done;
   }
 
-  const std::string& error() const override { return error_; }
-
  private:
   LineStatus fail(int error) {
-    error_ = system_reason(error);
-    return LineStatus::failed;
+    return set_failure(FailureKind::system, system_reason(error), error);
   }
-  LineStatus hung_up() {
-    error_ = hung_up_reason;
-    return LineStatus::failed;
-  }
+  LineStatus hung_up() { return set_failure(FailureKind::closed, std::string(hung_up_reason)); }
 
   // Output that did not go in time: with hardware flow control and CTS
   // low, the radio is holding it back, which says what to look at; where
@@ -311,8 +310,7 @@ class PosixDevicePort final : public Port {
   LineStatus held_back() {
     int lines = 0;
     if (port_.line.rtscts && ::ioctl(fd_, TIOCMGET, &lines) == 0 && (lines & TIOCM_CTS) == 0) {
-      error_ = std::string(cts_low_reason);
-      return LineStatus::failed;
+      return set_failure(FailureKind::refused, std::string(cts_low_reason));
     }
     return LineStatus::timed_out;
   }
@@ -345,7 +343,6 @@ class PosixDevicePort final : public Port {
   bool held_ = true;  // for this run alone, until it is let go
   long character_ms_;
   Descriptor device_lock_;
-  std::string error_;
 };
 
 // Opens `path` for reading and writing: no controlling terminal, and no
@@ -377,7 +374,7 @@ Result<Descriptor> open_path(const std::string& path, bool new_file,
     errno = ENOENT;
   }
   const int error = errno;
-  if (error == EBUSY) return Failure{busy()};
+  if (error == EBUSY) return Failure{busy(), FailureKind::busy};
   std::string problem = cannot_open(system_reason(error));
   if (error == EACCES || error == EPERM) problem += permission_hint(path);
   return Failure{problem};

@@ -15,6 +15,7 @@
 
 #include "clock/fake_clock.h"
 #include "pseudo_terminal.h"
+#include "serial/fake_serial_service.h"
 #include "serial/open_port.h"
 #include "serial/port.h"
 #include "serial/posix_device_facts.h"
@@ -48,7 +49,9 @@ TEST(PosixSerialService, AHeldPortIsOpenedAsSoonAsItIsLetGoWithNoPolling) {
     letting_go.join();
     ASSERT_TRUE(opened) << opened.problem();
     EXPECT_TRUE(clock.sleeps.empty()) << "the wait polled";
-    EXPECT_EQ(opened->port->write_byte(';', 100), LineStatus::done);
+    SendRecord record;
+    EXPECT_EQ(opened->port->send_text(";", record, clock::Deadline(clock, 100)), Delivery::whole);
+    EXPECT_EQ(record.told, "+;");
     opened->port.reset();
     EXPECT_EQ(radio.received(), ";");
     struct stat st {};

@@ -48,6 +48,9 @@ void acknowledge_at_once(int fd) {
 void acknowledge_at_once(int) {}
 #endif
 
+// How often a socket whose server has closed is looked at for a reset.
+constexpr int reset_poll_ms = 2;
+
 // A non-blocking connect to one address, waited for until `deadline`:
 // the socket, or -1 with `error`.
 int connect_to(const addrinfo& to, const clock::Deadline& deadline, int& error) {
@@ -145,6 +148,28 @@ class PosixConnection final : public Connection {
 
   bool ended() const override { return ended_; }
   bool reset() const override { return reset_; }
+
+  bool await_reset(int bound_ms) override {
+    const clock::Deadline deadline(clock_, bound_ms);
+    for (;;) {
+      // A reset after the server's close leaves its error on the socket.
+      int error = 0;
+      socklen_t size = sizeof error;
+      if (::getsockopt(fd_, SOL_SOCKET, SO_ERROR, &error, &size) == 0 &&
+          (error == ECONNRESET || error == EPIPE)) {
+        ended_ = reset_ = true;
+      }
+      if (reset_) return true;
+      const int left = deadline.left_ms();
+      if (left == 0) return false;
+      // Once both ends are shut the socket is always ready: a short wait
+      // each pass then.
+      pollfd p{fd_, 0, 0};
+      if (::poll(&p, 1, left < reset_poll_ms ? left : reset_poll_ms) > 0) {
+        clock_.sleep_ms(reset_poll_ms);
+      }
+    }
+  }
   const std::string& error() const override { return error_; }
 
  private:

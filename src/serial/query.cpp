@@ -39,14 +39,6 @@ LineStatus discard_until_quiet(Port& port, int quiet_ms, const clock::Deadline& 
   }
 }
 
-LineStatus send_query(Port& port, std::string_view query, const clock::Deadline& deadline) {
-  for (const char ch : query) {
-    const LineStatus status = port.write_byte(static_cast<std::uint8_t>(ch), deadline.left_ms());
-    if (status != LineStatus::done) return status;
-  }
-  return port.drain_asking(deadline.left_ms());
-}
-
 LineStatus read_answer(Port& port, const clock::Deadline& deadline,
                        const std::function<bool(std::string_view piece)>& take) {
   for (;;) {

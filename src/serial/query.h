@@ -1,8 +1,8 @@
 #pragma once
-// Asking the radio on an open port: what the line holds before a query is
-// thrown away, a query is written, and what comes back is handed on as it
-// arrives, every wait within its bound. What the answer means is for the
-// caller.
+// Asking the radio on an open port (Port::ask): the bounds of a query, what
+// the line holds before a query thrown away, and what comes back handed on
+// as it arrives, every wait within its bound. What the answer means is for
+// the caller.
 
 #include <cstddef>
 #include <functional>
@@ -28,17 +28,14 @@ int confirm_bound_ms(const LineSettings& line);
 // Takes off everything the radio sends until nothing has come for
 // `quiet_ms`, or `deadline` has passed, however much comes meanwhile; each
 // piece is handed to `seen` (which may be empty) before it is thrown away.
-// `failed` when the port fails (Port::error() says why), else `done`.
+// `failed` when the port fails (Port::failure() says why), else `done`.
 LineStatus discard_until_quiet(Port& port, int quiet_ms, const clock::Deadline& deadline,
                                const std::function<void(std::string_view piece)>& seen = {});
 
-// Writes `query` and waits until it has left the host, all by `deadline`.
-// `failed`: Port::error() says why.
-LineStatus send_query(Port& port, std::string_view query, const clock::Deadline& deadline);
-
 // Hands each piece the radio sends to `take` as it arrives, until `take`
 // returns true (`done`) or `deadline` has passed (`timed_out`); `failed`
-// when the port fails (Port::error() says why).
+// when the port fails (Port::failure() says why). A port's ask() reads
+// its answer so, once the query has gone.
 LineStatus read_answer(Port& port, const clock::Deadline& deadline,
                        const std::function<bool(std::string_view piece)>& take);
 

@@ -43,25 +43,35 @@ TEST(Query, TheBoundsFitTheLine) {
   EXPECT_EQ(confirm_bound_ms(usual), 6 * 686);
 }
 
-TEST(Query, SendsTheWholeQueryThenWaitsForItToLeave) {
+TEST(Query, APortOfCharactersAsksWithTheWholeQueryLeftThenReadsTheAnswer) {
   clock::FakeClock clock;
+  std::vector<std::string> pieces;
+  const auto take = [&](std::string_view piece) {
+    pieces.emplace_back(piece);
+    return piece.find(';') != std::string_view::npos;
+  };
   FakeLine line;
+  line.replies = {{"IF;", "IF0001;"}};
   FakePort port(line);
-  EXPECT_EQ(send_query(port, "IF;", Deadline(clock, 500)), LineStatus::done);
+  EXPECT_EQ(port.ask("IF;", Deadline(clock, 500), take), LineStatus::done);
   EXPECT_EQ(line.sent, "IF;");
-  EXPECT_EQ(line.calls, "wwwd");
+  EXPECT_EQ(line.calls, "wwwdr");
+  EXPECT_EQ(pieces, std::vector<std::string>{"IF0001;"});
 
   FakeLine failing;
   failing.failing_writes = {1};
   FakePort broken(failing);
-  EXPECT_EQ(send_query(broken, "IF;", Deadline(clock, 500)), LineStatus::failed);
+  EXPECT_EQ(broken.ask("IF;", Deadline(clock, 500), take), LineStatus::failed);
   EXPECT_EQ(failing.sent, "I") << "nothing written after the first failure";
-  EXPECT_EQ(broken.error(), "Input/output error");
+  EXPECT_EQ(broken.failure().problem, "Input/output error");
+  EXPECT_EQ(broken.failure().kind, FailureKind::system);
+  EXPECT_EQ(failing.calls, "ww") << "nothing read";
 
   FakeLine stuck;
   stuck.busy_drains = 1;
   FakePort slow(stuck);
-  EXPECT_EQ(send_query(slow, "FA;", Deadline(clock, 500)), LineStatus::timed_out);
+  EXPECT_EQ(slow.ask("FA;", Deadline(clock, 500), take), LineStatus::timed_out);
+  EXPECT_EQ(stuck.calls, "wwwd") << "nothing read";
 }
 
 TEST(Query, HandsOnEachPieceUntilTheCallerHasItsAnswer) {

@@ -4,6 +4,7 @@
 
 #include "serial/bounds.h"
 #include "serial/port_problems.h"
+#include "serial/query.h"
 
 namespace zorvik::serial {
 
@@ -19,9 +20,6 @@ RigctldExchange failed_with(Fate fate, Fault fault, std::string problem) {
   exchange.problem = std::move(problem);
   return exchange;
 }
-
-constexpr const char* may_have_reached =
-    ": the text may have reached the radio, and sending it again may repeat it";
 
 }  // namespace
 
@@ -79,7 +77,7 @@ RigctldExchange RigctldPort::request(const RigctldRequest& request, const clock:
     if (left == 0) {
       spoilt_ = failed_with(Fate::unknown, Fault::timed_out,
                             "rigctld took the request and gave no RPRT within " +
-                                std::to_string(bound_ms) + " ms" + may_have_reached);
+                                std::to_string(bound_ms) + " ms");
       return spoilt_;
     }
     std::string piece;
@@ -90,12 +88,12 @@ RigctldExchange RigctldPort::request(const RigctldRequest& request, const clock:
       spoilt_ = failed_with(Fate::unknown, connection_->ended() ? Fault::closed : Fault::system,
                             (connection_->ended() ? std::string("rigctld closed the connection")
                                                   : connection_->error()) +
-                                " after it took the request, without its RPRT" + may_have_reached);
+                                " after it took the request, without its RPRT");
       return spoilt_;
     }
   }
   if (reader.state() == RigctldReplyReader::State::broken) {
-    spoilt_ = failed_with(Fate::unknown, Fault::protocol, reader.problem() + may_have_reached);
+    spoilt_ = failed_with(Fate::unknown, Fault::protocol, reader.problem());
     return spoilt_;
   }
   if (reader.code() < 0) {
@@ -134,20 +132,30 @@ bool RigctldPort::unasked(int bound_ms, RigctldExchange& exchange) {
   return true;
 }
 
-LineStatus RigctldPort::write_byte(std::uint8_t byte, int /*bound_ms*/) {
-  if (!spoilt_.problem.empty()) {
-    error_ = spoilt_.problem;
-    return LineStatus::failed;
+Delivery RigctldPort::send_text(std::string_view text, SendObserver& observer,
+                               const clock::Deadline& deadline) {
+  failure_ = Failure{};
+  last_ = pass(text, RigctldWants::nothing, deadline.left_ms());
+  if (last_.fate != Fate::passed) keep_failure(last_);
+  for (const char ch : text) {
+    if (last_.fate == Fate::not_passed) {
+      observer.not_sent(ch);
+    } else {
+      observer.sent(ch);
+    }
   }
-  pending_ += static_cast<char>(byte);
-  return LineStatus::done;
+  return finish(false);
 }
 
-bool RigctldPort::take_waiting(std::uint8_t& byte) {
-  if (answers_.empty()) return false;
-  byte = static_cast<std::uint8_t>(answers_.front());
-  answers_.erase(0, 1);
-  return true;
+LineStatus RigctldPort::ask(std::string_view query, const clock::Deadline& deadline,
+                            const std::function<bool(std::string_view piece)>& take) {
+  const RigctldExchange asked = pass(query, RigctldWants::answer, deadline.left_ms());
+  if (asked.fate != Fate::passed) {
+    keep_failure(asked);
+    return LineStatus::failed;
+  }
+  append_within(answers_, asked.answer, most_received_bytes);
+  return read_answer(*this, deadline, take);
 }
 
 LineStatus RigctldPort::read(std::string& into, std::size_t most, int bound_ms) {
@@ -160,29 +168,42 @@ LineStatus RigctldPort::read(std::string& into, std::size_t most, int bound_ms) 
   // Nothing comes unasked: what does is a fault of rigctld's.
   RigctldExchange exchange;
   if (!unasked(bound_ms, exchange)) return LineStatus::timed_out;
-  error_ = exchange.problem;
+  keep_failure(exchange);
   return LineStatus::failed;
 }
 
-LineStatus RigctldPort::wait_ready(int /*bound_ms*/) { return LineStatus::done; }
-
-LineStatus RigctldPort::drain(int bound_ms) {
-  return drain_pending(RigctldWants::nothing, bound_ms);
-}
-
-LineStatus RigctldPort::drain_asking(int bound_ms) {
-  return drain_pending(RigctldWants::answer, bound_ms);
-}
-
-LineStatus RigctldPort::drain_pending(RigctldWants wants, int bound_ms) {
-  last_ = pass(pending_, wants, bound_ms);
-  pending_.clear();
-  if (last_.fate != Fate::passed) {
-    error_ = last_.problem;
-    return LineStatus::failed;
+Delivery RigctldPort::finish(bool /*answered*/) {
+  switch (last_.fate) {
+    case Fate::passed:
+      return Delivery::whole;
+    case Fate::not_passed:
+      return Delivery::cut;
+    case Fate::unknown:
+      break;
   }
-  append_within(answers_, last_.answer, most_received_bytes);
-  return LineStatus::done;
+  return Delivery::unknown;
+}
+
+void RigctldPort::keep_failure(const RigctldExchange& exchange) {
+  FailureKind kind = FailureKind::refused;
+  switch (exchange.fault) {
+    case Fault::none:
+    case Fault::refused:
+      break;
+    case Fault::closed:
+      kind = FailureKind::closed;
+      break;
+    case Fault::timed_out:
+      kind = FailureKind::timed_out;
+      break;
+    case Fault::protocol:
+      kind = FailureKind::protocol;
+      break;
+    case Fault::system:
+      kind = FailureKind::system;
+      break;
+  }
+  failure_ = Failure{exchange.problem, kind};
 }
 
 Result<std::unique_ptr<Port>> open_rigctld_port(const NetworkAddress& address, Network& network,

@@ -54,24 +54,26 @@ class RigctldPort final : public Port {
   // Hands `text` to rigctld and reads its reply, all within `bound_ms`.
   RigctldExchange pass(std::string_view text, RigctldWants wants, int bound_ms);
 
-  // The byte-level interface: bytes written are gathered, and go as one
-  // text when drained (a setting), or as a query when drained for an
-  // answer; the answers are read back. error() is the last problem.
-  LineStatus write_byte(std::uint8_t byte, int bound_ms) override;
-  bool take_waiting(std::uint8_t& byte) override;
+  // A text goes as one request (pass), its characters told as sent once
+  // rigctld has passed it; a query's parts go one request each, and their
+  // answers are read back.
+  Delivery send_text(std::string_view text, SendObserver& observer,
+                     const clock::Deadline& deadline) override;
+  LineStatus ask(std::string_view query, const clock::Deadline& deadline,
+                 const std::function<bool(std::string_view piece)>& take) override;
   LineStatus read(std::string& into, std::size_t most, int bound_ms) override;
-  LineStatus wait_ready(int bound_ms) override;
-  LineStatus drain(int bound_ms) override;
-  LineStatus drain_asking(int bound_ms) override;
-  const std::string& error() const override { return error_; }
+  // What the text's request showed stays so.
+  Delivery finish(bool answered) override;
+  const Failure& failure() const override { return failure_; }
 
-  // The fate of the text drained last.
+  // The fate of the text sent last.
   const RigctldExchange& last() const { return last_; }
 
  private:
   RigctldExchange request(const RigctldRequest& request, const clock::Deadline& deadline,
                           int bound_ms);
-  LineStatus drain_pending(RigctldWants wants, int bound_ms);
+  // Keeps `exchange`'s problem, of its kind, as failure().
+  void keep_failure(const RigctldExchange& exchange);
   // Whether the connection has ended or said something unasked, waiting at
   // most `bound_ms`; the exchange's problem is set when it has.
   bool unasked(int bound_ms, RigctldExchange& exchange);
@@ -79,13 +81,12 @@ class RigctldPort final : public Port {
   std::unique_ptr<Connection> connection_;
   clock::Clock& clock_;
   std::size_t received_ = 0;  // from rigctld, over the connection
-  std::string pending_;       // the bytes gathered, not yet drained
   std::string answers_;       // the radio's answers, not yet read
   RigctldExchange last_;
   // Once a request has gone wrong in a way that leaves the connection in
   // doubt, every later one fails so.
   RigctldExchange spoilt_;
-  std::string error_;
+  Failure failure_;
 };
 
 // Opens the port at rigctld's `address` over `network`, its bounds measured

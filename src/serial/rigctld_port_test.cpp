@@ -8,6 +8,7 @@
 
 #include "clock/fake_clock.h"
 #include "serial/bounds.h"
+#include "serial/fake_serial_service.h"
 
 namespace zorvik::serial {
 namespace {
@@ -64,6 +65,7 @@ class FakeConnection final : public Connection {
   void finish_sending() override {}
   bool ended() const override { return ended_; }
   bool reset() const override { return false; }
+  bool await_reset(int /*bound_ms*/) override { return false; }
   const std::string& error() const override { return error_; }
 
  private:
@@ -167,7 +169,10 @@ TEST(RigctldPort, AQueryAsksEachPartEndingInASemicolonAndGetsTheirAnswersInOrder
   EXPECT_EQ(server.requests.size(), 3u);
 }
 
-TEST(RigctldPort, BytesWrittenGoAsOneTextWhenDrainedAndTheAnswersAreReadBack) {
+// A text goes as one request that reads nothing back, its characters told
+// as sent once rigctld answered RPRT 0; a query asks for its answer, which
+// is handed on as it is read.
+TEST(RigctldPort, ATextGoesAsOneRequestAndAQueryReadsItsAnswer) {
   FakeRigctld server;
   server.script.answer = [](const std::string& line) {
     return reply(line, line.size() > 3 && line.compare(line.size() - 3, 3, " ;\n") == 0
@@ -176,18 +181,54 @@ TEST(RigctldPort, BytesWrittenGoAsOneTextWhenDrainedAndTheAnswersAreReadBack) {
   };
   clock::FakeClock clock;
   RigctldPort port(std::make_unique<FakeConnection>(server, clock), clock);
-  for (const char c : std::string(";FA00014111510;")) {
-    EXPECT_EQ(port.write_byte(static_cast<std::uint8_t>(c), 100), LineStatus::done);
-  }
-  EXPECT_EQ(port.drain(1000), LineStatus::done);
-  for (const char c : std::string("FA;")) port.write_byte(static_cast<std::uint8_t>(c), 100);
-  EXPECT_EQ(port.drain_asking(1000), LineStatus::done);
-  EXPECT_EQ(server.requests, (std::vector<std::string>{"+W ;FA00014111510; 0\n", "+W FA; ;\n"}));
+  SendRecord record;
+  EXPECT_EQ(port.send_text(";FA00014111510;", record, clock::Deadline(clock, 1000)),
+            Delivery::whole);
+  std::string told;
+  for (const char c : std::string(";FA00014111510;")) (told += '+') += c;
+  EXPECT_EQ(record.told, told);
+  EXPECT_EQ(port.finish(false), Delivery::whole);
   std::string answer;
-  EXPECT_EQ(port.read(answer, 100, 100), LineStatus::done);
+  EXPECT_EQ(port.ask("FA;", clock::Deadline(clock, 1000),
+                     [&](std::string_view piece) {
+                       answer += piece;
+                       return true;
+                     }),
+            LineStatus::done);
+  EXPECT_EQ(server.requests, (std::vector<std::string>{"+W ;FA00014111510; 0\n", "+W FA; ;\n"}));
   EXPECT_EQ(answer, "FA00014111510;");
   // Nothing more comes unasked.
   EXPECT_EQ(port.read(answer, 100, 100), LineStatus::timed_out);
+}
+
+// A text rigctld did not pass is told as not sent, whole; one it took
+// without a reply is told as sent, its arrival unknown.
+TEST(RigctldPort, AllOfATextIsToldAsRigctldsReplyShowsIt) {
+  const struct {
+    const char* what;
+    std::string reply;  // "" = none
+    Delivery delivery;
+    char mark;
+    FailureKind kind;
+  } cases[] = {
+      {"refused", "Reply: \nRPRT -9\n", Delivery::cut, '-', FailureKind::refused},
+      {"no reply", "", Delivery::unknown, '+', FailureKind::timed_out},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeRigctld server;
+    const std::string answer = c.reply;
+    server.script.answer = [answer](const std::string& line) {
+      return answer.empty() ? std::string() : reply(line, answer);
+    };
+    clock::FakeClock clock;
+    RigctldPort port(std::make_unique<FakeConnection>(server, clock), clock);
+    SendRecord record;
+    EXPECT_EQ(port.send_text(";UP;", record, clock::Deadline(clock, 1000)), c.delivery);
+    EXPECT_EQ(record.told, std::string{c.mark, ';', c.mark, 'U', c.mark, 'P', c.mark, ';'});
+    EXPECT_EQ(port.finish(false), c.delivery);
+    EXPECT_EQ(port.failure().kind, c.kind);
+  }
 }
 
 }  // namespace

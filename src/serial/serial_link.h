@@ -15,14 +15,6 @@
 
 namespace zorvik::serial {
 
-// Told about each character of a text, in order.
-class SendObserver {
- public:
-  virtual ~SendObserver() = default;
-  virtual void sent(char ch) = 0;
-  virtual void not_sent(char ch) = 0;
-};
-
 class SerialLink {
  public:
   explicit SerialLink(SerialService& service) : service_(service) {}
@@ -31,30 +23,35 @@ class SerialLink {
   // be used, one line saying why, and every character sent then fails.
   Result<> open_port(int port, const PortSettings& settings = {});
 
-  // Sends `text` one character at a time, within one deadline for the whole
-  // text (`send_deadline_ms`), and waits until it has left the host. Before
-  // each character a waiting byte from the radio is taken off and thrown
-  // away, or appended to `*taken` when it is given. After the first
-  // character that fails no further one is written: the rest are each told
-  // as not sent, so the radio holds a prefix of the text, never a text with
-  // holes in it.
+  // Sends `text` on the port (Port::send_text) within one deadline for the
+  // whole text (`send_deadline_ms`), telling `observer` about each
+  // character. The bytes the radio sent meanwhile are thrown away, or
+  // appended to `*taken` when it is given.
   void send_text(std::string_view text, SendObserver& observer, std::string* taken = nullptr);
 
   // The deadline for sending `characters` on `line`: their line time plus
   // `send_margin_ms`.
   static long send_deadline_ms(std::size_t characters, const LineSettings& line);
 
-  // True when the port was usable and the whole text went out.
-  bool all_sent() const { return port_ != nullptr && failed_characters_ == 0; }
+  // How much of the last text is known to have reached the radio's end of
+  // the port: `cut` when no port was usable.
+  Delivery delivery() const { return port_ ? delivery_ : Delivery::cut; }
 
-  // After a send that did not go whole (and from a usable port): what went
-  // wrong, in words for a report ("No space left on device", "the line hung
-  // up", "timed out after 2081 ms"). Empty otherwise.
-  const std::string& failure() const { return failure_; }
+  // True when the port was usable and the whole text left it (whether it
+  // then arrived may still be unknown).
+  bool all_sent() const { return delivery() != Delivery::cut; }
+
+  // After a send that did not go whole, or one whose arrival cannot be
+  // known (and from a usable port): what went wrong, in words for a report
+  // ("No space left on device", "the line hung up", "timed out after
+  // 2081 ms"). Empty otherwise.
+  const std::string& failure() const { return failure_.problem; }
 
   // failure() as a report puts it after the port's name: "cannot send: "
   // and the reason, or, for a server that turned every connection away
-  // while the text waited, "busy: ...", as for a port held at opening.
+  // while the text waited, "busy: ...", as for a port held at opening; for
+  // a text whose arrival cannot be known, that it may have reached the
+  // radio and that a retry may repeat it.
   std::string failure_report() const;
 
   // The line the port was opened with.
@@ -68,9 +65,9 @@ class SerialLink {
 
   // Once the text, and any query after it, is written: waits until what
   // was written is where the port puts it (Port::finish; `answered`: the
-  // radio has answered since). False, with failure() saying why, when it
-  // did not get there: the text then counts as not sent.
-  bool finish(bool answered);
+  // radio has answered since) and says how much of the text got there;
+  // failure() says why when not all of it is known to have.
+  Delivery finish(bool answered);
 
   // Puts `wrap` around the open port, if one is open (a trace of its
   // bytes): everything then goes through what it returns.
@@ -92,18 +89,31 @@ class SerialLink {
   void close() { port_.reset(); }
 
  private:
+  // Hands the port's word on each character to the caller's observer, and
+  // keeps what the radio sent meanwhile; it outlives a send, for a port
+  // that tells later (Port::send_text).
+  class Relay final : public SendObserver {
+   public:
+    void sent(char ch) override { observer->sent(ch); }
+    void not_sent(char ch) override { observer->not_sent(ch); }
+    void received(char byte) override {
+      if (taken != nullptr) taken->push_back(byte);
+    }
+    SendObserver* observer = nullptr;
+    std::string* taken = nullptr;
+  };
+
+  // Takes the port's failure for a report, unless one was already said.
+  void keep_failure();
+
   SerialService& service_;
   std::unique_ptr<Port> port_;
   LineSettings line_;
   std::string where_;
-  // The port's error() for a report: a connection that closed early says
-  // after how many of the text's characters (`sent`) it did.
-  std::string port_failure(std::size_t sent) const;
-
+  Relay relay_;
   bool let_go_ = false;  // the port is open but not held
-  int failed_characters_ = 0;
-  std::size_t text_size_ = 0;  // of the last text sent
-  std::string failure_;
+  Delivery delivery_ = Delivery::cut;
+  Failure failure_;
 };
 
 }  // namespace zorvik::serial

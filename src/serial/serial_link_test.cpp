@@ -119,41 +119,38 @@ TEST(SerialLink, AfterTheFirstFailureNothingMoreIsWrittenAndTheRestAreToldNotSen
   }
 }
 
-// A connection that closes before the server has taken the text says
-// after how many of its characters, whether its end is met while the text
-// goes or once it has gone; a server that turned every connection away
-// meanwhile is reported as a port held at opening is.
-TEST(SerialLink, AConnectionClosedEarlySaysAfterHowManyCharacters) {
-  const std::string closed(connection_closed_reason);
+// What the link reports of a port that did not carry the text whole is
+// told by the failure's kind and the delivery, never by its words: a busy
+// port as one held at opening, a text whose arrival cannot be known as one
+// that a retry may repeat.
+TEST(SerialLink, TheReportFollowsTheFailuresKindAndTheDelivery) {
+  const std::string closed = std::string(connection_closed_reason) + " after 15 of 15 characters";
   const struct {
     const char* what;
-    std::set<std::size_t> failing;
-    std::string finish_failure;
     std::string failure;
+    FailureKind kind;
+    Delivery delivery;
     std::string report;
   } cases[] = {
-      {"while the text goes",
-       {3},
-       "",
-       closed + " after 3 of 15 characters",
-       "cannot send: " + closed + " after 3 of 15 characters"},
-      {"once it has gone",
-       {},
-       closed,
-       closed + " after 15 of 15 characters",
-       "cannot send: " + closed + " after 15 of 15 characters"},
-      {"turned away throughout", {}, busy(), busy(), busy()},
+      {"closed before the server had it", closed, FailureKind::closed, Delivery::cut,
+       "cannot send: " + closed},
+      {"turned away throughout", busy(), FailureKind::busy, Delivery::cut, busy()},
+      {"words like busy, of another kind", busy(), FailureKind::system, Delivery::cut,
+       "cannot send: " + busy()},
+      {"not known to have arrived", "no close", FailureKind::timed_out, Delivery::unknown,
+       "the text may have reached the radio, and a retry may repeat it: no close"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Link l;
-    l.line.failing_writes = c.failing;
-    l.line.failure = closed;
-    l.line.finish_failure = c.finish_failure;
+    l.line.finish_failure = c.failure;
+    l.line.failure_kind = c.kind;
+    l.line.finish_delivery = c.delivery;
     ASSERT_TRUE(l.link.open_port(1));
     l.link.send_text(";FA00014111510;", l.recorder);
-    const bool sent = l.link.all_sent() && l.link.finish(false);
-    EXPECT_FALSE(sent);
+    EXPECT_EQ(l.link.delivery(), Delivery::whole);
+    EXPECT_EQ(l.link.finish(false), c.delivery);
+    EXPECT_EQ(l.link.delivery(), c.delivery);
     EXPECT_EQ(l.link.failure(), c.failure);
     EXPECT_EQ(l.link.failure_report(), c.report);
   }
@@ -161,28 +158,28 @@ TEST(SerialLink, AConnectionClosedEarlySaysAfterHowManyCharacters) {
 
 // A port that is always ready and takes each character, but whose every
 // write takes `write_ms` of the clock: a system slow to let the run write.
-class SlowPort final : public Port {
+class SlowPort final : public CharacterPort {
  public:
   SlowPort(std::string& sent, int write_ms, clock::FakeClock& clock)
-      : sent_(sent), write_ms_(write_ms), clock_(clock) {}
+      : CharacterPort(LineSettings{}), sent_(sent), write_ms_(write_ms), clock_(clock) {}
+  LineStatus read(std::string& /*into*/, std::size_t /*most*/, int /*bound_ms*/) override {
+    return LineStatus::timed_out;
+  }
+
+ protected:
   LineStatus write_byte(std::uint8_t byte, int /*bound_ms*/) override {
     clock_.now += write_ms_;
     sent_.push_back(static_cast<char>(byte));
     return LineStatus::done;
   }
   bool take_waiting(std::uint8_t& /*byte*/) override { return false; }
-  LineStatus read(std::string& /*into*/, std::size_t /*most*/, int /*bound_ms*/) override {
-    return LineStatus::timed_out;
-  }
   LineStatus wait_ready(int /*bound_ms*/) override { return LineStatus::done; }
   LineStatus drain(int /*bound_ms*/) override { return LineStatus::done; }
-  const std::string& error() const override { return error_; }
 
  private:
   std::string& sent_;
   int write_ms_;
   clock::FakeClock& clock_;
-  std::string error_;
 };
 
 TEST(SerialLink, ACharacterThatWouldLeaveAfterTheDeadlineIsNotWrittenHoweverReadyThePort) {

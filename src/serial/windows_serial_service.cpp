@@ -9,6 +9,7 @@
 
 #include "numbers/characters.h"
 #include "serial/bounds.h"
+#include "serial/character_port.h"
 #include "serial/connection.h"
 #include "serial/dos_device_name.h"
 #include "serial/port.h"
@@ -156,7 +157,8 @@ Result<Handle> open_exclusively(const std::string& path, bool new_file,
       return Failure{cannot_open(system_reason(error))};
     }
     if (!held_by_another(path, error)) return Failure{cannot_open(system_reason(error))};
-    if (deadline.passed()) return Failure{busy(system_reason(error))};
+    if (deadline.passed())
+      return Failure{busy(system_reason(error)), FailureKind::busy, static_cast<int>(error)};
     deadline.clock().sleep_ms(lock_retry_ms);
   }
 }
@@ -180,18 +182,19 @@ struct HeldLock {
 // run could only have it if this one closed it, and closing a port lowers
 // DTR and RTS, which an interface may key the transmitter from or take its
 // power from, until the next open sets them again.
-class WindowsDevicePort final : public Port {
+class WindowsDevicePort final : public CharacterPort {
  public:
-  WindowsDevicePort(Handle handle, Handle done, HeldLock run_lock, bool line, bool rtscts,
-                    ULONGLONG offset, clock::Clock& clock)
-      : clock_(clock),
+  WindowsDevicePort(Handle handle, Handle done, HeldLock run_lock, bool line,
+                    const LineSettings& settings, ULONGLONG offset, clock::Clock& clock)
+      : CharacterPort(settings),
+        clock_(clock),
         run_lock_(std::move(run_lock)),
         owned_done_(std::move(done)),
         owned_handle_(std::move(handle)),
         handle_(owned_handle_.get()),
         done_(owned_done_.get()),
         line_(line),
-        rtscts_(rtscts),
+        rtscts_(settings.rtscts),
         offset_(offset) {
     if (line_) ::timeBeginPeriod(timer_resolution_ms);
   }
@@ -203,6 +206,7 @@ class WindowsDevicePort final : public Port {
     }
   }
 
+ protected:
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
     std::uint8_t copy = byte;
     const LineStatus status = transfer(Direction::out, &copy, 1, bound_ms, nullptr);
@@ -219,6 +223,7 @@ class WindowsDevicePort final : public Port {
            moved == 1;
   }
 
+ public:
   LineStatus read(std::string& into, std::size_t most, int bound_ms) override {
     if (!line_) return LineStatus::timed_out;
     const clock::Deadline deadline(clock_, bound_ms);
@@ -243,6 +248,7 @@ class WindowsDevicePort final : public Port {
     }
   }
 
+ protected:
   LineStatus wait_ready(int bound_ms) override { return drain(bound_ms); }
 
   LineStatus drain(int bound_ms) override {
@@ -255,14 +261,11 @@ class WindowsDevicePort final : public Port {
     return LineStatus::done;
   }
 
-  const std::string& error() const override { return error_; }
-
  private:
   enum class Direction { in, out };
 
   LineStatus fail(DWORD error) {
-    error_ = system_reason(error);
-    return LineStatus::failed;
+    return set_failure(FailureKind::system, system_reason(error), static_cast<int>(error));
   }
 
   // Output that did not go in time: with hardware flow control and CTS
@@ -271,8 +274,7 @@ class WindowsDevicePort final : public Port {
   LineStatus held_back() {
     DWORD lines = 0;
     if (rtscts_ && ::GetCommModemStatus(handle_, &lines) && (lines & MS_CTS_ON) == 0) {
-      error_ = std::string(cts_low_reason);
-      return LineStatus::failed;
+      return set_failure(FailureKind::refused, std::string(cts_low_reason));
     }
     return LineStatus::timed_out;
   }
@@ -345,7 +347,6 @@ class WindowsDevicePort final : public Port {
   bool line_;         // a communications device, with line settings
   bool rtscts_;       // CTS holds the output back
   ULONGLONG offset_;  // where the next byte goes in a file
-  std::string error_;
 };
 
 class WindowsSerialService final : public SerialService {
@@ -364,7 +365,7 @@ class WindowsSerialService final : public SerialService {
     // Until a port owns them, the lock and handles are let go as they go.
     HeldLock run_lock;
     if (!take_run_lock(path, deadline, run_lock.lock)) {
-      return Failure{busy(system_reason(ERROR_TIMEOUT))};
+      return Failure{busy(system_reason(ERROR_TIMEOUT)), FailureKind::busy, ERROR_TIMEOUT};
     }
     Result<Handle> opened = open_exclusively(path, port.new_file, deadline);
     if (!opened) return Failure{opened.problem()};
@@ -388,7 +389,7 @@ class WindowsSerialService final : public SerialService {
     }
     return std::unique_ptr<Port>(
         std::make_unique<WindowsDevicePort>(std::move(handle), std::move(done), std::move(run_lock),
-                                            is_line, port.line.rtscts, offset, clock()));
+                                            is_line, port.line, offset, clock()));
   }
 };
 

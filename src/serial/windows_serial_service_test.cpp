@@ -13,6 +13,7 @@
 
 #include "clock/fake_clock.h"
 #include "serial/bounds.h"
+#include "serial/fake_serial_service.h"
 #include "serial/open_port.h"
 #include "serial/port.h"
 
@@ -88,13 +89,14 @@ TEST(WindowsSerialService, FileIsWrittenAsItIsAndGrowsRunByRun) {
     OpenedPort opened = open_on_host(7, mapped(7, path));
     ASSERT_EQ(opened.problem, "");
     ASSERT_NE(opened.port, nullptr);
-    for (char ch : text) {
-      EXPECT_EQ(opened.port->drain(send_margin_ms), LineStatus::done);
-      std::uint8_t waiting = 0;
-      EXPECT_FALSE(opened.port->take_waiting(waiting));  // our own bytes are never read back
-      EXPECT_EQ(opened.port->write_byte(static_cast<std::uint8_t>(ch), send_margin_ms),
-                LineStatus::done);
-    }
+    SendRecord record;
+    EXPECT_EQ(
+        opened.port->send_text(text, record, clock::Deadline(clock::host_clock(), send_margin_ms)),
+        Delivery::whole);
+    // Our own bytes are never read back.
+    std::string told;
+    for (const char ch : text) (told += '+') += ch;
+    EXPECT_EQ(record.told, told);
     std::string answer;
     EXPECT_EQ(opened.port->read(answer, 10, 0), LineStatus::timed_out);
   }
@@ -154,7 +156,9 @@ TEST(WindowsSerialService, WaitsForAPortThatIsLetGo) {
   EXPECT_EQ(clock.now, 400);
   for (const long slept : clock.sleeps) EXPECT_EQ(slept, lock_retry_ms);
   ASSERT_NE(opened.port, nullptr);
-  EXPECT_EQ(opened.port->write_byte('X', send_margin_ms), LineStatus::done);
+  SendRecord record;
+  EXPECT_EQ(opened.port->send_text("X", record, clock::Deadline(clock, send_margin_ms)),
+            Delivery::whole);
   opened.port.reset();
   EXPECT_EQ(file_contents(path), "X");
   ::DeleteFileA(path.c_str());

@@ -65,6 +65,9 @@ struct SocketTraits {
 };
 using Socket = Owned<SocketTraits>;
 
+// How often a socket whose server has closed is looked at for a reset.
+constexpr int reset_poll_ms = 2;
+
 // A non-blocking connect to one address, waited for until `deadline`: the
 // socket, or INVALID_SOCKET with `error`.
 SOCKET connect_to(const addrinfo& to, const clock::Deadline& deadline, int& error) {
@@ -152,6 +155,29 @@ class WindowsConnection final : public Connection {
 
   bool ended() const override { return ended_; }
   bool reset() const override { return reset_; }
+
+  bool await_reset(int bound_ms) override {
+    const clock::Deadline deadline(clock_, bound_ms);
+    for (;;) {
+      // A reset after the server's close leaves its error on the socket.
+      int error = 0;
+      int size = sizeof error;
+      if (::getsockopt(socket_, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size) ==
+              0 &&
+          (error == WSAECONNRESET || error == WSAECONNABORTED)) {
+        ended_ = reset_ = true;
+      }
+      char byte = 0;
+      if (::recv(socket_, &byte, 1, MSG_PEEK) == SOCKET_ERROR) {
+        const int failed = ::WSAGetLastError();
+        if (failed == WSAECONNRESET || failed == WSAECONNABORTED) ended_ = reset_ = true;
+      }
+      if (reset_) return true;
+      const int left = deadline.left_ms();
+      if (left == 0) return false;
+      clock_.sleep_ms(left < reset_poll_ms ? left : reset_poll_ms);
+    }
+  }
   const std::string& error() const override { return error_; }
 
  private:
