@@ -165,6 +165,8 @@ std::string lock_file_of(const std::string& path) {
 // words, with no advice to remove anything.
 TEST(QueuedRuns, ALimitOfTheSystemsIsReportedAsTheSystemsWithNothingToRemove) {
   if (access("/run/lock", W_OK) != 0) GTEST_SKIP() << "needs /run/lock writable";
+  // Their runtime opens files of its own as the program runs.
+  if (zorvik_is_sanitized) GTEST_SKIP() << "a sanitized build cannot run with four descriptors";
   PseudoTerminal radio;
   const struct {
     const char* what;
