@@ -217,6 +217,13 @@ TEST(RadioFamilyEndToEnd, AConfirmationReadsTheFamilysAnswers) {
       {"ts480", {"1", "36"}, {{"AC", "AC111;"}}, 0, ""},
       {"ts480", {"1", "36"}, {{"AC", "AC100;"}}, 3, "the tuner is off, not on"},
       {"ts440", {"1", "1"}, {{"ID", "E;"}}, 3, "the radio answered \"E;\": communication error"},
+      {"ts990", {"1", "6"}, {{"CB", "CB0;"}}, 3, "the radio is on VFO A, not VFO B"},
+      {"ts990", {"1", "8", "12"}, {{"OM0", "OM0C;"}}, 0, ""},
+      {"ts990",
+       {"1", "26", "45"},
+       {{"MN0", "MN0009;"}},
+       3,
+       "the radio is on memory channel 09, not 45"},
       {"ts590",
        {"1", "2"},
        {{"IF", "N;"}},
@@ -360,7 +367,12 @@ const std::vector<FamilyRun>& family_runs() {
 bool reported(const std::string& family, const std::vector<std::string>& args) {
   const int number = std::stoi(args[1]);
   if (number == 0 || number == 1 || (number >= 27 && number <= 35)) return false;
-  if (family == "ts990") return number == 5 || number == 7;
+  if (family == "ts990") {
+    for (const int read : {4, 5, 6, 7, 8, 20, 21, 26}) {
+      if (number == read) return true;
+    }
+    return false;
+  }
   if (family == "ts440") return number != 11 && number != 12 && number != 36;
   return true;
 }
