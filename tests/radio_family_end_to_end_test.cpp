@@ -18,6 +18,7 @@
 
 #include "child_process.h"
 #include "pseudo_terminal.h"
+#include "radio_process.h"
 #include "real_frames.h"
 
 namespace zorvik::test_support {
@@ -216,6 +217,13 @@ TEST(RadioFamilyEndToEnd, AConfirmationReadsTheFamilysAnswers) {
       {"ts480", {"1", "36"}, {{"AC", "AC111;"}}, 0, ""},
       {"ts480", {"1", "36"}, {{"AC", "AC100;"}}, 3, "the tuner is off, not on"},
       {"ts440", {"1", "1"}, {{"ID", "E;"}}, 3, "the radio answered \"E;\": communication error"},
+      {"ts990", {"1", "6"}, {{"CB", "CB0;"}}, 3, "the radio is on VFO A, not VFO B"},
+      {"ts990", {"1", "8", "12"}, {{"OM0", "OM0C;"}}, 0, ""},
+      {"ts990",
+       {"1", "26", "45"},
+       {{"MN0", "MN0009;"}},
+       3,
+       "the radio is on memory channel 09, not 45"},
       {"ts590",
        {"1", "2"},
        {{"IF", "N;"}},
@@ -296,6 +304,111 @@ TEST(RadioFamilyEndToEnd, AutoChoosesTheFamilyByTheRadiosIdentity) {
             "or auto; nothing sent to the radio\n");
   EXPECT_EQ(unknown.received(), "ID;");
 }
+
+}  // namespace
+}  // namespace zorvik::test_support
+
+namespace zorvik::test_support {
+namespace {
+
+// Against the virtual radio of each family (zorvik-radio --model NAME, built
+// from the same public sources by its own code): every command the family
+// has is confirmed when the radio carries it out, and not (3) when it only
+// answers (--deaf) wherever the family can report the effect; what it lacks
+// is refused (1) with nothing sent.
+class FamilyAgainstVirtualRadio : public testing::TestWithParam<const char*> {};
+
+struct FamilyRun {
+  std::vector<std::string> args;
+  bool changes;  // from the virtual radio's first state: a deaf radio shows it
+};
+
+// In an order in which each can be carried out after the one before (RIT
+// clear while RIT is on, receive after transmit, the tuner on an amateur
+// band).
+const std::vector<FamilyRun>& family_runs() {
+  static const std::vector<FamilyRun> runs = {
+      {{"1", "0"}, false},
+      {{"1", "1"}, false},
+      {{"1", "3"}, true},
+      {{"1", "2"}, false},
+      {{"1", "6"}, true},
+      {{"1", "4"}, false},
+      {{"1", "5", "14123.450"}, true},
+      {{"1", "7", "7123.450"}, true},
+      {{"1", "8", "3"}, true},
+      {{"1", "36"}, true},  // tuned on VFO A's amateur band
+      {{"1", "9"}, true},
+      {{"1", "10"}, true},
+      {{"1", "11"}, true},
+      {{"1", "12"}, false},
+      {{"1", "13", "9", "14111.510", "1"}, true},
+      {{"1", "14"}, true},
+      {{"1", "15"}, true},
+      {{"1", "17"}, true},
+      {{"1", "18"}, true},
+      {{"1", "19"}, false},
+      {{"1", "16"}, false},
+      {{"1", "24"}, true},
+      {{"1", "25"}, false},
+      {{"1", "20"}, true},
+      {{"1", "21"}, false},
+      {{"1", "22"}, true},
+      {{"1", "23"}, false},
+      {{"1", "26", "9"}, true},
+      {{"1", "27"}, false},
+      {{"1", "35"}, false},
+  };
+  return runs;
+}
+
+// Whether the family's confirmation reads the effect of `args` back, as
+// its documentation says: the identity alone for what it cannot report.
+bool reported(const std::string& family, const std::vector<std::string>& args) {
+  const int number = std::stoi(args[1]);
+  if (number == 0 || number == 1 || (number >= 27 && number <= 35)) return false;
+  if (family == "ts990") {
+    for (const int read : {4, 5, 6, 7, 8, 20, 21, 26}) {
+      if (number == read) return true;
+    }
+    return false;
+  }
+  if (family == "ts440") return number != 11 && number != 12 && number != 36;
+  return true;
+}
+
+TEST_P(FamilyAgainstVirtualRadio, EveryCommandIsConfirmedOrRefused) {
+  const std::string family = GetParam();
+  RadioProcess radio({"--model", family});
+  RadioProcess deaf({"--model", family, "--deaf"});
+  ASSERT_TRUE(radio.started());
+  ASSERT_TRUE(deaf.started());
+  // "auto" finds the family by the radio's own identity, and sends its text.
+  const ChildResult automatic = zorvik_with(radio.link(), {"1", "6"}, "auto", true);
+  const ChildResult named = zorvik_with(radio.link(), {"1", "6"}, family, true);
+  EXPECT_EQ(automatic.exit_status, 0) << how_it_ended(automatic) << "\n" << automatic.err;
+  EXPECT_EQ(automatic.out, named.out);
+  for (const FamilyRun& run : family_runs()) {
+    std::string words = "ZORVIK_COM1_RADIO=" + family + " zorvik";
+    for (const std::string& a : run.args) words += " " + a;
+    SCOPED_TRACE(words);
+    const ChildResult done = zorvik_with(radio.link(), run.args, family, true);
+    if (done.exit_status == 1) {
+      // A command the family lacks: refused, and nothing sent.
+      EXPECT_NE(done.err.find(" family ("), std::string::npos) << done.err;
+      EXPECT_EQ(done.out, "");
+      continue;
+    }
+    EXPECT_EQ(done.exit_status, 0) << how_it_ended(done) << "\n" << done.err;
+    if (!run.changes || !reported(family, run.args)) continue;
+    const ChildResult ignored = zorvik_with(deaf.link(), run.args, family, true);
+    EXPECT_EQ(ignored.exit_status, 3) << how_it_ended(ignored) << "\n" << ignored.err;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, FamilyAgainstVirtualRadio,
+                         testing::Values("ts440", "ts450", "ts570", "ts2000", "ts480", "ts590",
+                                         "ts890", "ts990"));
 
 }  // namespace
 }  // namespace zorvik::test_support

@@ -47,7 +47,9 @@ BuildResult build_mode_setting(CommandValues& values, Parameters& parameters,
   }
   values.text = fill_pattern(entry.text, values, family);
   values.report = entry.report;
-  if (values.report.query == Query::status) values.report.expected.mode = values.mode;
+  if (values.report.query == Query::status || values.report.query == Query::mode) {
+    values.report.expected.mode = values.mode;
+  }
   return BuildResult::built;
 }
 

@@ -35,6 +35,13 @@ constexpr ExpectedReport reads(Query query, std::optional<bool> Expected::*field
   report.expected.*field = value;
   return report;
 }
+constexpr ExpectedReport reads(Query query, std::optional<int> Expected::*field, int value) {
+  ExpectedReport report{query, {}, Step::none, 0};
+  report.expected.*field = value;
+  return report;
+}
+// A TS-990 query, for a builder to fill in.
+constexpr ExpectedReport asks(Query query) { return {query, {}, Step::none, 0}; }
 // VFO A, and split on or off.
 constexpr ExpectedReport split_from_vfo_a(bool on) {
   ExpectedReport report = shows(&Expected::function, 0);
@@ -50,9 +57,8 @@ constexpr ExpectedReport steps(Step step, int step_hz) {
 constexpr ExpectedReport status() { return {Query::status, {}, Step::none, 0}; }
 constexpr ExpectedReport vfo(Query query) { return {query, {}, Step::none, 0}; }
 
-// The TS-990's IF answer is not documented, and Hamlib reads the TS-990 by
-// other queries (ts990s.c; #899): after a text only its identity is read.
-constexpr std::string_view hidden_if = "IF not documented on the TS-990 (#899): ID; read";
+// The TS-990's IF answer is not documented (#899); Hamlib reads it by CB;,
+// TB;, OM0; and MN0; instead, and what those do not show by its identity.
 
 using F = FamilyText;
 using Texts = std::array<FamilyText, family_count>;
@@ -159,7 +165,8 @@ const std::array<Command, highest_command + 1> command_table = {{
            text(";FR0;", shows(&Expected::function, 0), "kenwood.c:1405, IF[30] 1911-1932"),
            text(";FR0;", shows(&Expected::function, 0), "kenwood.c:1405, IF[30] 1911-1932"),
            text(";FR0;", shows(&Expected::function, 0), "kenwood.c:1405, IF[30] 1911-1932"),
-           text(";CB0;", identity(), "kenwood.c:1527, the Main receiver (ts990s.c:352)")}),
+           text(";CB0;", reads(Query::receiver, &Expected::function, 0),
+                "kenwood.c:1527, the Main receiver (ts990s.c:352), read CB; 1548")}),
     built("SET VFO A FREQUENCY", Builder::vfo_a_frequency, frequency(";FA{hz};", Query::vfo_a)),
     fixed("SELECT VFO B",
           {text(";FN1;", shows(&Expected::function, 1), "ic10.c:196-213, IF[30]"),
@@ -169,7 +176,8 @@ const std::array<Command, highest_command + 1> command_table = {{
            text(";FR1;", shows(&Expected::function, 1), "kenwood.c:1405, IF[30] 1911-1932"),
            text(";FR1;", shows(&Expected::function, 1), "kenwood.c:1405, IF[30] 1911-1932"),
            text(";FR1;", shows(&Expected::function, 1), "kenwood.c:1405, IF[30] 1911-1932"),
-           text(";CB1;", identity(), "kenwood.c:1527, the Sub receiver (ts990s.c:352)")}),
+           text(";CB1;", reads(Query::receiver, &Expected::function, 1),
+                "kenwood.c:1527, the Sub receiver (ts990s.c:352), read CB; 1548")}),
     built("SET VFO B FREQUENCY", Builder::vfo_b_frequency, frequency(";FB{hz};", Query::vfo_b)),
     built("MODE SETTING", Builder::mode_setting,
           {text(";MD{mode};", status(), "ic10.c:378-407, IF[29]"),
@@ -181,7 +189,8 @@ const std::array<Command, highest_command + 1> command_table = {{
            text(";MD{mode};", status(),
                 "Hamlib 4.5.4's MD, working on the TS-890 (#1380); letters from 10, "
                 "kenwood.c:2552-2559; IF[29] a hex digit (simts890.c:232)"),
-           text(";OM0{mode};", identity(), "kenwood.c:2614 (P1 ignored, #1291)")}),
+           text(";OM0{mode};", asks(Query::mode),
+                "kenwood.c:2614 (P1 ignored, #1291), read OM0; 2907")}),
     fixed("DIAL UP 10hz", dial(";UP;", Step::dial_up)),
     fixed("DIAL DOWN 10hz", dial(";DN;", Step::dial_down)),
     fixed("DIAL LOCK ON",
@@ -250,7 +259,8 @@ const std::array<Command, highest_command + 1> command_table = {{
          text(";FR0;FT1;", split_from_vfo_a(true), "kenwood.c:1615-1628, IF[32] 1781"),
          text(";FR0;FT1;", split_from_vfo_a(true), "kenwood.c:1615-1628, IF[32] 1781"),
          text(";FR0;FT1;", split_from_vfo_a(true), "kenwood.c:1615-1628, IF[32] (simts890.c:235)"),
-         text(";CB0;TB1;", identity(), "kenwood.c:1573-1582 (Rx Main, Tx Sub)")}),
+         text(";CB0;TB1;", reads(Query::transmit, &Expected::split, true),
+              "kenwood.c:1573-1582 (Rx Main, Tx Sub), read TB; ts990s.c:781-791")}),
     fixed(
         "SPLIT OFF",
         {text(";FN0;SP0;", split_from_vfo_a(false), "ic10.c:284-289, IF[30], IF[32]"),
@@ -260,7 +270,8 @@ const std::array<Command, highest_command + 1> command_table = {{
          text(";FR0;FT0;", split_from_vfo_a(false), "kenwood.c:1615-1640, IF[32] 1781"),
          text(";FR0;FT0;", split_from_vfo_a(false), "kenwood.c:1615-1640, IF[32] 1781"),
          text(";FR0;FT0;", split_from_vfo_a(false), "kenwood.c:1615-1640, IF[32] (simts890.c:235)"),
-         text(";TB0;", identity(), "kenwood.c:1582")}),
+         text(";TB0;", reads(Query::transmit, &Expected::split, false),
+              "kenwood.c:1582, read TB; ts990s.c:781-791")}),
     fixed("SCAN ON",
           {text(";SC1;", shows(&Expected::scanning, true), "ts440.c:172 -> kenwood.c:2382, IF[31]"),
            text(";SC1;", shows(&Expected::scanning, true),
@@ -294,7 +305,8 @@ const std::array<Command, highest_command + 1> command_table = {{
            lacks("ts480.c: no set_mem"),
            text(";FR2;MC {ch2};", status(), "kenwood.c:1405, 5794 (ts590.c:2139), IF[26..27]"),
            lacks("ts890s.c:567-571: voice and morse channels only"),
-           text(";MN0{ch3};", identity(), "kenwood.c:5785 (Main receiver)")}),
+           text(";MN0{ch3};", asks(Query::channel),
+                "kenwood.c:5785 (Main receiver), read MN0; 5840")}),
     reserved,
     reserved,
     reserved,

@@ -178,6 +178,49 @@ Verdict switch_verdict(const ExpectedReport& report, Family family, std::string_
   return {Outcome::differs, switch_words(lock ? "the dial lock" : "the tuner", *on)};
 }
 
+// The TS-990's answers to CB;, TB;, OM0; and MN0;.
+Verdict main_sub_verdict(const ExpectedReport& report, Family family, std::string_view frame) {
+  const std::string_view query = query_text(report.query);
+  if (frame.substr(0, 2) != query.substr(0, 2) || frame == query) return {};
+  const Expected& e = report.expected;
+  switch (report.query) {
+    case Query::receiver: {
+      const auto receiver = read_receiver(frame);
+      if (!receiver) return unreadable(frame);
+      if (!e.function) return {Outcome::answered, ""};
+      if (*receiver == *e.function) return {Outcome::confirmed, ""};
+      return {Outcome::differs, "the radio is on " + function_text(*receiver) + ", not " +
+                                    function_text(*e.function)};
+    }
+    case Query::transmit: {
+      const auto split = read_transmit_sub(frame);
+      if (!split) return unreadable(frame);
+      if (!e.split) return {Outcome::answered, ""};
+      if (*split == *e.split) return {Outcome::confirmed, ""};
+      return {Outcome::differs, switch_words("split", *split)};
+    }
+    case Query::mode: {
+      const auto mode = read_main_mode(frame, family);
+      if (!mode) return unreadable(frame);
+      if (!e.mode) return {Outcome::answered, ""};
+      if (*mode == *e.mode) return {Outcome::confirmed, ""};
+      return {Outcome::differs, "the radio reports mode " + mode_text(*mode, family) + ", not " +
+                                    mode_text(*e.mode, family)};
+    }
+    case Query::channel: {
+      const auto channel = read_main_channel(frame);
+      if (!channel) return unreadable(frame);
+      if (!e.channel) return {Outcome::answered, ""};
+      if (*channel == *e.channel) return {Outcome::confirmed, ""};
+      return {Outcome::differs, "the radio is on memory channel " + two_digits(*channel) +
+                                    ", not " + two_digits(*e.channel)};
+    }
+    default:
+      break;
+  }
+  return {};
+}
+
 Verdict status_verdict(const ExpectedReport& report, Family family, std::string_view frame,
                        const std::optional<std::string>& before) {
   if (!is_status_answer(frame)) return {};
@@ -221,6 +264,14 @@ std::string_view query_text(Query query) {
       return "LK;";
     case Query::tuner:
       return "AC;";
+    case Query::receiver:
+      return "CB;";
+    case Query::transmit:
+      return "TB;";
+    case Query::mode:
+      return "OM0;";
+    case Query::channel:
+      return "MN0;";
   }
   return "ID;";
 }
@@ -262,6 +313,11 @@ Verdict judge(const ExpectedReport& report, Family family, std::string_view fram
     case Query::lock:
     case Query::tuner:
       return switch_verdict(report, family, frame);
+    case Query::receiver:
+    case Query::transmit:
+    case Query::mode:
+    case Query::channel:
+      return main_sub_verdict(report, family, frame);
   }
   return {};
 }

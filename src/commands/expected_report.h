@@ -18,6 +18,11 @@ enum class Query {
   vfo_b,     // "FB;"
   lock,      // "LK;": the dial lock
   tuner,     // "AC;": the antenna tuner
+  // The TS-990's own queries, where others read the IF answer:
+  receiver,  // "CB;": Main (VFO A) or Sub (VFO B) as `function`
+  transmit,  // "TB;": transmit on Sub, as `split`
+  mode,      // "OM0;": the Main receiver's mode
+  channel,   // "MN0;": the Main receiver's memory channel
 };
 
 // The query's text as the radio is sent it: "IF;".

@@ -38,8 +38,8 @@ BuildResult build_memory_select(CommandValues& values, Parameters& parameters,
   if (result != BuildResult::built) return result;
   values.text = fill_pattern(entry.text, values, family);
   values.report = entry.report;
-  if (values.report.query == Query::status) {
-    values.report.expected.function = 2;
+  if (values.report.query == Query::status) values.report.expected.function = 2;
+  if (values.report.query == Query::status || values.report.query == Query::channel) {
     values.report.expected.channel = values.channel;
   }
   return BuildResult::built;

@@ -209,6 +209,36 @@ std::optional<bool> read_lock(std::string_view frame, Family family) {
   return family == Family::ts590 ? *first : *first || *second;
 }
 
+std::optional<int> read_receiver(std::string_view frame) {
+  if (frame.size() != 4 || frame.substr(0, 2) != "CB" || frame.back() != ';') return std::nullopt;
+  const auto sub = switch_at(frame, 2);
+  if (!sub) return std::nullopt;
+  return *sub ? 1 : 0;
+}
+
+std::optional<bool> read_transmit_sub(std::string_view frame) {
+  if (frame.size() != 4 || frame.substr(0, 2) != "TB" || frame.back() != ';') return std::nullopt;
+  return switch_at(frame, 2);
+}
+
+std::optional<int> read_main_mode(std::string_view frame, Family family) {
+  if (frame.size() != 5 || frame.substr(0, 3) != "OM0" || frame.back() != ';') return std::nullopt;
+  const char c = frame[3];
+  int mode = -1;
+  if (c >= '0' && c <= '9') mode = c - '0';
+  if (facts(family).letter_modes && c >= 'A' && c <= 'Z') mode = c - 'A' + 10;
+  if (mode < 0 || mode_name(mode, family).empty()) return std::nullopt;
+  return mode;
+}
+
+std::optional<int> read_main_channel(std::string_view frame) {
+  if (frame.size() != 7 || frame.substr(0, 3) != "MN0" || frame.back() != ';' ||
+      !all_digits(frame.substr(3, 3))) {
+    return std::nullopt;
+  }
+  return static_cast<int>(digits_value(frame.substr(3, 3)));
+}
+
 std::optional<bool> read_tuner(std::string_view frame) {
   if (frame.size() != 6 || frame.substr(0, 2) != "AC" || frame.back() != ';' ||
       !blanks_or_digits(frame.substr(2, 1)) || !all_digits(frame.substr(3, 2))) {

@@ -90,6 +90,16 @@ std::string_view mode_name(int mode, Family family);
 // TS-590 (x: ts590.c 515-520). Anything else gives nothing.
 std::optional<bool> read_lock(std::string_view frame, Family family);
 
+// The TS-990's answers: "CBn;" the receiver, 0 Main or 1 Sub (kenwood.c
+// 1548-1551); "TBn;" 1 when transmitting on Sub (ts990s.c 781-791);
+// "OM0c;" the Main receiver's mode (kenwood.c 2907, the mode at [3]);
+// "MN0ccc;" its memory channel (kenwood.c 5840). Anything else gives
+// nothing.
+std::optional<int> read_receiver(std::string_view frame);
+std::optional<bool> read_transmit_sub(std::string_view frame);
+std::optional<int> read_main_mode(std::string_view frame, Family family);
+std::optional<int> read_main_channel(std::string_view frame);
+
 // Whether an "AC;" answer ("ACabc;") shows the tuner on: [3] is not '0'
 // (kenwood.c 4595-4601; ts570.c 314-333, a blank at [2]).
 std::optional<bool> read_tuner(std::string_view frame);

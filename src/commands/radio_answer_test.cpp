@@ -291,6 +291,23 @@ TEST(SwitchAnswers, LockAndTunerAsEachFamilyReportsThem) {
   for (const auto& c : tuners) EXPECT_EQ(read_tuner(c.frame), c.on) << c.frame;
 }
 
+TEST(SwitchAnswers, TheTs990sOwnAnswers) {
+  EXPECT_EQ(read_receiver("CB0;"), 0);
+  EXPECT_EQ(read_receiver("CB1;"), 1);
+  EXPECT_EQ(read_receiver("CB2;"), std::nullopt);
+  EXPECT_EQ(read_receiver("CB10;"), std::nullopt);
+  EXPECT_EQ(read_transmit_sub("TB1;"), true);
+  EXPECT_EQ(read_transmit_sub("TB0;"), false);
+  EXPECT_EQ(read_transmit_sub("TB;"), std::nullopt);
+  EXPECT_EQ(read_main_mode("OM02;", Family::ts990), 2);
+  EXPECT_EQ(read_main_mode("OM0C;", Family::ts990), 12);
+  EXPECT_EQ(read_main_mode("OM0A;", Family::ts990), std::nullopt);  // unused (ts990s.c:102)
+  EXPECT_EQ(read_main_mode("OM12;", Family::ts990), std::nullopt);  // the Sub receiver's
+  EXPECT_EQ(read_main_channel("MN0045;"), 45);
+  EXPECT_EQ(read_main_channel("MN045;"), std::nullopt);
+  EXPECT_EQ(read_main_channel("MN1045;"), std::nullopt);
+}
+
 TEST(StatusAnswer, WhatCountsAsAnAnswerToIf) {
   const struct {
     const char* frame;
