@@ -1,10 +1,10 @@
-// Fuzzes the command-line conversions with arbitrary words. Besides running
-// clean under the sanitizers, each conversion must agree with the C library
-// on the words the C library reads the same way: integer_value with strtoll
-// (base 10, low 16 bits, and read_integer the whole value) wherever strtoll
-// does not overflow, and
-// decimal_value with strtof once D is read as E, on words without the
-// letters that make strtof read hexadecimal, infinity or NaN.
+// Fuzzes the command-line readings with arbitrary words. Besides running
+// clean under the sanitizers, each reading must agree with the C library on
+// the words the C library reads the same way: read_integer with strtoll
+// (base 10: the value, up to where it saturates, and the characters taken)
+// wherever strtoll does not overflow, and read_decimal with strtof once D is
+// read as E, on words without the letters that make strtof read
+// hexadecimal, infinity or NaN.
 
 #include <cerrno>
 #include <cstddef>
@@ -25,13 +25,15 @@ std::uint32_t bits_of(float x) {
 }
 
 void check_integer(const std::string& word) {
-  const std::int16_t got = zorvik::numbers::integer_value(word);
-  errno = 0;
-  const long long expected = std::strtoll(word.c_str(), nullptr, 10);
-  if (errno == ERANGE) return;
-  if (got != zorvik::numbers::low_16_bits(expected)) std::abort();
-  // The whole value, far beyond 16 bits, up to where it saturates.
   const zorvik::numbers::IntegerReading reading = zorvik::numbers::read_integer(word);
+  errno = 0;
+  char* end = nullptr;
+  const long long expected = std::strtoll(word.c_str(), &end, 10);
+  if (errno == ERANGE) return;
+  const auto length = static_cast<std::size_t>(end - word.c_str());
+  if (reading.number != (length > 0)) std::abort();
+  if (reading.number && reading.used != length) std::abort();
+  // The whole value, far beyond 16 bits, up to where it saturates.
   const std::int64_t saturation = zorvik::numbers::IntegerScanner::saturation;
   if (expected > -saturation && expected < saturation && reading.value != expected) std::abort();
   if (expected >= saturation && reading.value != saturation) std::abort();
@@ -40,8 +42,7 @@ void check_integer(const std::string& word) {
 
 void check_decimal(const std::string& word) {
   const zorvik::numbers::DecimalReading reading = zorvik::numbers::read_decimal(word);
-  const float got = zorvik::numbers::decimal_value(word);
-  if (bits_of(got) != bits_of(reading.value)) std::abort();
+  const float got = reading.value;
   std::string as_e = word;
   for (char& c : as_e) {
     if (c == 'd' || c == 'D') c = 'e';
@@ -61,9 +62,9 @@ void check_decimal(const std::string& word) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view word(reinterpret_cast<const char*>(data), size);
-  // The conversions themselves, on the word as it is (NUL bytes included).
-  zorvik::numbers::integer_value(word);
-  zorvik::numbers::decimal_value(word);
+  // The readings themselves, on the word as it is (NUL bytes included).
+  zorvik::numbers::read_integer(word);
+  zorvik::numbers::read_decimal(word);
   // The C library stops at the first NUL, as a command-line word ends there.
   const std::string c_word(word.substr(0, word.find('\0')));
   check_integer(c_word);

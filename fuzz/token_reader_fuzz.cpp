@@ -66,7 +66,7 @@ bool read_once(TokenReader& reader, std::uint8_t operation) {
         check(r.text.size() <= zorvik::numbers::shown_length + 40);
         // The text as typed, when it is whole, reads back as the same number.
         if (r.text.size() <= zorvik::numbers::shown_length) {
-          check(bits_of(zorvik::numbers::decimal_value(r.text)) == bits_of(r.value));
+          check(bits_of(zorvik::numbers::read_decimal(r.text).value) == bits_of(r.value));
         }
       } else {
         check(r.text.empty());

@@ -37,7 +37,6 @@ TEST(FrequencyCommand, WorkedResults) {
       {5, "7050.0005", ";FA00007050001;"},  // 7050000.5 Hz: halves round away from zero
       {5, "29999.999", ";FA00029999998;"},
       {5, "-0", ";FA00000000000;"},  // minus zero is not negative: no tuner
-      {5, "abc", ";FA00000000000;"},
       {5, "1000", ";FA00001000000;"},
       {5, "99999999.999", ";FA99999997952;"},  // largest entries still fit eleven digits
   };
@@ -45,6 +44,12 @@ TEST(FrequencyCommand, WorkedResults) {
     const Built b = build(c.command, {c.khz});
     EXPECT_EQ(b.result, BuildResult::built) << c.khz;
     EXPECT_EQ(b.text, c.text) << c.khz;
+  }
+  // A word in which no number starts is no frequency: nothing to send.
+  for (const char* word : {"abc", "", "-", "."}) {
+    const Built b = build(5, {word});
+    EXPECT_EQ(b.result, BuildResult::frequency_unreadable) << word;
+    EXPECT_EQ(b.text, "") << word;
   }
 }
 

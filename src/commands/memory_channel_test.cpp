@@ -35,6 +35,28 @@ TEST(MemoryCommands, TextsFromTheCommandLine) {
   }
 }
 
+// A channel or mode no 16-bit field holds is refused, as the command line
+// refuses it, never wrapped into another channel: nothing is built.
+TEST(MemoryCommands, ANumberBeyondSixteenBitsBuildsNothing) {
+  const struct {
+    int command;
+    std::vector<std::string> words;
+  } cases[] = {
+      {26, {"70000"}},
+      {26, {"32768"}},
+      {26, {"-32769"}},
+      {13, {"65545", "7050", "1"}},
+      {13, {"9", "7050", "65537"}},
+  };
+  for (const auto& c : cases) {
+    CommandValues values;
+    FakeParameters parameters(c.words);
+    EXPECT_EQ(build_command(c.command, values, parameters), BuildResult::value_refused)
+        << c.words[0];
+    EXPECT_EQ(values.text, "") << c.words[0];
+  }
+}
+
 TEST(MemoryCommands, TheWorkedMemoryWriteIsThirtyNineCharacters) {
   CommandValues values;
   FakeParameters parameters({"9", "14111.510", "1"});

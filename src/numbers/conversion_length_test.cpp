@@ -1,5 +1,5 @@
-// How many characters of a word the conversions read, checked against the
-// conversions themselves: the part read gives the same value as the word.
+// How many characters of a word the readings take, checked against the
+// readings themselves: the part taken gives the same value as the word.
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@ namespace {
 TEST(ConversionLength, CountsTheBlanksSignAndNumberAndNothingAfter) {
   const struct {
     const char* word;
-    std::size_t integer;  // characters integer_value reads
-    std::size_t decimal;  // characters decimal_value reads
+    std::size_t integer;  // characters read_integer takes
+    std::size_t decimal;  // characters read_decimal takes
   } cases[] = {
       {"14111", 5, 5},
       {"14111,510", 5, 5},
@@ -44,12 +44,16 @@ TEST(ConversionLength, CountsTheBlanksSignAndNumberAndNothingAfter) {
   };
   for (const auto& c : cases) {
     const std::string_view word = c.word;
-    EXPECT_EQ(integer_length(word), c.integer) << "word '" << c.word << "'";
-    EXPECT_EQ(decimal_length(word), c.decimal) << "word '" << c.word << "'";
+    const IntegerReading integer = read_integer(word);
+    const DecimalReading decimal = read_decimal(word);
+    EXPECT_EQ(integer.used, c.integer) << "word '" << c.word << "'";
+    EXPECT_EQ(decimal.used, c.decimal) << "word '" << c.word << "'";
+    EXPECT_EQ(integer.number, c.integer != 0) << c.word;
+    EXPECT_EQ(decimal.number, c.decimal != 0) << c.word;
     // What is left out does not change the value.
-    EXPECT_EQ(integer_value(word.substr(0, c.integer)), integer_value(word)) << c.word;
-    const float whole = decimal_value(word);
-    const float part = decimal_value(word.substr(0, c.decimal));
+    EXPECT_EQ(read_integer(word.substr(0, c.integer)).value, integer.value) << c.word;
+    const float whole = decimal.value;
+    const float part = read_decimal(word.substr(0, c.decimal)).value;
     EXPECT_TRUE(part == whole || (std::isnan(part) && std::isnan(whole))) << c.word;
   }
 }

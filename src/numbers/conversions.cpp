@@ -77,16 +77,6 @@ IntegerReading read_integer(std::string_view word) {
   return {true, scanner.value(), scanner.text(), used};
 }
 
-std::int16_t integer_value(std::string_view word) {
-  IntegerScanner scanner;
-  for (const char c : skip_blanks(word)) {
-    if (!scanner.feed(c)) break;
-  }
-  return scanner.low_16_bits();
-}
-
-std::size_t integer_length(std::string_view word) { return read_integer(word).used; }
-
 namespace {
 
 // The decimal number at the start of `word`, after its blanks, fed to
@@ -108,14 +98,6 @@ DecimalReading read_decimal(std::string_view word) {
   const std::size_t used = scan_decimal(word, scanner);
   if (used == 0) return {false, 0.0f, 0};
   return {true, scanner.value(), used};
-}
-
-float decimal_value(std::string_view word) { return read_decimal(word).value; }
-
-std::size_t decimal_length(std::string_view word) {
-  // The length alone: the value, rounded through strtof, is not needed.
-  DecimalScanner scanner(/*d_exponent=*/true);
-  return scan_decimal(word, scanner);
 }
 
 bool DecimalScanner::feed(char c) {

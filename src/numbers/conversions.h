@@ -56,15 +56,11 @@ class IntegerScanner {
   std::string first_;  // at most shown_length characters
 };
 
-// Leading blanks, optional sign, decimal digits up to the first other
-// character; no digits gives 0. Only the low 16 bits of the value are kept,
-// however many digits the word has.
-std::int16_t integer_value(std::string_view word);
-
-// A word read as an integer, as integer_value reads it: whether a number
-// starts it, its value (saturating far beyond 16 bits, as IntegerScanner's),
+// A word read as an integer: leading blanks, optional sign, decimal digits
+// up to the first other character. Whether a number starts it (no digits
+// gives 0), its value (saturating far beyond 16 bits, as IntegerScanner's),
 // the number as typed (shortened for messages) and how many characters of
-// the word it took, leading blanks included.
+// the word it took, leading blanks included (0 when no number starts it).
 struct IntegerReading {
   bool number;
   std::int64_t value;
@@ -73,30 +69,19 @@ struct IntegerReading {
 };
 IntegerReading read_integer(std::string_view word);
 
-// Leading blanks, optional sign, digits, optional point and digits, optional
-// exponent introduced by E or D in either case. The decimal text is rounded
-// straight to single precision (to nearest, ties to even), however long it
-// is. A word that does not start with a number gives 0.0.
-float decimal_value(std::string_view word);
-
-// A word read as a decimal number, as `decimal_value` reads it: whether a
-// number starts it, its value, and how many characters of the word it took,
-// leading blanks included.
+// A word read as a decimal number: leading blanks, optional sign, digits,
+// optional point and digits, optional exponent introduced by E or D in
+// either case, the longest whole number there is. Whether a number starts
+// it, its value, rounded from the decimal text straight to single precision
+// (to nearest, ties to even) however long it is (0.0 when no number starts
+// it), and how many characters of the word it took, leading blanks included
+// (0 when none).
 struct DecimalReading {
   bool number;
   float value;
   std::size_t used;
 };
 DecimalReading read_decimal(std::string_view word);
-
-// How many characters of `word` integer_value reads: the leading blanks, the
-// sign and the digits; 0 when no digit comes after the blanks and sign (the
-// word does not start with a number). What follows them is not read.
-std::size_t integer_length(std::string_view word);
-
-// How many characters of `word` decimal_value reads: the leading blanks and
-// the longest whole number after them; 0 when there is no number.
-std::size_t decimal_length(std::string_view word);
 
 // Recognises a decimal number one character at a time: optional sign, digits
 // with an optional point (at least one digit in all), then an optional

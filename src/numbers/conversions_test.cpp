@@ -4,26 +4,59 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace zorvik::numbers {
 namespace {
 
-TEST(IntegerValue, ConvertsLikeTheOldCLibrary) {
+TEST(IntegerReading, ConvertsLikeTheCLibrarysStrtol) {
   const struct {
     const char* word;
-    int expected;
+    std::int64_t expected;
   } cases[] = {
-      {"1", 1},          {"36", 36},           {"-3", -3},        {"+7", 7},    {"  12", 12},
-      {"\t5", 5},        {"14111.510", 14111}, {"2x", 2},         {"x", 0},     {"", 0},
-      {"-", 0},          {"+-1", 0},           {"- 1", 0},        {"007", 7},   {"32767", 32767},
-      {"32768", -32768}, {"70000", 4464},      {"-70000", -4464}, {"65536", 0},
+      {"1", 1},
+      {"36", 36},
+      {"-3", -3},
+      {"+7", 7},
+      {"  12", 12},
+      {"\t5", 5},
+      {"14111.510", 14111},
+      {"2x", 2},
+      {"x", 0},
+      {"", 0},
+      {"-", 0},
+      {"+-1", 0},
+      {"- 1", 0},
+      {"007", 7},
+      {"32767", 32767},
+      {"32768", 32768},
+      {"70000", 70000},
+      {"-70000", -70000},
+      {"65536", 65536},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(integer_value(c.word), c.expected) << "word '" << c.word << "'";
+    EXPECT_EQ(read_integer(c.word).value, c.expected) << "word '" << c.word << "'";
   }
-  // Only the low 16 bits count, however long the word: 10^20 mod 2^16 is 0.
-  EXPECT_EQ(integer_value("100000000000000000000"), 0);
-  EXPECT_EQ(integer_value("1000000000000000000000003"), 3);
+}
+
+TEST(IntegerScanner, KeepsTheLowSixteenBitsHoweverLongTheNumber) {
+  const struct {
+    std::string number;
+    std::int16_t low;
+  } cases[] = {
+      {"32768", -32768},
+      {"-70000", -4464},
+      {"65536", 0},
+      // 10^20 mod 2^16 is 0.
+      {"100000000000000000000", 0},
+      {"1000000000000000000000003", 3},
+      {"-" + std::string(5000, '9'), low_16_bits(-((std::int64_t{1} << 16) - 1))},
+  };
+  for (const auto& c : cases) {
+    IntegerScanner scanner;
+    for (const char ch : c.number) ASSERT_TRUE(scanner.feed(ch)) << c.number.substr(0, 40);
+    EXPECT_EQ(scanner.low_16_bits(), c.low) << c.number.substr(0, 40);
+  }
 }
 
 TEST(DecimalValue, ConvertsSignsFractionsAndBothExponentLetters) {
@@ -56,7 +89,7 @@ TEST(DecimalValue, ConvertsSignsFractionsAndBothExponentLetters) {
       {"1.2.3", 1.2f},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(decimal_value(c.word), c.expected) << "word '" << c.word << "'";
+    EXPECT_EQ(read_decimal(c.word).value, c.expected) << "word '" << c.word << "'";
   }
 }
 
@@ -64,12 +97,12 @@ TEST(DecimalValue, RoundsTheDecimalTextStraightToSinglePrecision) {
   // 1.00000005960464477539062500000001 is just above the midpoint between 1
   // and the next float up; rounding through a double first lands exactly on
   // the midpoint and then ties to even, giving 1.0.
-  EXPECT_EQ(decimal_value("1.00000005960464477539062500000001"), std::nextafter(1.0f, 2.0f));
+  EXPECT_EQ(read_decimal("1.00000005960464477539062500000001").value, std::nextafter(1.0f, 2.0f));
   // The midpoint itself ties to even.
-  EXPECT_EQ(decimal_value("1.000000059604644775390625"), 1.0f);
-  EXPECT_TRUE(std::signbit(decimal_value("-0")));
-  EXPECT_EQ(decimal_value("1e39"), std::numeric_limits<float>::infinity());
-  EXPECT_EQ(decimal_value("1D-99"), 0.0f);
+  EXPECT_EQ(read_decimal("1.000000059604644775390625").value, 1.0f);
+  EXPECT_TRUE(std::signbit(read_decimal("-0").value));
+  EXPECT_EQ(read_decimal("1e39").value, std::numeric_limits<float>::infinity());
+  EXPECT_EQ(read_decimal("1D-99").value, 0.0f);
 }
 
 TEST(DecimalValue, ReadsANumberOfAnyLengthWhole) {

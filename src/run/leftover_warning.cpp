@@ -40,9 +40,4 @@ std::string leftover_warning(std::string_view word, const numbers::DecimalReadin
   return warning(word, reading.used, number_text(word, reading.used));
 }
 
-std::string leftover_warning(std::string_view word, WordReading reading) {
-  return reading == WordReading::integer ? leftover_warning(word, numbers::read_integer(word))
-                                         : leftover_warning(word, numbers::read_decimal(word));
-}
-
 }  // namespace zorvik::run

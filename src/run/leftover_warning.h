@@ -10,19 +10,14 @@
 
 namespace zorvik::run {
 
-// How a word is read: as an integer (port, command, channel, mode) or as a
-// decimal number (frequency).
-enum class WordReading { integer, decimal };
-
-// The warning line for `word`, without the program's prefix:
+// The warning line for `word`, from the reading of it the caller holds: as
+// an integer (port, command, channel, mode) or as a decimal number
+// (frequency). Without the program's prefix:
 //   warning: "14111,510" read as 14111; ",510" ignored
 //   warning: "abc" read as 0; "abc" ignored      (an integer word with no number)
 // Integers are shown as the value used, decimals as the number's text.
 // Empty when the word is all number (leading blanks allowed), and for a
 // decimal word with no number in it, which is not read as 0 but refused.
-std::string leftover_warning(std::string_view word, WordReading reading);
-
-// The same, from the reading of `word` the caller already holds.
 std::string leftover_warning(std::string_view word, const numbers::IntegerReading& reading);
 std::string leftover_warning(std::string_view word, const numbers::DecimalReading& reading);
 
