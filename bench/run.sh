@@ -110,6 +110,14 @@ start_radio() {
 }
 # How many times the radio at $1 was set to a frequency so far.
 settings_made() { grep -c 'VFO A = ' "$1.log" || true; }
+# Whether every run of a section set the radio: made, runs.
+every_run_set() {
+  if [ "$1" = "$2" ]; then
+    echo "every one of the $2 runs set a frequency"
+  else
+    echo "ONLY $1 of the $2 runs set a frequency: these are not all figures of a setting"
+  fi
+}
 
 # How instructions are counted: perf's hardware counter where the machine
 # has one (user-space instructions, as callgrind counts), else callgrind.
@@ -260,8 +268,13 @@ done
 echo
 
 # --- The virtual radio: plain and confirmed, beside the line's own time and rigctl.
-frequency_a=14111510   # rigctl's, in Hz
-frequency_b=14222.000  # zorvik's, in kHz: each run sets the other one than the run before
+# Each run sets another frequency than the run before it set: rigctl's
+# (in Hz) and zorvik's (in kHz) take turns. rigctld also remembers what it
+# last set itself and skips setting it again, while zorvik's texts pass it
+# by: its two rigctl rows set two frequencies of their own.
+frequency_a=14111510
+frequency_c=14333000
+frequency_b=14222.000
 if [ ! -x "$radio" ]; then
   echo "virtual radio: $radio is not built; its rows skipped"
 elif ! start_radio "$work/radio"; then
@@ -279,7 +292,7 @@ else
   fi
   mapfile -t lines < <(measure "$slow_runs" "${commands[@]}")
   set_runs=$(($(settings_made "$link") - before))
-  echo "the virtual radio at 4800 baud: setting VFO A ($slow_runs runs each; $set_runs settings made in $(((slow_runs + 1) * ${#lines[@]})) runs)"
+  echo "the virtual radio at 4800 baud: setting VFO A ($slow_runs runs each; $(every_run_set "$set_runs" $(((slow_runs + 1) * ${#lines[@]}))))"
   if [ -n "$rigctl_path" ]; then
     r=${lines[0]} z=${lines[1]} rf=${lines[2]} zc=${lines[3]}
     row "rigctl -m 2002 F" "$r" "" ""
@@ -348,10 +361,10 @@ else
     mapfile -t lines < <(measure "$slow_runs" \
       -- "$rigctl_path" -m 2 -r "127.0.0.1:$port" F "$frequency_a" \
       -- ZORVIK_COM1="$url" ZORVIK_CONFIRM=0 "$zorvik" 1 5 "$frequency_b" \
-      -- "$rigctl_path" -m 2 -r "127.0.0.1:$port" F "$frequency_a" f \
+      -- "$rigctl_path" -m 2 -r "127.0.0.1:$port" F "$frequency_c" f \
       -- ZORVIK_COM1="$url" ZORVIK_CONFIRM=1 "$zorvik" 1 5 "$frequency_b")
     set_runs=$(($(settings_made "$link") - before))
-    echo "through rigctld (-m 2002 on the virtual radio): setting VFO A ($slow_runs runs each; $set_runs settings made in $(((slow_runs + 1) * 4)) runs)"
+    echo "through rigctld (-m 2002 on the virtual radio): setting VFO A ($slow_runs runs each; $(every_run_set "$set_runs" $(((slow_runs + 1) * 4))))"
     row "rigctl -m 2 F" "${lines[0]}" "" ""
     row "zorvik rigctld://" "${lines[1]}" "${lines[0]}" 0.5
     row "rigctl -m 2 F, then f" "${lines[2]}" "" ""
@@ -401,7 +414,7 @@ YAML
       -- ZORVIK_COM1="$telnet" ZORVIK_CONFIRM=0 "$zorvik" 1 5 14111.510 \
       -- ZORVIK_COM1="$telnet" ZORVIK_CONFIRM=1 "$zorvik" 1 5 "$frequency_b")
     set_runs=$(($(settings_made "$net_link") + $(settings_made "$telnet_link") - before))
-    echo "through ser2net in front of the virtual radio: setting VFO A ($slow_runs runs each; $set_runs settings made in $(((slow_runs + 1) * 6)) runs)"
+    echo "through ser2net in front of the virtual radio: setting VFO A ($slow_runs runs each; $(every_run_set "$set_runs" $(((slow_runs + 1) * 6))))"
     row "rigctl -m 2002 -r HOST:PORT F" "${lines[0]}" "" ""
     row "zorvik socket://" "${lines[1]}" "${lines[0]}" 0.5
     row "zorvik rfc2217://" "${lines[4]}" "${lines[0]}" 0.5
