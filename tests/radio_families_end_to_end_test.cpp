@@ -73,6 +73,38 @@ TEST(HamlibAgainstEachFamily, ReadsFrequencyModeAndVfoWithTheFamilysModel) {
   }
 }
 
+// rigctl sets the frequency, the VFO and the mode in each family's texts,
+// as the radio's state then shows.
+TEST(HamlibAgainstEachFamily, SetsFrequencyVfoAndModeWithTheFamilysModel) {
+  const std::string rigctl = find_on_path("rigctl");
+  if (rigctl.empty()) GTEST_SKIP() << "rigctl (Debian package libhamlib-utils) is not installed";
+  const struct {
+    std::string model;
+    std::string hamlib;
+    std::string vfo_b;  // rigctl's name for the second VFO
+  } families[] = {
+      {"ts440", "2002", "VFOB"},  {"ts450", "2003", "VFOB"}, {"ts570", "2016", "VFOB"},
+      {"ts2000", "2014", "VFOB"}, {"ts480", "2028", "VFOB"}, {"ts590", "2031", "VFOB"},
+      {"ts890", "2041", "VFOB"},  {"ts990", "2039", "Sub"},
+  };
+  for (const auto& f : families) {
+    SCOPED_TRACE(f.model + " as rigctl -m " + f.hamlib);
+    RadioProcess radio({"--model", f.model});
+    ASSERT_TRUE(radio.started());
+    ChildOptions options;
+    options.args = {"-m", f.hamlib, "-r", radio.link(), "-s", "4800", "F", "14074000",
+                    "V",  f.vfo_b,  "M",  "LSB",        "0",  "f",    "v"};
+    const ChildResult set = run_child(rigctl, options);
+    const RadioReport report = report_of(radio.stop(SIGTERM));
+    EXPECT_EQ(set.exit_status, 0) << set.err;
+    // The second VFO's frequency, as it was, and its name.
+    EXPECT_EQ(set.out, "7000000\n" + f.vfo_b + "\n") << report.output;
+    for (const char* line : {"VFO A: 14074.000 kHz", "function: VFO B", "mode: LSB"}) {
+      EXPECT_TRUE(contains(report.state, line)) << line << "\n" << report.output;
+    }
+  }
+}
+
 // What a client sees on the port of a radio set up to be busy, deaf, to
 // refuse in other words, or to say another identity.
 TEST(VirtualRadioModels, AnswerOnThePortAsTheirOptionsSay) {
