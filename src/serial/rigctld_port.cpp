@@ -75,9 +75,9 @@ RigctldExchange RigctldPort::request(const RigctldRequest& request, const clock:
   while (reader.state() == RigctldReplyReader::State::reading) {
     const int left = deadline.left_ms();
     if (left == 0) {
-      spoilt_ = failed_with(Fate::unknown, Fault::timed_out,
-                            "rigctld took the request and gave no RPRT within " +
-                                std::to_string(bound_ms) + " ms");
+      spoilt_ = failed_with(
+          Fate::unknown, Fault::timed_out,
+          "rigctld took the request and gave no RPRT within " + std::to_string(bound_ms) + " ms");
       return spoilt_;
     }
     std::string piece;
@@ -133,7 +133,7 @@ bool RigctldPort::unasked(int bound_ms, RigctldExchange& exchange) {
 }
 
 Delivery RigctldPort::send_text(std::string_view text, SendObserver& observer,
-                               const clock::Deadline& deadline) {
+                                const clock::Deadline& deadline) {
   failure_ = Failure{};
   last_ = pass(text, RigctldWants::nothing, deadline.left_ms());
   if (last_.fate != Fate::passed) keep_failure(last_);

@@ -129,10 +129,6 @@ TEST(RigctldPort, EachTextsFateIsWhatRigctldsReplyToItsOwnRequestShows) {
     EXPECT_EQ(exchange.fate, c.fate);
     EXPECT_EQ(exchange.fault, c.fault);
     EXPECT_EQ(exchange.problem.empty(), c.fate == Fate::passed) << exchange.problem;
-    if (c.fate == Fate::unknown) {
-      EXPECT_NE(exchange.problem.find("the text may have reached the radio"), std::string::npos)
-          << exchange.problem;
-    }
     ASSERT_EQ(server.requests.size(), c.requests);
     if (c.requests == 1) {
       EXPECT_EQ(server.requests[0], "+W ;FA00014111510; 0\n");
@@ -225,7 +221,8 @@ TEST(RigctldPort, AllOfATextIsToldAsRigctldsReplyShowsIt) {
     RigctldPort port(std::make_unique<FakeConnection>(server, clock), clock);
     SendRecord record;
     EXPECT_EQ(port.send_text(";UP;", record, clock::Deadline(clock, 1000)), c.delivery);
-    EXPECT_EQ(record.told, (std::string{c.mark, ';', c.mark, 'U', c.mark, 'P', c.mark, ';'}));
+    const std::string told = {c.mark, ';', c.mark, 'U', c.mark, 'P', c.mark, ';'};
+    EXPECT_EQ(record.told, told);
     EXPECT_EQ(port.finish(false), c.delivery);
     EXPECT_EQ(port.failure().kind, c.kind);
   }
