@@ -141,6 +141,7 @@ Locked lock_until(int fd, const clock::Deadline& deadline) {
 // is full), so that the next place may be tried.
 Result<Descriptor> open_lock_file(const std::string& path) {
   const std::string named = "the lock file " + path;
+  // A refusal that is not the file's doing, in the system's words.
   const auto limit = [&named](int error) {
     return Failure{named + " cannot be opened: " + system_reason(error)};
   };
@@ -185,9 +186,8 @@ Result<Descriptor> open_lock_file(const std::string& path) {
       return Failure{named + " cannot be opened by you (" + system_reason(errno) + "): remove it"};
     }
     // What was opened, which may not be what was looked at.
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
-      return Failure{named + " is not a regular file: remove it"};
-    }
+    if (::fstat(fd.get(), &st) != 0) return limit(errno);
+    if (!S_ISREG(st.st_mode)) return Failure{named + " is not a regular file: remove it"};
     if (st.st_nlink != 1) {
       return Failure{named + " has " + std::to_string(st.st_nlink) +
                      " names (a hard link), not one: remove it"};
