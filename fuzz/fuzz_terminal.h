@@ -28,12 +28,13 @@ class FuzzTerminal final : public console::Terminal {
   void clear() override {}
   void report(std::string_view line) override { errors_ += std::string(line) + "\n"; }
   void report_whole(std::string_view line) override { report(line); }
-  int read_char() override {
+  // One character a read, as a terminal that hands each key over alone.
+  std::string_view read_some() override {
     if (next_ >= input_.size()) {
       ++reads_after_end_;
-      return end_of_input;
+      return {};
     }
-    return static_cast<unsigned char>(input_[next_++]);
+    return std::string_view(input_).substr(next_++, 1);
   }
 
   // At least the last `kept` characters written.
