@@ -96,7 +96,8 @@ bool is_network_name(std::string_view name) { return scheme_of(name) != nullptr;
 
 Result<NetworkAddress> parse_network_name(std::string_view name) {
   const Scheme* scheme = scheme_of(name);
-  if (scheme == nullptr) return Failure{"not socket://HOST:PORT or rfc2217://HOST:PORT"};
+  if (scheme == nullptr)
+    return Failure{"not socket://HOST:PORT, rfc2217://HOST:PORT or rigctld://HOST[:PORT]"};
   NetworkAddress address;
   address.protocol = scheme->protocol;
   std::string_view rest = name.substr(scheme->text.size());

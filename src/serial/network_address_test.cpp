@@ -115,7 +115,8 @@ TEST(NetworkAddress, AddressesThatAreRefusedSayWhy) {
       {"socket://radio.:4001", "not a host name or address"},
       {"socket://user@radio:4001", "not a host name or address"},
       {"socket://radio/path:4001", "not a host name or address"},
-      {"/nonexistent/ttyS0", "not socket://HOST:PORT or rfc2217://HOST:PORT"},
+      {"/nonexistent/ttyS0",
+       "not socket://HOST:PORT, rfc2217://HOST:PORT or rigctld://HOST[:PORT]"},
   };
   for (const auto& c : cases) {
     const auto address = parse_network_name(c.name);

@@ -1,6 +1,9 @@
 #include "serial/rigctld_protocol.h"
 
 #include <algorithm>
+#include <optional>
+
+#include "numbers/digits.h"
 
 namespace zorvik::serial {
 
@@ -159,13 +162,11 @@ void RigctldReplyReader::read_rprt(std::string_view line) {
     good = true;
   } else if (starts_with(line, "RPRT -")) {
     const std::string_view digits = line.substr(6);
-    good = !digits.empty() && digits.size() <= 4;
-    for (std::size_t i = 0; good && i < digits.size(); ++i) {
-      good = digits[i] >= '0' && digits[i] <= '9';
-      code = code * 10 + (digits[i] - '0');
-    }
-    good = good && code != 0;
-    code = -code;
+    const std::optional<long> value =
+        digits.size() <= 4 ? numbers::digits_value(digits, 1, 9999, numbers::LeadingZeros::allowed)
+                           : std::nullopt;
+    good = value.has_value();
+    if (good) code = -static_cast<int>(*value);
   }
   if (!good) {
     fail("rigctld's reply ends in " + quoted(line) + ", which is not an RPRT rigctld gives");
