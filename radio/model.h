@@ -3,7 +3,7 @@
 // radios, telling which texts the family takes for each operation and how
 // it answers. Each fact comes from a public source, named beside it in
 // model.cpp (Hamlib's Kenwood drivers and simulators, frames captured in
-// Hamlib's issues). `ts440` is the default and the radio as it always was.
+// Hamlib's issues). `ts440`, the TS-440, is the default.
 
 #include <cstdint>
 #include <string>

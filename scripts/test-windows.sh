@@ -90,10 +90,11 @@ for line in 'set ZORVIK_COM1=COM3' '$env:ZORVIK_COM1 = "COM3"' 'setx ZORVIK_COM1
   '#### Confirming, strict runs and tracing' '#### The radio'"'"'s status: `--status`' \
   'cmd /c "set ZORVIK_CONFIRM=1&& set ZORVIK_TRACE=1&& zorvik 1 5 14111.510"' \
   '$env:ZORVIK_CONFIRM = "1"; $env:ZORVIK_TRACE = "1"' 'zorvik 1 5 %1 <NUL >NUL' \
-  'switch ($LASTEXITCODE) {'; do
+  'switch ($LASTEXITCODE) {' '### Radio families' 'set ZORVIK_COM1_RADIO=ts2000' \
+  '$env:ZORVIK_COM1_RADIO = "ts2000"'; do
   grep -qF -- "$line"$'\r' "$folder/README.txt" || archive_fault "README.txt lacks [$line]"
 done
-for setting in ZORVIK_COMn ZORVIK_COMn_LINE ZORVIK_CONFIRM ZORVIK_STRICT ZORVIK_TRACE --status; do
+for setting in ZORVIK_COMn ZORVIK_COMn_LINE ZORVIK_COMn_RADIO ZORVIK_CONFIRM ZORVIK_STRICT ZORVIK_TRACE --status; do
   grep -qF -- "\`$setting" "$folder/README.txt" || archive_fault "README.txt does not tell of $setting"
 done
 tr -d '\r' <"$folder/README.txt" | grep -o '\*[A-Z][^*]*\*' | tr -d '*' | sort -u |

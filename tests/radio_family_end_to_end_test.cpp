@@ -109,7 +109,7 @@ std::string words_of(const std::string& radio, const std::vector<std::string>& a
 }
 
 // The texts from Hamlib's drivers (commit 8319dc5d5) for a command of each
-// family; unset and ts440 are the texts as they have always been.
+// family; unset and ts440 are the TS-440's texts.
 TEST(RadioFamilyEndToEnd, EachFamilysTextReachesTheRadio) {
   const struct {
     const char* radio;

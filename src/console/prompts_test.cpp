@@ -97,7 +97,7 @@ TEST(Prompts, ANumberBeyondSixteenBitsIsAskedAgainOrRefused) {
     }
     EXPECT_EQ(console.reader.read_integer().status, TokenReader::Status::end_of_input) << c.input;
   }
-  // Within 16 bits, as before: leading zeros add nothing.
+  // Within 16 bits leading zeros add nothing.
   Console zeros_first(zeros + "1\n2\n");
   EXPECT_EQ(zeros_first.prompts.ask_port(zeros_first.port), Reply::given);
   EXPECT_EQ(zeros_first.port, 1);

@@ -3,7 +3,7 @@
 // program is the runtime's handler for an exception nothing caught, which
 // names the exception's type before the program aborts: with this, the type
 // is named as the compiler spells it (St12system_error for
-// std::system_error), and what() is given as before. The demangler was 37 kB
+// std::system_error), and what() is given as the runtime gives it. The demangler was 37 kB
 // of code, and with the pages around it about 50 kB of every run's memory.
 
 #include <cstddef>

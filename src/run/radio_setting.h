@@ -1,7 +1,7 @@
 #pragma once
 // ZORVIK_COM<n>_RADIO: the family of the radio on COM n (commands/
 // radio_family.h), or "auto" to choose it by the radio's identity. Unset,
-// it is the TS-440's, and every text is as it has always been.
+// it is the TS-440's (the IC-10 protocol).
 
 #include <string>
 

@@ -90,7 +90,8 @@ TEST(Usage, HelpNamesTheConfirmationStrictRunsAndEveryExitStatus) {
            "       zorvik --status n            print the radio's status on COM n\n",
            "Exit status: 0 sent; 1 failed (a character not sent, the port unusable,\n",
            "input ended, a value unusable or refused); 2 no command of that number;\n",
-           "3 not confirmed (ZORVIK_CONFIRM=1), or no status read (--status).\n",
+           "3 sent, but not confirmed (ZORVIK_CONFIRM=1) or not known to have reached\n",
+           "the radio (a network port), or no status read (--status).\n",
        }) {
     EXPECT_NE(help.find(line), std::string::npos) << line;
   }

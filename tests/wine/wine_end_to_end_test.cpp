@@ -319,6 +319,79 @@ TEST(WineEndToEnd, AConfirmedCommandReadsTheRadiosAnswerThroughTheComPort) {
   }
 }
 
+// The text of the first ```bat block of README.md that holds `needle`.
+std::string readme_batch(const std::string& needle) {
+  std::ifstream in(ZORVIK_README);
+  std::string block;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!inside) {
+      inside = line == "```bat";
+      block.clear();
+    } else if (line == "```") {
+      if (block.find(needle) != std::string::npos) return block;
+      inside = false;
+    } else {
+      block += line + "\r\n";
+    }
+  }
+  return {};
+}
+
+// README.txt's batch file and its cmd form for one run, as Wine's cmd runs
+// them, with zorvik.exe on the path: the exit status the batch file gives
+// and what it says, the radio confirming or not.
+TEST(WineEndToEnd, TheReadmesBatchFileAndCmdFormRunAsWritten) {
+  WineRadio& radio = com1();
+  ASSERT_TRUE(radio.safe_to_run());
+  std::string batch = readme_batch("@echo off");
+  ASSERT_FALSE(batch.empty()) << "README.md has no batch file";
+  // It names COM3; the radio here is COM1.
+  const std::string port = "set ZORVIK_COM1=COM3\r\n";
+  ASSERT_NE(batch.find(port), std::string::npos) << batch;
+  batch.replace(batch.find(port), port.size(), "set ZORVIK_COM1=COM1\r\n");
+  const ScratchDirectory scratch;
+  write_file(scratch.path() + "/qsy.bat", batch);
+  std::string folder = ZORVIK_WINDOWS_EXE;
+  folder.erase(folder.rfind('/'));
+  const struct {
+    std::string answer;  // to FA;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"FA00014111510;", 0, ""},
+      {"?;", 1, "the radio did not confirm 14111.510 kHz\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.answer);
+    radio.pty().received();
+    Responder responder(radio.pty(), {{"FA;", c.answer}});
+    ChildOptions options = windows_options({});
+    options.args = {"cmd", "/c", windows_path(scratch.path() + "/qsy.bat"), "14111.510"};
+    options.environment.push_back({"WINEPATH", windows_path(folder)});
+    const ChildResult r = run_child(ZORVIK_WINE, options);
+    const std::string received = responder.received();
+    EXPECT_EQ(r.exit_status, c.status) << r.out << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(received.rfind(";FA00014111510;FA;", 0), 0u) << received;
+  }
+
+  const std::string once = readme_batch("cmd /c \"set ZORVIK_CONFIRM=1");
+  const std::string lead = "cmd /c \"";
+  ASSERT_EQ(once.rfind(lead, 0), 0u) << once;
+  const std::string command = once.substr(lead.size(), once.find("\"\r\n") - lead.size());
+  radio.pty().received();
+  Responder responder(radio.pty(), {{"FA;", "FA00014111510;"}});
+  ChildOptions options = windows_options({});
+  options.args = {"cmd", "/c", command};
+  options.environment.push_back({"WINEPATH", windows_path(folder)});
+  const ChildResult r = run_child(ZORVIK_WINE, options);
+  responder.received();
+  EXPECT_EQ(r.exit_status, 0) << r.err;
+  EXPECT_EQ(r.out, "Command sent to radio = ;FA00014111510;");
+  EXPECT_NE(r.err.find("zorvik: trace "), std::string::npos) << r.err;
+}
+
 // Standard output and standard error on one pipe (2>&1 | cat): a report
 // comes after the echo that was made before it, never inside it, run after
 // run. Both when the radio refuses the command (the echo whole, then the
