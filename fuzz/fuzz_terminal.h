@@ -14,7 +14,10 @@ namespace zorvik::fuzz {
 
 class FuzzTerminal final : public console::Terminal {
  public:
-  explicit FuzzTerminal(std::string_view input) : input_(input) {}
+  // Each read brings `chunk` characters at most, as a pipe brings what it
+  // holds; one, as from a terminal typed into slowly, unless told.
+  explicit FuzzTerminal(std::string_view input, std::size_t chunk = 1)
+      : input_(input), chunk_(chunk < 1 ? 1 : chunk) {}
 
   bool write(std::string_view text) override {
     output_ += text;
@@ -28,12 +31,14 @@ class FuzzTerminal final : public console::Terminal {
   void clear() override {}
   void report(std::string_view line) override { errors_ += std::string(line) + "\n"; }
   void report_whole(std::string_view line) override { report(line); }
-  int read_char() override {
+  std::string_view read_some() override {
     if (next_ >= input_.size()) {
       ++reads_after_end_;
-      return end_of_input;
+      return {};
     }
-    return static_cast<unsigned char>(input_[next_++]);
+    const std::string_view piece = input_.substr(next_, chunk_);
+    next_ += piece.size();
+    return piece;
   }
 
   // At least the last `kept` characters written.
@@ -46,6 +51,7 @@ class FuzzTerminal final : public console::Terminal {
 
  private:
   std::string_view input_;
+  std::size_t chunk_;
   std::size_t next_ = 0;
   std::string output_;
   std::string errors_;
