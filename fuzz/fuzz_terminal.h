@@ -14,7 +14,10 @@ namespace zorvik::fuzz {
 
 class FuzzTerminal final : public console::Terminal {
  public:
-  explicit FuzzTerminal(std::string_view input) : input_(input) {}
+  // Each read brings `chunk` characters at most, as a pipe brings what it
+  // holds; one, as from a terminal typed into slowly, unless told.
+  explicit FuzzTerminal(std::string_view input, std::size_t chunk = 1)
+      : input_(input), chunk_(chunk < 1 ? 1 : chunk) {}
 
   bool write(std::string_view text) override {
     output_ += text;
@@ -28,13 +31,14 @@ class FuzzTerminal final : public console::Terminal {
   void clear() override {}
   void report(std::string_view line) override { errors_ += std::string(line) + "\n"; }
   void report_whole(std::string_view line) override { report(line); }
-  // One character a read, as a terminal that hands each key over alone.
   std::string_view read_some() override {
     if (next_ >= input_.size()) {
       ++reads_after_end_;
       return {};
     }
-    return std::string_view(input_).substr(next_++, 1);
+    const std::string_view piece = input_.substr(next_, chunk_);
+    next_ += piece.size();
+    return piece;
   }
 
   // At least the last `kept` characters written.
@@ -47,6 +51,7 @@ class FuzzTerminal final : public console::Terminal {
 
  private:
   std::string_view input_;
+  std::size_t chunk_;
   std::size_t next_ = 0;
   std::string output_;
   std::string errors_;

@@ -1,5 +1,6 @@
 // Fuzzes the console's token reader: the first byte says how many reads to
-// make, the next bytes which reads (integer of width 0 to 3, decimal, word,
+// make (its low five bits) and how much each read of the console brings
+// (its top three), the next bytes which reads (integer of width 0 to 3, decimal, word,
 // rest of line), and the remaining bytes are the console's input. Besides
 // running clean under the sanitizers, every read must keep its contract.
 
@@ -98,7 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t* operations = data + 1;
   const std::string_view input(reinterpret_cast<const char*>(data + 1 + reads), size - 1 - reads);
 
-  zorvik::fuzz::FuzzTerminal terminal(input);
+  // The first byte's top bits choose how much each read of the input
+  // brings: a character at a time as from a terminal, up to all of it.
+  static constexpr std::size_t chunks[] = {1, 1, 2, 3, 7, 64, 4096, 1 << 20};
+  zorvik::fuzz::FuzzTerminal terminal(input, chunks[data[0] / 32]);
   TokenReader reader(terminal);
   bool ended = false;
   for (std::size_t i = 0; i < reads; ++i) {

@@ -6,7 +6,9 @@
 // the next read. A reply that is not a number stores nothing and stays
 // unread. Characters are taken one at a time, never a line at a time, so
 // "1 5" answers two prompts. A number of any length is read whole, in
-// bounded memory: nothing of it is left for the next read.
+// bounded memory: nothing of it is left for the next read. What one read of
+// the terminal brings (Terminal::read_some) is kept until it is used, so
+// the terminal alone decides how far ahead of the prompts input is read.
 
 #include <cstdint>
 #include <string>
