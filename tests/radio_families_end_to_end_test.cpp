@@ -43,34 +43,55 @@ const FamilyCase family_cases[] = {
     {"ts990", "2039", "ID022;", "FA00028074000;OM01;CB0;", "28074000", "LSB", "Main"},
 };
 
+// Other radios of a family, each with its own ID (kenwood.c:99-122) and
+// Hamlib model.
+const FamilyCase other_radios[] = {
+    {"ts440", "2011", "ID001;", "FB00003525000;MD3;FN1;", "3525000", "CW", "VFOB"},   // TS-940S
+    {"ts450", "2005", "ID011;", "FB00003525000;MD3;FR1;", "3525000", "CW", "VFOB"},   // TS-690S
+    {"ts450", "2009", "ID009;", "FB00003525000;MD3;FR1;", "3525000", "CW", "VFOB"},   // TS-850
+    {"ts450", "2013", "ID012;", "FB00003525000;MD3;FR1;", "3525000", "CW", "VFOB"},   // TS-950SDX
+    {"ts570", "2004", "ID017;", "FB00003750000;MD1;FR1;", "3750000", "LSB", "VFOB"},  // TS-570D
+    {"ts570", "2010", "ID015;", "FB00003525000;MD3;FR1;", "3525000", "CW", "VFOB"},   // TS-870S
+    {"ts590", "2037", "ID023;", "FB00050313000;MD2;DA1;FR1;", "50313000", "PKTUSB", "VFOB"},
+};
+
+// rigctl, as `c` says, against the radio of its family, answering `c.id`.
+void check_read_back(const std::string& rigctl, const FamilyCase& c) {
+  SCOPED_TRACE(c.model + " as rigctl -m " + c.hamlib + ", after " + c.setup);
+  RadioProcess radio({"--model", c.model, "--id", c.id.substr(2, 3)});
+  ASSERT_TRUE(radio.started());
+  ASSERT_EQ(radio.ask(c.setup + "ID;", c.id), c.id);
+
+  ChildOptions options;
+  options.args = {"-m", c.hamlib, "-r", radio.link(), "-s", "4800", "f", "m", "v"};
+  const ChildResult read = run_child(rigctl, options);
+  const RadioReport report = report_of(radio.stop(SIGTERM));
+  EXPECT_EQ(read.exit_status, 0) << read.err;
+  const Lines out = lines_of(read.out);
+  ASSERT_EQ(out.size(), 4u) << read.out << "\nthe radio's log:\n" << report.output;
+  EXPECT_EQ(out[0], c.frequency) << report.output;
+  EXPECT_EQ(out[1], c.mode) << report.output;
+  EXPECT_EQ(out[3], c.vfo) << report.output;
+  // rigctl was answered in the family's own texts: nothing it asked for
+  // was refused.
+  for (const std::string& line : report.log) {
+    const bool refused = line.find(";  ?; ") != std::string::npos;
+    const bool filter = line.rfind("FL", 0) == 0 || line.rfind("FW", 0) == 0 ||
+                        line.rfind("SL", 0) == 0 || line.rfind("TO", 0) == 0;
+    EXPECT_FALSE(refused && !filter) << line;
+  }
+}
+
 TEST(HamlibAgainstEachFamily, ReadsFrequencyModeAndVfoWithTheFamilysModel) {
   const std::string rigctl = find_on_path("rigctl");
   if (rigctl.empty()) GTEST_SKIP() << "rigctl (Debian package libhamlib-utils) is not installed";
-  for (const FamilyCase& c : family_cases) {
-    SCOPED_TRACE(c.model + " as rigctl -m " + c.hamlib + ", after " + c.setup);
-    RadioProcess radio({"--model", c.model});
-    ASSERT_TRUE(radio.started());
-    ASSERT_EQ(radio.ask(c.setup + "ID;", c.id), c.id);
+  for (const FamilyCase& c : family_cases) check_read_back(rigctl, c);
+}
 
-    ChildOptions options;
-    options.args = {"-m", c.hamlib, "-r", radio.link(), "-s", "4800", "f", "m", "v"};
-    const ChildResult read = run_child(rigctl, options);
-    const RadioReport report = report_of(radio.stop(SIGTERM));
-    EXPECT_EQ(read.exit_status, 0) << read.err;
-    const Lines out = lines_of(read.out);
-    ASSERT_EQ(out.size(), 4u) << read.out << "\nthe radio's log:\n" << report.output;
-    EXPECT_EQ(out[0], c.frequency) << report.output;
-    EXPECT_EQ(out[1], c.mode) << report.output;
-    EXPECT_EQ(out[3], c.vfo) << report.output;
-    // rigctl was answered in the family's own texts: nothing it asked for
-    // was refused.
-    for (const std::string& line : report.log) {
-      const bool refused = line.find(";  ?; ") != std::string::npos;
-      const bool filter = line.rfind("FL", 0) == 0 || line.rfind("FW", 0) == 0 ||
-                          line.rfind("SL", 0) == 0 || line.rfind("TO", 0) == 0;
-      EXPECT_FALSE(refused && !filter) << line;
-    }
-  }
+TEST(HamlibAgainstEachFamily, ReadsFrequencyModeAndVfoFromTheFamilysOtherRadios) {
+  const std::string rigctl = find_on_path("rigctl");
+  if (rigctl.empty()) GTEST_SKIP() << "rigctl (Debian package libhamlib-utils) is not installed";
+  for (const FamilyCase& c : other_radios) check_read_back(rigctl, c);
 }
 
 // rigctl sets the frequency, the VFO and the mode in each family's texts,
