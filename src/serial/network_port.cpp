@@ -36,36 +36,64 @@ struct Connected {
   SetUp set_up;
 };
 
-// Connects to `address` and sets the connection up for `line`, trying again
-// while the server turns us away, until `busy_deadline`.
-Connected connect_until_let_in(Network& network, const NetworkAddress& address,
-                               FramingMaker make_framing, const LineSettings& line,
-                               clock::Clock& clock, const clock::Deadline& busy_deadline,
-                               RetryPause& pause) {
-  Failure last;
-  for (;;) {
-    Connected connected;
-    Result<std::unique_ptr<Connection>> made = network.connect(address, connect_bound_ms);
-    if (!made) {
-      connected.set_up = {
-          SetUp::Kind::failed, cannot_connect(made.problem()), {}, FailureKind::system};
-      return connected;
-    }
-    connected.connection = std::move(*made);
-    connected.framing = make_framing();
-    connected.set_up = connected.framing->set_up(*connected.connection, clock, line);
-    if (connected.set_up.kind != SetUp::Kind::turned_away) return connected;
-    // Once the port was said to be busy, that is what the run reports.
-    if (last.kind != FailureKind::busy) {
-      last = Failure{connected.set_up.problem, connected.set_up.problem_kind};
-    }
-    connected.connection.reset();
-    if (!pause.wait_within(busy_deadline)) {
-      connected.set_up = {SetUp::Kind::failed, last.problem, {}, last.kind};
-      return connected;
+// Makes the port's connections: to its address, each framed and set up
+// for its line, tried again while the server turns them away, until one
+// wait for a busy port (lock_wait_ms) from the first has run out.
+class Dialer {
+ public:
+  Dialer(std::shared_ptr<Network> network, const NetworkAddress& address, FramingMaker make_framing,
+         const LineSettings& line, clock::Clock& clock)
+      : network_(std::move(network)),
+        address_(address),
+        make_framing_(make_framing),
+        line_(line),
+        clock_(clock),
+        busy_deadline_(clock, lock_wait_ms) {}
+
+  // A connection the server let in, or why there is none.
+  Connected dial() {
+    Failure last;
+    for (;;) {
+      Connected connected;
+      Result<std::unique_ptr<Connection>> made = network_->connect(address_, connect_bound_ms);
+      if (!made) {
+        connected.set_up = {
+            SetUp::Kind::failed, cannot_connect(made.problem()), {}, FailureKind::system};
+        return connected;
+      }
+      connected.connection = std::move(*made);
+      connected.framing = make_framing_();
+      connected.set_up = connected.framing->set_up(*connected.connection, clock_, line_);
+      if (connected.set_up.kind != SetUp::Kind::turned_away) return connected;
+      // Once the port was said to be busy, that is what the run reports.
+      if (last.kind != FailureKind::busy) {
+        last = Failure{connected.set_up.problem, connected.set_up.problem_kind};
+      }
+      connected.connection.reset();
+      if (!pause()) {
+        connected.set_up = {SetUp::Kind::failed, last.problem, {}, last.kind};
+        return connected;
+      }
     }
   }
-}
+
+  // Waits the next pause before another try, unless the wait for a busy
+  // port would run out first: then false.
+  bool pause() { return pause_.wait_within(busy_deadline_); }
+
+  // The line the connections are set up for, or assumed to have.
+  const LineSettings& line() const { return line_; }
+  clock::Clock& clock() const { return clock_; }
+
+ private:
+  std::shared_ptr<Network> network_;
+  NetworkAddress address_;
+  FramingMaker make_framing_;
+  LineSettings line_;
+  clock::Clock& clock_;
+  clock::Deadline busy_deadline_;
+  RetryPause pause_;
+};
 
 // A raw connection is taken before the server has said whether it is ours:
 // ser2net turns a client away at once, before it connects its device, with
@@ -85,17 +113,12 @@ Connected connect_until_let_in(Network& network, const NetworkAddress& address,
 // the radio cannot be known.
 class NetworkPort final : public Port {
  public:
-  NetworkPort(Connected connected, std::shared_ptr<Network> network, const NetworkAddress& address,
-              FramingMaker make_framing, const LineSettings& line, clock::Clock& clock,
-              const clock::Deadline& busy_deadline)
+  NetworkPort(Connected connected, std::unique_ptr<Dialer> dialer)
       : connection_(std::move(connected.connection)),
         framing_(std::move(connected.framing)),
-        network_(std::move(network)),
-        address_(address),
-        make_framing_(make_framing),
-        line_(line),
-        clock_(clock),
-        busy_deadline_(busy_deadline),
+        dialer_(std::move(dialer)),
+        line_(dialer_->line()),
+        clock_(dialer_->clock()),
         waiting_(std::move(connected.set_up.waiting)),
         ours_(framing_->verdict_at_set_up()) {}
 
@@ -357,12 +380,11 @@ class NetworkPort final : public Port {
       return false;
     }
     for (;;) {
-      if (!pause_.wait_within(busy_deadline_)) {
+      if (!dialer_->pause()) {
         fail(FailureKind::busy, busy());
         return false;
       }
-      Connected connected = connect_until_let_in(*network_, address_, make_framing_, line_, clock_,
-                                                 busy_deadline_, pause_);
+      Connected connected = dialer_->dial();
       if (connected.set_up.kind != SetUp::Kind::ready) {
         fail(connected.set_up.problem_kind, connected.set_up.problem);
         return false;
@@ -437,13 +459,9 @@ class NetworkPort final : public Port {
 
   std::unique_ptr<Connection> connection_;
   std::unique_ptr<Framing> framing_;
-  std::shared_ptr<Network> network_;
-  NetworkAddress address_;
-  FramingMaker make_framing_;
-  LineSettings line_;  // the remote line's, or the one assumed for it
+  std::unique_ptr<Dialer> dialer_;
+  const LineSettings& line_;  // the remote line's, or the one assumed for it
   clock::Clock& clock_;
-  clock::Deadline busy_deadline_;  // the end of the wait for a busy port
-  RetryPause pause_;
   std::string waiting_;  // the radio's bytes, from `taken_` on not yet taken
   std::size_t taken_ = 0;
   bool ours_;                        // the connection is known to be ours
@@ -467,15 +485,13 @@ class NetworkPort final : public Port {
 Result<std::unique_ptr<Port>> open_network_port(const ResolvedPort& port, FramingMaker make_framing,
                                                 const std::shared_ptr<Network>& network,
                                                 clock::Clock& clock) {
-  const clock::Deadline busy_deadline(clock, lock_wait_ms);
-  RetryPause pause;
-  Connected connected = connect_until_let_in(*network, *port.address, make_framing, port.line,
-                                             clock, busy_deadline, pause);
+  auto dialer = std::make_unique<Dialer>(network, *port.address, make_framing, port.line, clock);
+  Connected connected = dialer->dial();
   if (connected.set_up.kind != SetUp::Kind::ready) {
     return Failure{connected.set_up.problem, connected.set_up.problem_kind};
   }
-  return std::unique_ptr<Port>(std::make_unique<NetworkPort>(
-      std::move(connected), network, *port.address, make_framing, port.line, clock, busy_deadline));
+  return std::unique_ptr<Port>(
+      std::make_unique<NetworkPort>(std::move(connected), std::move(dialer)));
 }
 
 }  // namespace zorvik::serial
