@@ -274,5 +274,37 @@ TEST(HostilePeer, AServerThatReadsTheTextAndNeverClosesLeavesItUnknown) {
   EXPECT_EQ(received[0], text);
 }
 
+// The trace shows the text when it went on the connection, though its echo
+// waits for the server's verdict (here the radio's answer to the
+// confirmation's query).
+TEST(HostilePeer, TheTraceOfARawConnectionShowsTheTextWhenItWent) {
+  LoopbackServer server([&](ServedConnection& connection) {
+    connection.read_exactly(text.size() + 3, 1000);
+    const std::string answer = "FA00014111510;";
+    send(connection.fd(), answer.data(), answer.size(), MSG_NOSIGNAL);
+    connection.read_until_closed(LoopbackServer::connection_timeout_ms);
+  });
+  ASSERT_TRUE(server.started());
+  ChildOptions options;
+  options.args = words;
+  options.environment = {
+      {"ZORVIK_COM1", url(Form::raw, server)}, {"ZORVIK_CONFIRM", "1"}, {"ZORVIK_TRACE", "1"}};
+  const ChildResult zorvik = run_child(zorvik_binary(), options);
+  EXPECT_EQ(zorvik.exit_status, 0) << how_it_ended(zorvik) << "\n" << zorvik.err;
+  EXPECT_EQ(zorvik.out, "Command sent to radio = " + text);
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = zorvik.err.find('\n', start)) != std::string::npos;
+       start = end + 1) {
+    const std::string line = zorvik.err.substr(start, end - start);
+    const std::size_t ms = line.find(" ms ");
+    ASSERT_EQ(line.rfind("zorvik: trace ", 0), 0u) << line;
+    ASSERT_NE(ms, std::string::npos) << line;
+    lines.push_back(line.substr(ms + 4));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"sent \"" + text + "\"", "sent \"FA;\"",
+                                             "received \"FA00014111510;\""}));
+}
+
 }  // namespace
 }  // namespace zorvik::test_support

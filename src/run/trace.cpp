@@ -22,7 +22,15 @@ class TracingPort final : public serial::Port {
                              const clock::Deadline& deadline) override {
     relay_.observer = &observer;
     relay_.cut = false;
+    relay_.told = false;
+    relay_.tracing = true;
     const serial::Delivery delivery = port_->send_text(text, relay_, deadline);
+    // A port that tells of the text later, once its server's verdict has
+    // come, wrote it now.
+    if (!relay_.told && delivery != serial::Delivery::cut) {
+      for (const char ch : text) add(Direction::sent, ch);
+    }
+    relay_.tracing = false;
     // A text that went out whole is its own line, said before what follows.
     if (!relay_.cut) flush();
     return delivery;
@@ -73,10 +81,12 @@ class TracingPort final : public serial::Port {
    public:
     explicit Relay(TracingPort& port) : port_(port) {}
     void sent(char ch) override {
-      port_.add(Direction::sent, ch);
+      told = true;
+      if (tracing) port_.add(Direction::sent, ch);
       observer->sent(ch);
     }
     void not_sent(char ch) override {
+      told = true;
       cut = true;
       observer->not_sent(ch);
     }
@@ -86,6 +96,8 @@ class TracingPort final : public serial::Port {
     }
     serial::SendObserver* observer = nullptr;
     bool cut = false;
+    bool told = false;     // the port told of a character during the send
+    bool tracing = false;  // a send is under way: what it tells went now
 
    private:
     TracingPort& port_;
@@ -105,8 +117,8 @@ class TracingPort final : public serial::Port {
   void flush() {
     if (pending_.empty()) return;
     terminal_.report_whole("trace " + std::to_string(stamp_ms_) + " ms " +
-                     (direction_ == Direction::sent ? "sent" : "received") + " \"" +
-                     commands::escaped(pending_) + "\"");
+                           (direction_ == Direction::sent ? "sent" : "received") + " \"" +
+                           commands::escaped(pending_) + "\"");
     pending_.clear();
   }
 
