@@ -137,7 +137,9 @@ class NetworkPort final : public Port {
     observer_ = &observer;
     delivery_ = Delivery::whole;
     if (text.empty()) return delivery_;
-    if (ready_to_write()) write(text, deadline);
+    while (ready_to_write() && write(text, deadline) == LineStatus::failed && !failed_) {
+      // Turned away as it went: the server read none of it.
+    }
     if (failed_) {
       delivery_ = Delivery::cut;
       tell();
@@ -151,9 +153,13 @@ class NetworkPort final : public Port {
 
   LineStatus ask(std::string_view query, const clock::Deadline& deadline,
                  const std::function<bool(std::string_view piece)>& take) override {
-    if (!ready_to_write()) return LineStatus::failed;
-    const LineStatus status = write(query, deadline);
-    if (status != LineStatus::done) return status;
+    for (;;) {
+      if (!ready_to_write()) return LineStatus::failed;
+      const LineStatus status = write(query, deadline);
+      if (status == LineStatus::done) break;
+      if (failed_) return status;
+      // Turned away as it went: asked again on the next connection.
+    }
     return read_answer(*this, deadline, take);
   }
 
@@ -216,7 +222,9 @@ class NetworkPort final : public Port {
   }
 
   // Writes `bytes` on the connection within `deadline`, kept while the
-  // connection is not known to be ours.
+  // connection is not known to be ours. A write that fails on a connection
+  // the server has just turned away (its words came with the failure) did
+  // not go: `failed`, the port still usable, to be written again.
   LineStatus write(std::string_view bytes, const clock::Deadline& deadline) {
     if (connection_->ended()) return fail(FailureKind::closed, ended_reason());
     const LineStatus status = connection_->send(framing_->encode(bytes), deadline.left_ms());
@@ -230,6 +238,7 @@ class NetworkPort final : public Port {
                                               " ms (the connection is not taking characters)");
     }
     pump_all();
+    if (refused_) return LineStatus::failed;
     if (connection_->ended()) return fail(FailureKind::closed, ended_reason());
     return fail(FailureKind::system, connection_->error());
   }

@@ -29,6 +29,7 @@ struct Script {
   bool resets = false;                // the close is a reset
   bool closes_when_finished = false;  // once told nothing more comes, as ser2net does
   bool after_text = false;            // nothing comes until something was sent
+  bool refuses_send = false;          // the first send fails: the server has closed
 };
 
 // What happened on one connection, kept past the connection's end.
@@ -62,6 +63,12 @@ class ScriptedConnection final : public Connection {
     }
     if (!record_->send_error.empty()) {
       error_ = record_->send_error;
+      return LineStatus::failed;
+    }
+    if (script_.refuses_send) {
+      script_.refuses_send = false;
+      script_.closes = true;
+      error_ = "the line hung up";
       return LineStatus::failed;
     }
     record_->sent += bytes;
@@ -435,6 +442,13 @@ TEST(NetworkPort, ARawTextGoesAgainOnlyWhenTheRefusalShowsNothingWasRead) {
        "",
        FailureKind::refused,
        3,
+       1},
+      {"busy as the text went, then let in",
+       {{{in_use}, false, true, false, false, true}, let_in},
+       Delivery::whole,
+       "",
+       FailureKind::refused,
+       2,
        1},
       {"busy after the text, unread, then let in",
        {unread_and_refused, let_in},
