@@ -46,7 +46,8 @@ void on_wake(int, siginfo_t* info, void*) {
 // While it lives, a call asleep in this process is interrupted (EINTR) once
 // `ms` have passed on the monotonic clock (the one clock::host_clock reads),
 // and after that once a millisecond: a call the first signal reached just
-// before it went to sleep is woken by the next. Where the timer cannot be
+// before it went to sleep is woken by the next. The signal goes to the
+// process, whose one thread is the one waiting. Where the timer cannot be
 // had (armed() is false), nothing is changed.
 class WakeTimer {
  public:
