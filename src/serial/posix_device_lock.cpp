@@ -46,7 +46,8 @@ void on_wake(int, siginfo_t* info, void*) {
 // While it lives, a call asleep in this process is interrupted (EINTR) once
 // `ms` have passed on the monotonic clock (the one clock::host_clock reads),
 // and after that once a millisecond: a call the first signal reached just
-// before it went to sleep is woken by the next. Where the timer cannot be
+// before it went to sleep is woken by the next. The signal goes to the
+// process, whose one thread is the one waiting. Where the timer cannot be
 // had (armed() is false), nothing is changed.
 class WakeTimer {
  public:
@@ -143,7 +144,8 @@ Result<Descriptor> open_lock_file(const std::string& path) {
   const std::string named = "the lock file " + path;
   // A refusal that is not the file's doing, in the system's words.
   const auto limit = [&named](int error) {
-    return Failure{named + " cannot be opened: " + system_reason(error)};
+    return Failure{named + " cannot be opened: " + system_reason(error), FailureKind::system,
+                   error};
   };
   // O_NONBLOCK: nothing planted there can make the open wait.
   constexpr int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -223,7 +225,7 @@ Result<Descriptor> lock_device_number(dev_t device, const clock::Deadline& deadl
   for (const char* dir : {"/run/lock", "/tmp"}) {
     const std::string path = std::string(dir) + "/" + name;
     Result<Descriptor> opened = open_lock_file(path);
-    if (!opened) return Failure{opened.problem()};
+    if (!opened) return opened.failure();
     if (!*opened) continue;
     switch (lock_until(opened->get(), deadline)) {
       case Locked::held:
@@ -232,7 +234,8 @@ Result<Descriptor> lock_device_number(dev_t device, const clock::Deadline& deadl
         return Failure{busy(), FailureKind::busy};
       case Locked::failed:
         if (is_system_limit(errno)) {
-          return Failure{"the lock file " + path + " cannot be locked: " + system_reason(errno)};
+          return Failure{"the lock file " + path + " cannot be locked: " + system_reason(errno),
+                         FailureKind::system, errno};
         }
         // A file system with no locks leaves the device's own lock.
         return Descriptor{};
@@ -257,7 +260,7 @@ Result<NumberLock> lock_before_open(const std::string& path, const clock::Deadli
   if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return NumberLock{};
   if (names_the_callers_terminal(st.st_rdev)) return NumberLock{};
   Result<Descriptor> lock = lock_device_number(st.st_rdev, deadline);
-  if (!lock) return Failure{lock.problem()};
+  if (!lock) return lock.failure();
   return NumberLock{st.st_rdev, std::move(*lock)};
 }
 
@@ -271,7 +274,7 @@ Result<Descriptor> hold_device(int fd, const std::optional<dev_t>& number,
     // Never one held while another is waited for.
     early.fd.reset();
     Result<Descriptor> lock = lock_device_number(*number, deadline);
-    if (!lock) return Failure{lock.problem()};
+    if (!lock) return lock.failure();
     number_lock = std::move(*lock);
   }
   early.fd.reset();
@@ -283,7 +286,7 @@ Result<Descriptor> hold_device(int fd, const std::optional<dev_t>& number,
     case Locked::failed:
       break;
   }
-  return Failure{cannot_open(system_reason(errno))};
+  return Failure{cannot_open(system_reason(errno)), FailureKind::system, errno};
 }
 
 }  // namespace zorvik::serial

@@ -108,9 +108,10 @@ TEST_F(PosixDeviceLock, EitherLevelHeldPastTheDeadlineIsBusy) {
     const clock::Deadline deadline(clock::host_clock(), bound_ms);
     Result<NumberLock> early = lock_before_open(radio_.path(), deadline);
     Result<Descriptor> held = early ? hold_device(fd_.get(), number_, deadline, std::move(*early))
-                                    : Result<Descriptor>(Failure{early.problem()});
+                                    : Result<Descriptor>(early.failure());
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(bound_ms));
     EXPECT_EQ(held.problem(), "busy: another program is using the port");
+    EXPECT_EQ(held.failure().kind, FailureKind::busy);
   }
 }
 

@@ -209,7 +209,7 @@ class PosixDevicePort final : public CharacterPort {
     // The lock file is opened afresh: the one let go may have been taken
     // away meanwhile, and the runs since then meet at the new one.
     Result<Descriptor> lock = hold_device(fd_, number_, deadline);
-    if (!lock) return Failure{lock.problem()};
+    if (!lock) return lock.failure();
     device_lock_ = std::move(*lock);
     held_ = true;
     // Another run may have set the line its own way meanwhile: the text goes
@@ -395,9 +395,9 @@ class PosixSerialService final : public SerialService {
     // Its lock file is waited for before the device is opened: while
     // another run holds it, the device refuses every other open but root's.
     Result<NumberLock> early = lock_before_open(port.device, deadline);
-    if (!early) return Failure{early.problem()};
+    if (!early) return early.failure();
     Result<Descriptor> opened = open_path(port.device, port.new_file, deadline);
-    if (!opened) return Failure{opened.problem()};
+    if (!opened) return opened.failure();
     Descriptor fd = above_standard_streams(std::move(*opened));
     if (!fd) return Failure{cannot_open(system_reason(errno))};
     // What isatty asks, through the call that sets the line later anyway.
@@ -406,7 +406,7 @@ class PosixSerialService final : public SerialService {
     std::optional<dev_t> number;
     if (dev_t device{}; device_number(fd.get(), terminal, device)) number = device;
     Result<Descriptor> device_lock = hold_device(fd.get(), number, deadline, std::move(*early));
-    if (!device_lock) return Failure{device_lock.problem()};
+    if (!device_lock) return device_lock.failure();
     if (terminal) {
       if (Result<> set = set_up_terminal(fd.get(), port); !set) return Failure{set.problem()};
     } else {
