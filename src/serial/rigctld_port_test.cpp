@@ -226,7 +226,8 @@ TEST(RigctldPort, AllOfATextIsToldAsRigctldsReplyShowsIt) {
     RigctldPort port(std::make_unique<FakeConnection>(server, clock), clock);
     SendRecord record;
     EXPECT_EQ(port.send_text(";UP;", record, clock::Deadline(clock, 1000)), c.delivery);
-    EXPECT_EQ(record.told, (std::string{c.mark, ';', c.mark, 'U', c.mark, 'P', c.mark, ';'}));
+    const std::string told = {c.mark, ';', c.mark, 'U', c.mark, 'P', c.mark, ';'};
+    EXPECT_EQ(record.told, told);
     EXPECT_EQ(port.finish(false), c.delivery);
     EXPECT_EQ(port.failure().kind, c.kind);
   }
