@@ -68,11 +68,12 @@ TEST(RigctldFaults, OnlyATrueRprtZeroToItsOwnRequestCountsAsSent) {
     std::string what;
     std::function<void(ServedConnection&)> serve;
     std::string said;  // in the report; "" = the run succeeds
+    int status;        // 0; 3: rigctld took the request (it may have passed it); -1: 1 or 3
   } cases[] = {
-      {"a faithful rigctld", answering("Reply: \nRPRT 0\n"), ""},
+      {"a faithful rigctld", answering("Reply: \nRPRT 0\n"), "", 0},
       // Bytes before the request are never its reply.
       {"RPRT 0 as soon as connected, then a close without reading",
-       [](ServedConnection& connection) { write_all(connection, "RPRT 0\n"); }, "rigctld"},
+       [](ServedConnection& connection) { write_all(connection, "RPRT 0\n"); }, "rigctld", -1},
       {"RPRT 0 first, then RPRT -9 to the request",
        [](ServedConnection& connection) {
          write_all(connection, "RPRT 0\n");
@@ -80,18 +81,18 @@ TEST(RigctldFaults, OnlyATrueRprtZeroToItsOwnRequestCountsAsSent) {
          if (!line.empty()) write_all(connection, echo_of(line) + "Reply: \nRPRT -9\n");
          connection.read_until_closed(LoopbackServer::connection_timeout_ms);
        },
-       "rigctld"},
+       "rigctld", -1},
       // One grammar for RPRT.
-      {"RPRT x", answering("Reply: \nRPRT x\n"), "not an RPRT rigctld gives"},
-      {"RPRT and nothing", answering("Reply: \nRPRT \n"), "not an RPRT rigctld gives"},
-      {"RPRT 1", answering("Reply: \nRPRT 1\n"), "not an RPRT rigctld gives"},
-      {"RPRT 2147483648", answering("Reply: \nRPRT 2147483648\n"), "not an RPRT rigctld gives"},
-      {"RPRT 0junk", answering("Reply: \nRPRT 0junk\n"), "not an RPRT rigctld gives"},
-      {"RPRT 0.5", answering("Reply: \nRPRT 0.5\n"), "not an RPRT rigctld gives"},
-      {"RPRT -1.5", answering("Reply: \nRPRT -1.5\n"), "not an RPRT rigctld gives"},
+      {"RPRT x", answering("Reply: \nRPRT x\n"), "not an RPRT rigctld gives", 3},
+      {"RPRT and nothing", answering("Reply: \nRPRT \n"), "not an RPRT rigctld gives", 3},
+      {"RPRT 1", answering("Reply: \nRPRT 1\n"), "not an RPRT rigctld gives", 3},
+      {"RPRT 2147483648", answering("Reply: \nRPRT 2147483648\n"), "not an RPRT rigctld gives", 3},
+      {"RPRT 0junk", answering("Reply: \nRPRT 0junk\n"), "not an RPRT rigctld gives", 3},
+      {"RPRT 0.5", answering("Reply: \nRPRT 0.5\n"), "not an RPRT rigctld gives", 3},
+      {"RPRT -1.5", answering("Reply: \nRPRT -1.5\n"), "not an RPRT rigctld gives", 3},
       // A reply of more than a run is ever sent.
       {"200 000 bytes before RPRT 0",
-       answering("Reply: " + std::string(200000, 'x') + "\nRPRT 0\n"), "ran to 65536 bytes"},
+       answering("Reply: " + std::string(200000, 'x') + "\nRPRT 0\n"), "ran to 65536 bytes", 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -108,7 +109,17 @@ TEST(RigctldFaults, OnlyATrueRprtZeroToItsOwnRequestCountsAsSent) {
       EXPECT_EQ(received, std::vector<std::string>{request});
       continue;
     }
-    EXPECT_NE(zorvik.exit_status, 0) << how_it_ended(zorvik) << "\n" << zorvik.err;
+    // Bytes that came before the request was written fail it unsent (1);
+    // seen after it, they are no reply to it (3).
+    const bool unsent = zorvik.exit_status == 1;
+    if (c.status == 3 || !unsent) {
+      EXPECT_EQ(zorvik.exit_status, 3) << how_it_ended(zorvik) << "\n" << zorvik.err;
+      EXPECT_NE(zorvik.err.find("the text may have reached the radio"), std::string::npos)
+          << zorvik.err;
+      EXPECT_EQ(zorvik.out, "Command sent to radio = " + text);
+    } else {
+      EXPECT_EQ(zorvik.out.find("Command sent to radio = ;Error sending"), 0u) << zorvik.out;
+    }
     EXPECT_NE(zorvik.err.find(c.said), std::string::npos) << zorvik.err;
     // One connection, and never a second request.
     ASSERT_EQ(received.size(), 1u);
@@ -126,7 +137,7 @@ TEST(RigctldFaults, AFloodAfterTheRequestEndsTheRunAtTheCapInBoundedMemory) {
   ASSERT_TRUE(server.started());
   const ChildResult zorvik = run_zorvik(server);
   EXPECT_FALSE(zorvik.timed_out);
-  EXPECT_NE(zorvik.exit_status, 0) << how_it_ended(zorvik);
+  EXPECT_EQ(zorvik.exit_status, 3) << how_it_ended(zorvik);
   // The cap ended it, not the text's bound.
   EXPECT_NE(zorvik.err.find("rigctld's reply ran to 65536 bytes without its end"),
             std::string::npos)

@@ -10,14 +10,17 @@ namespace zorvik::serial {
 
 namespace {
 
-using Fate = RigctldExchange::Fate;
-using Fault = RigctldExchange::Fault;
-
-RigctldExchange failed_with(Fate fate, Fault fault, std::string problem) {
+RigctldExchange failed_with(Delivery delivery, FailureKind kind, std::string problem) {
   RigctldExchange exchange;
-  exchange.fate = fate;
-  exchange.fault = fault;
-  exchange.problem = std::move(problem);
+  exchange.delivery = delivery;
+  exchange.failure = Failure{std::move(problem), kind};
+  return exchange;
+}
+
+RigctldExchange whole(std::string answer = {}) {
+  RigctldExchange exchange;
+  exchange.delivery = Delivery::whole;
+  exchange.answer = std::move(answer);
   return exchange;
 }
 
@@ -30,8 +33,7 @@ RigctldPort::~RigctldPort() { connection_->finish_sending(); }
 
 RigctldExchange RigctldPort::pass(std::string_view text, RigctldWants wants, int bound_ms) {
   const clock::Deadline deadline(clock_, bound_ms);
-  RigctldExchange passed;
-  passed.fate = Fate::passed;
+  RigctldExchange passed = whole();
   if (text.empty()) return passed;
   // A query's parts each get their own request; a setting goes whole.
   std::vector<RigctldRequest> requests;
@@ -39,13 +41,13 @@ RigctldExchange RigctldPort::pass(std::string_view text, RigctldWants wants, int
     const std::size_t end = wants == RigctldWants::answer ? text.find(';', start) : text.npos;
     const std::size_t next = end == text.npos ? text.size() : end + 1;
     Result<RigctldRequest> request = rigctld_request(text.substr(start, next - start), wants);
-    if (!request) return failed_with(Fate::not_passed, Fault::refused, request.problem());
+    if (!request) return failed_with(Delivery::cut, FailureKind::refused, request.problem());
     requests.push_back(std::move(*request));
     start = next;
   }
   for (const RigctldRequest& r : requests) {
     RigctldExchange one = request(r, deadline, bound_ms);
-    if (one.fate != Fate::passed) return one;
+    if (one.delivery != Delivery::whole) return one;
     passed.answer += one.answer;
   }
   return passed;
@@ -53,21 +55,16 @@ RigctldExchange RigctldPort::pass(std::string_view text, RigctldWants wants, int
 
 RigctldExchange RigctldPort::request(const RigctldRequest& request, const clock::Deadline& deadline,
                                      int bound_ms) {
-  if (!spoilt_.problem.empty()) return spoilt_;
   // Whatever rigctld sent before it was asked is not a reply to this.
-  if (RigctldExchange before; unasked(0, before)) return before;
+  if (unasked(0)) return spoilt_;
   const LineStatus sent = connection_->send(request.line, deadline.left_ms());
   if (sent != LineStatus::done) {
     // Unsent whole, rigctld has no whole line and does nothing with it; the
     // part of it that went spoils the connection for another.
-    spoilt_ =
-        sent == LineStatus::failed
-            ? failed_with(
-                  Fate::not_passed, connection_->ended() ? Fault::closed : Fault::system,
-                  connection_->ended() ? "rigctld closed the connection" : connection_->error())
-            : failed_with(
-                  Fate::not_passed, Fault::timed_out,
-                  "rigctld did not take the request within " + std::to_string(bound_ms) + " ms");
+    spoilt_ = sent == LineStatus::failed ? gone(Delivery::cut, "")
+                                         : failed_with(Delivery::cut, FailureKind::timed_out,
+                                                       "rigctld did not take the request within " +
+                                                           std::to_string(bound_ms) + " ms");
     return spoilt_;
   }
   RigctldReplyReader reader(request,
@@ -76,7 +73,7 @@ RigctldExchange RigctldPort::request(const RigctldRequest& request, const clock:
     const int left = deadline.left_ms();
     if (left == 0) {
       spoilt_ = failed_with(
-          Fate::unknown, Fault::timed_out,
+          Delivery::unknown, FailureKind::timed_out,
           "rigctld took the request and gave no RPRT within " + std::to_string(bound_ms) + " ms");
       return spoilt_;
     }
@@ -85,50 +82,45 @@ RigctldExchange RigctldPort::request(const RigctldRequest& request, const clock:
     received_ += piece.size();
     if (reader.take(piece) != RigctldReplyReader::State::reading) break;
     if (status == LineStatus::failed) {
-      spoilt_ = failed_with(Fate::unknown, connection_->ended() ? Fault::closed : Fault::system,
-                            (connection_->ended() ? std::string("rigctld closed the connection")
-                                                  : connection_->error()) +
-                                " after it took the request, without its RPRT");
+      spoilt_ = gone(Delivery::unknown, " after it took the request, without its RPRT");
       return spoilt_;
     }
   }
   if (reader.state() == RigctldReplyReader::State::broken) {
-    spoilt_ = failed_with(Fate::unknown, Fault::protocol, reader.problem());
+    spoilt_ = failed_with(Delivery::unknown, FailureKind::protocol, reader.problem());
     return spoilt_;
   }
   if (reader.code() < 0) {
-    return failed_with(Fate::not_passed, Fault::refused,
+    return failed_with(Delivery::cut, FailureKind::refused,
                        "rigctld: RPRT " + std::to_string(reader.code()) + " (" +
                            rigctld_error_meaning(reader.code()) + ")");
   }
-  RigctldExchange passed;
-  passed.fate = Fate::passed;
-  passed.answer = reader.answer();
-  return passed;
+  return whole(reader.answer());
 }
 
-bool RigctldPort::unasked(int bound_ms, RigctldExchange& exchange) {
-  if (!spoilt_.problem.empty()) {
-    exchange = spoilt_;
-    return true;
-  }
+RigctldExchange RigctldPort::gone(Delivery delivery, std::string_view after) const {
+  return connection_->ended() ? failed_with(delivery, FailureKind::closed,
+                                            "rigctld closed the connection" + std::string(after))
+                              : failed_with(delivery, FailureKind::system,
+                                            connection_->error() + std::string(after));
+}
+
+bool RigctldPort::unasked(int bound_ms) {
+  if (!spoilt_.failure.problem.empty()) return true;
   std::string piece;
   const LineStatus status = connection_->ended()
                                 ? LineStatus::failed
                                 : connection_->receive(piece, receive_size, bound_ms);
   received_ += piece.size();
   if (!piece.empty()) {
-    spoilt_ = failed_with(Fate::not_passed, Fault::protocol,
+    spoilt_ = failed_with(Delivery::cut, FailureKind::protocol,
                           "rigctld sent " + std::to_string(piece.size()) +
                               (piece.size() == 1 ? " byte" : " bytes") + " it was not asked for");
   } else if (status == LineStatus::failed) {
-    spoilt_ =
-        failed_with(Fate::not_passed, connection_->ended() ? Fault::closed : Fault::system,
-                    connection_->ended() ? "rigctld closed the connection" : connection_->error());
+    spoilt_ = gone(Delivery::cut, "");
   } else {
     return false;
   }
-  exchange = spoilt_;
   return true;
 }
 
@@ -136,22 +128,22 @@ Delivery RigctldPort::send_text(std::string_view text, SendObserver& observer,
                                 const clock::Deadline& deadline) {
   failure_ = Failure{};
   last_ = pass(text, RigctldWants::nothing, deadline.left_ms());
-  if (last_.fate != Fate::passed) keep_failure(last_);
+  failure_ = last_.failure;
   for (const char ch : text) {
-    if (last_.fate == Fate::not_passed) {
+    if (last_.delivery == Delivery::cut) {
       observer.not_sent(ch);
     } else {
       observer.sent(ch);
     }
   }
-  return finish(false);
+  return last_.delivery;
 }
 
 LineStatus RigctldPort::ask(std::string_view query, const clock::Deadline& deadline,
                             const std::function<bool(std::string_view piece)>& take) {
   const RigctldExchange asked = pass(query, RigctldWants::answer, deadline.left_ms());
-  if (asked.fate != Fate::passed) {
-    keep_failure(asked);
+  if (asked.delivery != Delivery::whole) {
+    failure_ = asked.failure;
     return LineStatus::failed;
   }
   append_within(answers_, asked.answer, most_received_bytes);
@@ -166,45 +158,12 @@ LineStatus RigctldPort::read(std::string& into, std::size_t most, int bound_ms) 
     return LineStatus::done;
   }
   // Nothing comes unasked: what does is a fault of rigctld's.
-  RigctldExchange exchange;
-  if (!unasked(bound_ms, exchange)) return LineStatus::timed_out;
-  keep_failure(exchange);
+  if (!unasked(bound_ms)) return LineStatus::timed_out;
+  failure_ = spoilt_.failure;
   return LineStatus::failed;
 }
 
-Delivery RigctldPort::finish(bool /*answered*/) {
-  switch (last_.fate) {
-    case Fate::passed:
-      return Delivery::whole;
-    case Fate::not_passed:
-      return Delivery::cut;
-    case Fate::unknown:
-      break;
-  }
-  return Delivery::unknown;
-}
-
-void RigctldPort::keep_failure(const RigctldExchange& exchange) {
-  FailureKind kind = FailureKind::refused;
-  switch (exchange.fault) {
-    case Fault::none:
-    case Fault::refused:
-      break;
-    case Fault::closed:
-      kind = FailureKind::closed;
-      break;
-    case Fault::timed_out:
-      kind = FailureKind::timed_out;
-      break;
-    case Fault::protocol:
-      kind = FailureKind::protocol;
-      break;
-    case Fault::system:
-      kind = FailureKind::system;
-      break;
-  }
-  failure_ = Failure{exchange.problem, kind};
-}
+Delivery RigctldPort::finish(bool /*answered*/) { return last_.delivery; }
 
 Result<std::unique_ptr<Port>> open_rigctld_port(const NetworkAddress& address, Network& network,
                                                 clock::Clock& clock) {

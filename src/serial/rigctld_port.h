@@ -25,25 +25,16 @@
 
 namespace zorvik::serial {
 
-// What became of one text handed to rigctld.
+// What became of one text handed to rigctld: `whole` once rigctld answered
+// RPRT 0 (a query's answer with it), `cut` when none of it went (a
+// negative RPRT, a text rigctld cannot pass, a request that did not leave
+// whole), `unknown` when rigctld took the request and said nothing true of
+// it (no reply in time, a close, a reply that is not one): it may have
+// reached the radio. What is not `whole` has `failure` saying why.
 struct RigctldExchange {
-  enum class Fate {
-    passed,      // RPRT 0: rigctld handed it to the radio
-    not_passed,  // none of it went to the radio
-    unknown,     // rigctld took the request and did not say: it may have reached the radio
-  };
-  enum class Fault {
-    none,
-    refused,    // rigctld's negative RPRT, or a text it cannot pass
-    closed,     // rigctld closed the connection
-    timed_out,  // no whole reply within the bound
-    protocol,   // rigctld sent what is not the reply to the request
-    system,     // the connection failed, in the system's words
-  };
-  Fate fate = Fate::not_passed;
-  Fault fault = Fault::none;
-  std::string answer;   // passed, for a query: the radio's answer rigctld returned
-  std::string problem;  // otherwise: why, in words for a report
+  Delivery delivery = Delivery::cut;
+  Failure failure;
+  std::string answer;
 };
 
 class RigctldPort final : public Port {
@@ -66,17 +57,15 @@ class RigctldPort final : public Port {
   Delivery finish(bool answered) override;
   const Failure& failure() const override { return failure_; }
 
-  // The fate of the text sent last.
-  const RigctldExchange& last() const { return last_; }
-
  private:
   RigctldExchange request(const RigctldRequest& request, const clock::Deadline& deadline,
                           int bound_ms);
-  // Keeps `exchange`'s problem, of its kind, as failure().
-  void keep_failure(const RigctldExchange& exchange);
+  // The connection's end (or its system error) as `delivery`'s failure,
+  // with `after` added to its words.
+  RigctldExchange gone(Delivery delivery, std::string_view after) const;
   // Whether the connection has ended or said something unasked, waiting at
-  // most `bound_ms`; the exchange's problem is set when it has.
-  bool unasked(int bound_ms, RigctldExchange& exchange);
+  // most `bound_ms`; spoilt_ says which when it has.
+  bool unasked(int bound_ms);
 
   std::unique_ptr<Connection> connection_;
   clock::Clock& clock_;

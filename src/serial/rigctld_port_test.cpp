@@ -13,9 +13,6 @@
 namespace zorvik::serial {
 namespace {
 
-using Fate = RigctldExchange::Fate;
-using Fault = RigctldExchange::Fault;
-
 // A rigctld on the other end: `before` comes before anything is asked;
 // each whole request line is answered with what `answer` makes of it (in
 // pieces of at most receive_size); the end closes once `closes_after`
@@ -91,33 +88,37 @@ TEST(RigctldPort, EachTextsFateIsWhatRigctldsReplyToItsOwnRequestShows) {
   const struct {
     std::string what;
     Script script;
-    Fate fate;
-    Fault fault;
+    Delivery delivery;
+    FailureKind kind;
     std::size_t requests;  // sent
   } cases[] = {
-      {"RPRT 0", {"", replying("Reply: \nRPRT 0\n")}, Fate::passed, Fault::none, 1},
-      {"a negative RPRT", {"", replying("RPRT -9\n")}, Fate::not_passed, Fault::refused, 1},
+      {"RPRT 0", {"", replying("Reply: \nRPRT 0\n")}, Delivery::whole, FailureKind::refused, 1},
+      {"a negative RPRT", {"", replying("RPRT -9\n")}, Delivery::cut, FailureKind::refused, 1},
       // Nothing is asked while rigctld talks unasked.
       {"bytes before the request",
        {"RPRT 0\n", replying("Reply: \nRPRT 0\n")},
-       Fate::not_passed,
-       Fault::protocol,
+       Delivery::cut,
+       FailureKind::protocol,
        0},
-      {"closed before the request", {"", nullptr, 0}, Fate::not_passed, Fault::closed, 0},
+      {"closed before the request", {"", nullptr, 0}, Delivery::cut, FailureKind::closed, 0},
       // Once the request has gone, only a reply tells what became of it.
-      {"no reply within the bound", {"", nullptr}, Fate::unknown, Fault::timed_out, 1},
-      {"closed after the request", {"", replying("Reply: "), 1}, Fate::unknown, Fault::closed, 1},
-      {"a broken RPRT", {"", replying("RPRT 1\n")}, Fate::unknown, Fault::protocol, 1},
+      {"no reply within the bound", {"", nullptr}, Delivery::unknown, FailureKind::timed_out, 1},
+      {"closed after the request",
+       {"", replying("Reply: "), 1},
+       Delivery::unknown,
+       FailureKind::closed,
+       1},
+      {"a broken RPRT", {"", replying("RPRT 1\n")}, Delivery::unknown, FailureKind::protocol, 1},
       {"another request's reply",
        {"",
         [](const std::string&) { return std::string("send_cmd_rx: FA; 0\nReply: \nRPRT 0\n"); }},
-       Fate::unknown,
-       Fault::protocol,
+       Delivery::unknown,
+       FailureKind::protocol,
        1},
       {"a reply past the cap",
        {"", replying("Reply: " + std::string(most_received_bytes, 'x') + "\nRPRT 0\n")},
-       Fate::unknown,
-       Fault::protocol,
+       Delivery::unknown,
+       FailureKind::protocol,
        1},
   };
   for (const auto& c : cases) {
@@ -126,18 +127,21 @@ TEST(RigctldPort, EachTextsFateIsWhatRigctldsReplyToItsOwnRequestShows) {
     clock::FakeClock clock;
     RigctldPort port(std::make_unique<FakeConnection>(server, clock), clock);
     const RigctldExchange exchange = port.pass(setting, RigctldWants::nothing, 2032);
-    EXPECT_EQ(exchange.fate, c.fate);
-    EXPECT_EQ(exchange.fault, c.fault);
-    EXPECT_EQ(exchange.problem.empty(), c.fate == Fate::passed) << exchange.problem;
+    EXPECT_EQ(exchange.delivery, c.delivery);
+    EXPECT_EQ(exchange.failure.problem.empty(), c.delivery == Delivery::whole)
+        << exchange.failure.problem;
+    if (c.delivery != Delivery::whole) {
+      EXPECT_EQ(exchange.failure.kind, c.kind) << exchange.failure.problem;
+    }
     ASSERT_EQ(server.requests.size(), c.requests);
     if (c.requests == 1) {
       EXPECT_EQ(server.requests[0], "+W ;FA00014111510; 0\n");
     }
     // The bound is kept, and once in doubt the port asks nothing more.
     EXPECT_LE(clock.now, 2032);
-    if (c.fate != Fate::passed && c.fault != Fault::refused) {
+    if (c.delivery != Delivery::whole && c.kind != FailureKind::refused) {
       const RigctldExchange next = port.pass("FA;", RigctldWants::answer, 2032);
-      EXPECT_NE(next.fate, Fate::passed);
+      EXPECT_NE(next.delivery, Delivery::whole);
       EXPECT_EQ(server.requests.size(), c.requests);
     }
   }
@@ -152,16 +156,17 @@ TEST(RigctldPort, AQueryAsksEachPartEndingInASemicolonAndGetsTheirAnswersInOrder
   clock::FakeClock clock;
   RigctldPort port(std::make_unique<FakeConnection>(server, clock), clock);
   const RigctldExchange exchange = port.pass("IF;ID;", RigctldWants::answer, 1000);
-  EXPECT_EQ(exchange.fate, Fate::passed) << exchange.problem;
+  EXPECT_EQ(exchange.delivery, Delivery::whole) << exchange.failure.problem;
   EXPECT_EQ(exchange.answer, "IF1;ID1;");
   EXPECT_EQ(server.requests, (std::vector<std::string>{"+W IF; ;\n", "+W ID; ;\n"}));
   // A setting of several commands is one request.
-  EXPECT_EQ(port.pass(";FN0;SP1;", RigctldWants::nothing, 1000).fate, Fate::passed);
+  EXPECT_EQ(port.pass(";FN0;SP1;", RigctldWants::nothing, 1000).delivery, Delivery::whole);
   EXPECT_EQ(server.requests.back(), "+W ;FN0;SP1; 0\n");
   EXPECT_EQ(server.requests.size(), 3u);
   // A text rigctld cannot pass does not go.
-  EXPECT_EQ(port.pass(std::string(rigctld_most_word + 1, 'A'), RigctldWants::nothing, 1000).fault,
-            Fault::refused);
+  EXPECT_EQ(
+      port.pass(std::string(rigctld_most_word + 1, 'A'), RigctldWants::nothing, 1000).failure.kind,
+      FailureKind::refused);
   EXPECT_EQ(server.requests.size(), 3u);
 }
 
