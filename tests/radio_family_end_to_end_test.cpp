@@ -282,9 +282,16 @@ TEST(RadioFamilyEndToEnd, AutoChoosesTheFamilyByTheRadiosIdentity) {
   const struct {
     const char* id;
     const char* text;  // sent after "ID;"
+    const char* err;
   } cases[] = {
-      {"ID004;", ";LK1;"}, {"ID019;", ";LK11;"}, {"ID 021;", ";LK10;"},
-      {"ID010;", ";LK1;"}, {"ID017;", ";LK1;"},
+      {"ID004;", ";LK1;", ""},
+      {"ID019;", ";LK11;", ""},
+      {"ID 021;", ";LK10;", ""},
+      {"ID010;", ";LK1;", ""},
+      // An identity other radios answer too is named as such.
+      {"ID017;", ";LK1;",
+       "zorvik: warning: the radio answered \"ID017;\": the TS-570D and the Elecraft K2, K3 and "
+       "KX3 answer 017; taken as ts570 (set ZORVIK_COM1_RADIO to choose)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
@@ -292,6 +299,7 @@ TEST(RadioFamilyEndToEnd, AutoChoosesTheFamilyByTheRadiosIdentity) {
     const ChildResult run = zorvik_with(radio.path(), {"1", "11"}, "auto");
     EXPECT_EQ(run.exit_status, 0) << how_it_ended(run) << run.err;
     EXPECT_EQ(run.out, std::string("Command sent to radio = ") + c.text);
+    EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(radio.received(), std::string("ID;") + c.text);
   }
   ScriptedRadio unknown(std::map<std::string, std::string>{{"ID", "ID099;"}});

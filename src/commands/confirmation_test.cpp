@@ -459,6 +459,52 @@ TEST(ConfirmationCheck, TheCheckIsWhatTheBuilderMade) {
   EXPECT_EQ(write.expected.mode, 3);
 }
 
+// Where a family's step is the radio's own setting (the TS-890's dial,
+// simts890.c:651-669; the TS-850's 20 Hz RIT step, ts850.c:303), the
+// direction of the change is checked, in the frames each family reads.
+TEST(ConfirmationVerdict, AStepOfTheRadiosOwnSizeIsCheckedByItsDirection) {
+  const std::string at_14000 = "IF00014000000     +00000000002000    ;";
+  const std::string up_1k = "IF00014001000     +00000000002000    ;";
+  const std::string down_1k = "IF00013999000     +00000000002000    ;";
+  const std::string rit_plus_20 = "IF00014000000     +00201000002000    ;";
+  const std::string rit_minus_20 = "IF00014000000     -00201000002000    ;";
+  const std::string memory_07 = "IF00007050000     +00000000703200    ;";
+  const std::string memory_08 = "IF00007050000     +00000000803200    ;";
+  const struct {
+    Family family;
+    int command;
+    std::string before;
+    std::string after;
+    Outcome outcome;
+    std::string message;
+  } cases[] = {
+      {Family::ts890, 9, at_14000, up_1k, Outcome::confirmed, ""},
+      {Family::ts890, 10, at_14000, down_1k, Outcome::confirmed, ""},
+      {Family::ts890, 9, at_14000, at_14000, Outcome::differs,
+       "VFO A is on 14000.000 kHz, not up from 14000.000 kHz"},
+      {Family::ts890, 9, at_14000, down_1k, Outcome::differs,
+       "VFO A is on 13999.000 kHz, not up from 14000.000 kHz"},
+      {Family::ts2000, 10, memory_08, memory_07, Outcome::confirmed, ""},
+      {Family::ts2000, 10, memory_08, memory_08, Outcome::differs,
+       "the radio is still on memory channel 08"},
+      {Family::ts450, 17, at_14000, rit_plus_20, Outcome::confirmed, ""},
+      {Family::ts450, 18, at_14000, rit_minus_20, Outcome::confirmed, ""},
+      {Family::ts450, 17, rit_plus_20, at_14000, Outcome::differs,
+       "the RIT/XIT offset is +0.000 kHz, not up from +0.020 kHz"},
+      // A fixed step stays exact: 20 Hz is not the TS-590's 10.
+      {Family::ts590, 17, at_14000, rit_plus_20, Outcome::differs,
+       "the RIT/XIT offset is +0.020 kHz, not +0.010 kHz"},
+  };
+  for (const auto& c : cases) {
+    CommandValues values;
+    FakeParameters parameters;
+    ASSERT_EQ(build_command(c.command, values, parameters, c.family), BuildResult::built);
+    const Verdict verdict = commands::judge(values.report, c.family, c.after, c.before);
+    EXPECT_EQ(verdict.outcome, c.outcome) << facts(c.family).name << " " << c.command;
+    EXPECT_EQ(verdict.message, c.message) << facts(c.family).name << " " << c.command;
+  }
+}
+
 // What the caller does: frames from the reader, judged one by one until one
 // is not skipped.
 Verdict first_verdict(const Check& check, const std::vector<std::string>& pieces,

@@ -35,4 +35,12 @@ std::string unknown_identity_line(int port, const std::string& answer) {
          std::string(commands::family_names()) + "; nothing sent to the radio";
 }
 
+std::string shared_identity_warning(int port, const std::string& answer, commands::Family family) {
+  const std::string_view shared = commands::shared_identity(answer);
+  if (shared.empty()) return "";
+  return "warning: the radio answered \"" + commands::escaped(answer) +
+         "\": " + std::string(shared) + "; taken as " + std::string(commands::facts(family).name) +
+         " (set " + radio_variable(port) + " to choose)";
+}
+
 }  // namespace zorvik::run

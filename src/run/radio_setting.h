@@ -28,4 +28,9 @@ std::string radio_variable(int port);
 // zorvik knows.
 std::string unknown_identity_line(int port, const std::string& answer);
 
+// The warning for an identity other radios answer too, "" for any other:
+//   warning: the radio answered "ID017;": the TS-570D and the Elecraft K2, K3
+//   and KX3 answer 017; taken as ts570 (set ZORVIK_COM1_RADIO to choose)
+std::string shared_identity_warning(int port, const std::string& answer, commands::Family family);
+
 }  // namespace zorvik::run

@@ -138,21 +138,23 @@ serial::Result<> open_link(serial::SerialLink& link, int port, const Settings& s
 struct FamilyFound {
   commands::Family family = commands::Family::ts440;
   std::string problem;
+  std::string warning;  // an identity other radios answer too
 };
 FamilyFound find_family(const RadioChoice& choice, serial::SerialLink& link, int port,
                         clock::Clock& clock) {
-  if (!choice.automatic || link.port() == nullptr) return {choice.family, {}};
+  if (!choice.automatic || link.port() == nullptr) return {choice.family, {}, {}};
   Confirmer confirmer(*link.port(), commands::ExpectedReport{}, choice.family, "", link.line(),
                       clock);
   std::string answer;
   const Confirmation asked = confirmer.identify(answer);
   if (!asked.confirmed) {
     return {choice.family,
-            serial::at_port(link.where(), "cannot ask the radio which it is: " + asked.problem)};
+            serial::at_port(link.where(), "cannot ask the radio which it is: " + asked.problem),
+            {}};
   }
   const auto family = commands::family_for_identity(answer);
-  if (!family) return {choice.family, unknown_identity_line(port, answer)};
-  return {*family, {}};
+  if (!family) return {choice.family, unknown_identity_line(port, answer), {}};
+  return {*family, {}, shared_identity_warning(port, answer, *family)};
 }
 
 // `zorvik --status N`: the radio's IF answer on COM N, one "name=value"
@@ -316,6 +318,10 @@ Ended Run::obtain_text() {
     return refused(terminal_, found.problem);
   }
   family_ = found.family;
+  if (!warnings_.warn(found.warning)) {
+    link_.close();
+    return refused(terminal_, strict_refusal);
+  }
   // While the operator is asked, other runs may use the port: an operator
   // at the menu or a prompt must not keep a script's command off the radio.
   // It is held again for the command alone, on its way and while it is
