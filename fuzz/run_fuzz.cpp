@@ -15,6 +15,7 @@
 
 #include "fuzz_terminal.h"
 #include "run/run.h"
+#include "serial/character_port.h"
 #include "serial/port.h"
 #include "serial/resolve_port.h"
 
@@ -41,10 +42,18 @@ struct Record {
   long polls = 0;
 };
 
-class FuzzPort final : public zorvik::serial::Port {
+class FuzzPort final : public zorvik::serial::CharacterPort {
  public:
-  FuzzPort(LineBehaviour behaviour, Record& record) : behaviour_(behaviour), record_(record) {}
+  FuzzPort(LineBehaviour behaviour, Record& record)
+      : CharacterPort(zorvik::serial::LineSettings{}), behaviour_(behaviour), record_(record) {}
 
+  LineStatus read(std::string& into, std::size_t most, int) override {
+    if (!behaviour_.radio_talks || most == 0) return LineStatus::timed_out;
+    into += 'X';
+    return LineStatus::done;
+  }
+
+ protected:
   LineStatus write_byte(std::uint8_t byte, int bound_ms) override {
     check(bound_ms > 0);
     // After a character fails, no other may follow it onto the line.
@@ -63,22 +72,15 @@ class FuzzPort final : public zorvik::serial::Port {
     byte = 'X';
     return true;
   }
-  LineStatus read(std::string& into, std::size_t most, int) override {
-    if (!behaviour_.radio_talks || most == 0) return LineStatus::timed_out;
-    into += 'X';
-    return LineStatus::done;
-  }
   LineStatus wait_ready(int bound_ms) override { return drain(bound_ms); }
   LineStatus drain(int bound_ms) override {
     check(bound_ms > 0);
     return behaviour_.never_empty ? LineStatus::timed_out : LineStatus::done;
   }
-  const std::string& error() const override { return error_; }
 
  private:
   LineBehaviour behaviour_;
   Record& record_;
-  std::string error_;
 };
 
 class FakeSerialService final : public zorvik::serial::SerialService {
