@@ -105,8 +105,8 @@ class TracingPort final : public serial::Port {
   void flush() {
     if (pending_.empty()) return;
     terminal_.report_whole("trace " + std::to_string(stamp_ms_) + " ms " +
-                     (direction_ == Direction::sent ? "sent" : "received") + " \"" +
-                     commands::escaped(pending_) + "\"");
+                           (direction_ == Direction::sent ? "sent" : "received") + " \"" +
+                           commands::escaped(pending_) + "\"");
     pending_.clear();
   }
 
