@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "commands/build_command.h"
 #include "commands/fake_parameters.h"
@@ -64,17 +65,27 @@ TEST(CommandTable, ReservedNumbersHaveNoLabelAndSendAnEmptyCommand) {
   }
 }
 
-TEST(CommandTable, BuiltCommandsHaveTheirLabelsAndBuilders) {
-  EXPECT_EQ(command_table[5].label, "SET VFO A FREQUENCY");
-  EXPECT_EQ(command_table[5].builder, Builder::vfo_a_frequency);
-  EXPECT_EQ(command_table[7].label, "SET VFO B FREQUENCY");
-  EXPECT_EQ(command_table[7].builder, Builder::vfo_b_frequency);
-  EXPECT_EQ(command_table[8].label, "MODE SETTING");
-  EXPECT_EQ(command_table[8].builder, Builder::mode_setting);
-  EXPECT_EQ(command_table[13].label, "WRITE MEMORY CHANNEL");
-  EXPECT_EQ(command_table[13].builder, Builder::memory_write);
-  EXPECT_EQ(command_table[26].label, "SELECT MEMORY CHANNEL");
-  EXPECT_EQ(command_table[26].builder, Builder::memory_select);
+// What a command asks for, in order, is what the run counts as the words it
+// uses: a word after them is warned about as unused, and one among them is
+// never.
+TEST(CommandTable, EachCommandAsksForTheWordsItUsesInOrder) {
+  const std::map<int, std::vector<std::string>> asked = {
+      {5, {"frequency@3"}}, {7, {"frequency@3"}},
+      {8, {"mode@3"}},      {13, {"channel@3", "frequency@4", "mode@5"}},
+      {26, {"channel@3"}},
+  };
+  for (int number = lowest_command; number <= highest_command; ++number) {
+    CommandValues values;
+    FakeParameters parameters({"9", "7050", "1"});
+    EXPECT_EQ(build_command(number, values, parameters, Family::ts440), BuildResult::built)
+        << number;
+    const auto expected = asked.find(number);
+    EXPECT_EQ(parameters.asked,
+              expected == asked.end() ? std::vector<std::string>{} : expected->second)
+        << number;
+    const Builder builder = command_table[static_cast<std::size_t>(number)].builder;
+    EXPECT_EQ(static_cast<std::size_t>(words_used(builder)), parameters.asked.size()) << number;
+  }
 }
 
 TEST(ModeSetting, SendsTheModeFromTheCommandLineUnchecked) {

@@ -94,6 +94,11 @@ inline constexpr std::size_t most_kept = 4096;
 // kept to judge it by: far more than a line of the server's.
 inline constexpr std::size_t most_said = 256;
 
+// How much of one telnet subnegotiation is kept (rfc2217://): more than any
+// this client reads; the rest of a longer one is dropped, so that a server
+// sending one without end cannot make it grow without end.
+inline constexpr std::size_t longest_subnegotiation = 256;
+
 // How long the server has to acknowledge the line settings (rfc2217://);
 // it answers each at once, so this is only for a server that never does.
 inline constexpr int line_setup_bound_ms = 2000;

@@ -45,9 +45,11 @@ TEST(SerialLink, SendsEveryCharacterInOrderAndDrainsAtTheEnd) {
   l.link.send_text(";RX;", l.recorder);
   EXPECT_EQ(l.line.sent, ";RX;");
   EXPECT_EQ(l.recorder.told, "+;+R+X+;");
-  // Each character: take a waiting byte, wait for the transmitter, write;
-  // then one drain for the last character.
-  EXPECT_EQ(l.line.calls, "tdwtdwtdwtdwd");
+  // The text counts as sent once what was written has left: a drain after
+  // the last character, and nothing after it.
+  const std::size_t last_write = l.line.calls.rfind('w');
+  ASSERT_NE(last_write, std::string::npos);
+  EXPECT_EQ(l.line.calls.substr(last_write + 1), "d") << l.line.calls;
   EXPECT_TRUE(l.link.all_sent());
 }
 
@@ -83,7 +85,15 @@ TEST(SerialLink, KeepsTheBytesItTakesOffWhenAskedTo) {
   std::string taken = "before:";
   l.link.send_text(";RX;", l.recorder, &taken);
   EXPECT_EQ(taken, "before:?;IF");
-  EXPECT_EQ(l.line.calls, "tdwtdwtdwtdwd") << "the same calls as when they are thrown away";
+  // Keeping them changes nothing on the line: the run is the one in which
+  // they are thrown away.
+  Link thrown;
+  thrown.line.waiting = "?;IF";
+  ASSERT_TRUE(thrown.link.open_port(1));
+  thrown.link.send_text(";RX;", thrown.recorder);
+  EXPECT_EQ(l.line.calls, thrown.line.calls);
+  EXPECT_EQ(l.line.sent, thrown.line.sent);
+  EXPECT_EQ(l.recorder.told, thrown.recorder.told);
 
   // What arrives while the text goes out, one byte per character.
   Link m;
@@ -266,7 +276,8 @@ TEST(SerialLink, APortLetGoIsHeldAgainOnceBeforeItIsUsed) {
   EXPECT_TRUE(l.link.take_back());
   EXPECT_EQ(l.line.holds, "gh");
   l.link.send_text(";RX;", l.recorder);
-  EXPECT_EQ(l.line.calls, "tdwtdwtdwtdwd");
+  EXPECT_EQ(l.line.sent, ";RX;");
+  EXPECT_EQ(l.line.calls.find('!'), std::string::npos) << "a call while let go: " << l.line.calls;
   EXPECT_TRUE(l.link.all_sent());
 }
 

@@ -1,14 +1,12 @@
 #include "serial/telnet.h"
 
+#include "serial/bounds.h"
+
 namespace zorvik::serial::telnet {
 
 namespace {
 
 constexpr char byte_char(std::uint8_t byte) { return static_cast<char>(byte); }
-
-// A subnegotiation longer than any this client reads is cut short, so that a
-// server sending one without end cannot make it grow without end.
-constexpr std::size_t longest_subnegotiation = 256;
 
 std::uint8_t parity_code(Parity parity) {
   switch (parity) {
