@@ -250,6 +250,22 @@ while IFS= read -r line; do
 done < <(sed -n 's/^    \(zorvik: ZORVIK_COM1_LINE=.* is not a line setting: .*\)$/\1/p' "$readme")
 
 ((refusals > 0)) || fail "README shows no line-setting refusal"
+# Lines README quotes, each from the run its text describes.
+expect_eq "ZORVIK_CONFIRM=maybe" \
+  "$(sed -n 's/^    \(zorvik: ZORVIK_CONFIRM=maybe .*\)$/\1/p' "$readme")" \
+  "$(ZORVIK_COM1=$on ZORVIK_CONFIRM=maybe zorvik 1 2 2>&1 >/dev/null)"
+expect_eq "ZORVIK_COM" \
+  "$(sed -n 's/^    \(zorvik: warning: ZORVIK_COM is not .*\)$/\1/p' "$readme")" \
+  "$(ZORVIK_COM1=$on ZORVIK_COM=x zorvik 1 2 2>&1 >/dev/null)"
+# README's dry runs, run as written in its text (`...`), the file in the
+# scratch folder and build/zorvik the binary under test.
+for first in 'ZORVIK_COM1=/dev/null build/zorvik 1 2' 'ZORVIK_COM1=file:/tmp/radio.txt zorvik 1 5 7050'; do
+  grep -qF "\`$first\`" "$readme" || fail "README has no [$first]"
+  line=${first//\/tmp\/radio.txt/$scratch/dry.txt}
+  line=${line//build\/zorvik/zorvik}
+  /bin/sh -c "$line" >/dev/null || fail "[$first]: exit $?"
+done
+expect_eq "README's dry run into a file" ";FA00007050000;" "$(cat "$scratch/dry.txt")"
 
 # 7. zorvik-radio's examples, one after another in one shell as its page
 #    gives them, the link in the scratch folder: the radio started, zorvik

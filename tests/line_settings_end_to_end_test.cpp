@@ -59,7 +59,7 @@ TEST(LineSettingsEndToEnd, EachLineIsSetAndReadsBack) {
       {"250000", 250000, "8N1"},
       {"31250,8E2", 31250, "8E2"},
       // The slowest speed taken.
-      {"155,8E2", 155, "8E2"},
+      {"171,8E2", 171, "8E2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
@@ -87,7 +87,7 @@ TEST(LineSettingsEndToEnd, EachLineIsSetAndReadsBack) {
     EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG)) << "raw input";
     EXPECT_FALSE(t.c_oflag & OPOST) << "raw output";
     // A speed with no constant is one given in bits per second.
-    EXPECT_EQ(speeds.custom, c.speed == 250000 || c.speed == 31250 || c.speed == 155);
+    EXPECT_EQ(speeds.custom, c.speed == 250000 || c.speed == 31250 || c.speed == 171);
   }
 }
 
@@ -114,9 +114,9 @@ TEST(LineSettingsEndToEnd, AValueThatIsNotALineOpensAndSendsNothing) {
       {"12345678901", "\"12345678901\"" + speed_usage},
       {"9600 8N1", "\"9600 8N1\"" + speed_usage},
       {"9600 rtscts", "\"9600 rtscts\"" + speed_usage},
-      {"1", "the speed 1 is below 155" + too_slow},
-      {"110,8N2", "the speed 110 is below 155" + too_slow},
-      {"154", "the speed 154 is below 155" + too_slow},
+      {"1", "the speed 1 is below 171" + too_slow},
+      {"110,8N2", "the speed 110 is below 171" + too_slow},
+      {"170", "the speed 170 is below 171" + too_slow},
       {"9600,9N1", "\"9N1\"" + frame_usage},
       {"9600,8X1", "\"8X1\"" + frame_usage},
       {"9600,8N3", "\"8N3\"" + frame_usage},

@@ -146,9 +146,9 @@ TEST(WholeOrNothing, ASignalMidCommandWaitsUntilTheCommandIsWholeThenEndsTheRun)
 // A held signal ends the run within 5 s at every speed a line is set to:
 // the confirmation that follows a text stops at the end of the wait it is
 // in, with nothing more asked. The radio is silent, so without that the
-// queries would wait out every attempt (6.5 s at 155 baud, the slowest).
+// queries would wait out every attempt (6.0 s at 171 baud, the slowest).
 TEST(WholeOrNothing, ASignalDuringAConfirmationEndsTheRunWithinFiveSeconds) {
-  for (const char* line : {"155", "155,8E2", "300", "4800"}) {
+  for (const char* line : {"171", "171,8E2", "300", "4800"}) {
     SCOPED_TRACE(line);
     PseudoTerminal radio;  // nothing ever answers
     ChildOptions options;
@@ -158,7 +158,7 @@ TEST(WholeOrNothing, ASignalDuringAConfirmationEndsTheRunWithinFiveSeconds) {
     const long long start = now_ms();
     RunningChild run(zorvik_binary(), options);
     // The query has come: the run waits for its answer, the longest wait a
-    // confirmation has (3.2 s at 155 baud).
+    // confirmation has (3.0 s at 171 baud; 3.5 s in 8E2).
     std::string received;
     for (const long long end = now_ms() + 10000;
          received.find(";FA00014111510;FA;") == std::string::npos && now_ms() < end;) {

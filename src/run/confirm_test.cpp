@@ -389,5 +389,28 @@ TEST(Confirm, TheMessageNamesTheLineInUse) {
   EXPECT_EQ(line.sent, "IF;IF;");
 }
 
+// Asked before each wait, a stop that says yes ends the confirmation there:
+// nothing more is asked, and the problem says why. Here it comes while the
+// first query waits, so the query is not asked again.
+TEST(Confirm, AStopEndsTheConfirmationBeforeTheNextWait) {
+  for (const int waits_before_stop : {0, 3}) {
+    SCOPED_TRACE(waits_before_stop);
+    serial::FakeLine line;
+    serial::FakePort port(line);
+    commands::ExpectedReport receive;
+    receive.query = commands::Query::status;
+    receive.expected.transmitting = false;
+    Confirmer confirmer(port, receive, commands::Family::ts440, ";RX;", serial::LineSettings{},
+                        clock::host_clock());
+    int asked = 0;
+    confirmer.stop_when([&] { return asked++ >= waits_before_stop; });
+    confirmer.before_text();
+    const Confirmation result = confirmer.after_text();
+    EXPECT_FALSE(result.confirmed);
+    EXPECT_EQ(result.problem, "a signal came before the radio answered; nothing more was asked");
+    EXPECT_EQ(line.sent, waits_before_stop == 0 ? "" : "IF;");
+  }
+}
+
 }  // namespace
 }  // namespace zorvik::run

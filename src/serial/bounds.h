@@ -107,19 +107,19 @@ inline constexpr int line_setup_bound_ms = 2000;
 // the run within signal_bound_ms: the text on its way goes out whole first,
 // and a wait after it (a confirmation's) ends as soon as it is over, with
 // nothing more asked. So no line may be so slow that the longest text a
-// command makes, 58 characters (a memory write with the tuner, channel and
-// mode -32768), in the longest character a frame makes (start bit, 8 data
+// command makes, 64 characters (the TS-450 family's memory write with mode
+// -32768), in the longest character a frame makes (start bit, 8 data
 // bits, parity, 2 stop bits), takes longer than the bound less
 // signal_margin_ms, which closing the port and ending the run take: at
-// lowest_speed, 155 baud, it takes 4.49 s.
+// lowest_speed, 171 baud, it takes 4.49 s.
 inline constexpr int signal_bound_ms = 5000;
 inline constexpr int signal_margin_ms = 500;
-inline constexpr long longest_text_characters = 58;
+inline constexpr long longest_text_characters = 64;
 inline constexpr long longest_character_bits = 12;
 inline constexpr long lowest_speed = (longest_text_characters * longest_character_bits * 1000 +
                                       signal_bound_ms - signal_margin_ms - 1) /
                                      (signal_bound_ms - signal_margin_ms);
-static_assert(lowest_speed == 155);
+static_assert(lowest_speed == 171);
 
 // Confirming a command (ZORVIK_CONFIRM=1).
 //

@@ -71,7 +71,7 @@ TEST(LineSettings, NamesTheFieldThatIsRefusedAndWhy) {
       {"09600", P::not_a_speed, "09600"},
       {"12345678", P::not_a_speed, "12345678"},
       {"1", P::too_slow, "1"},
-      {"154n82", P::too_slow, "154"},
+      {"170n82", P::too_slow, "170"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -83,15 +83,15 @@ TEST(LineSettings, NamesTheFieldThatIsRefusedAndWhy) {
   }
 }
 
-// A speed from which the longest text a command makes, 58 characters in the
+// A speed from which the longest text a command makes, 64 characters in the
 // longest character (12 bits), leaves within 4.5 s, and none slower.
 TEST(LineSettings, TheSlowestSpeedLetsTheLongestTextLeaveWithinTheSignalBound) {
-  const LineSettings slowest{155, 8, Parity::even, 2};
+  const LineSettings slowest{171, 8, Parity::even, 2};
   EXPECT_EQ(bits_per_character(slowest), 12);
-  EXPECT_LE(line_time_ms(58, slowest), 4500);
-  EXPECT_GT(line_time_ms(58, LineSettings{154, 8, Parity::even, 2}), 4500);
-  ASSERT_TRUE(parse_line_settings("155,8E2").has_value());
-  EXPECT_EQ(*parse_line_settings("155,8E2"), slowest);
+  EXPECT_LE(line_time_ms(64, slowest), 4500);
+  EXPECT_GT(line_time_ms(64, LineSettings{170, 8, Parity::even, 2}), 4500);
+  ASSERT_TRUE(parse_line_settings("171,8E2").has_value());
+  EXPECT_EQ(*parse_line_settings("171,8E2"), slowest);
 }
 
 TEST(LineSettings, DescribesTheFrameAloneAndWithItsOptions) {
