@@ -317,8 +317,8 @@ Model make_ts890() {
       "12345679ABCDEF";  // ts890s.c:32; K:138-154 (8 unused; hex above 9: K@8319dc5:2552-2559)
   m.sf = true;           // simts890.c:240-243, 476-515
   m.data_mode = false;
-  m.lock = LockForm::none;  // ts890s.c:40: no LOCK in TS890_FUNC_ALL
-  m.tuner = TunerForm::ac;  // ts890s.c:40, 42
+  m.lock = LockForm::none;  // ts890s.c:42: no LOCK in TS890_FUNC_ALL
+  m.tuner = TunerForm::ac;  // ts890s.c:42 (TUNER), 44 (TUNE)
   m.tuner_off_first = '1';
   m.recall = RecallForm::none;  // ts890s.c@8319dc5:567-571: no memory channels
   m.write = WriteForm::none;
@@ -358,17 +358,17 @@ Model make_ts990() {
   m.status = StatusLayout::four_digit;  // simts990.c:103; IF is undocumented (#899, #1380)
   m.bank = '0';
   m.selection = Selection::cb;  // K:1352-1370; K@8319dc5:1502-1528; ts990s.c:327-328
-  m.memory_function = false;    // memory by MN only (K@8319dc5:5770-5786)
+  m.memory_function = false;    // memory by MN only (K@8319dc5:5770-5785)
   m.split = SplitForm::tb;      // K:1386-1397, 1606-1628 (TB; and "Rx MAIN/Tx SUB")
   m.mode_form =
       ModeForm::om;  // K:2372, 2614-2637; K@8319dc5:2592-2625; #1291; MD undocumented (#899)
   m.modes = "12345679CDEGHIKLM";  // ts990s.c:80-104 (A, B, F, J, N and 8 unused)
   m.sf = false;
   m.data_mode = false;
-  m.lock = LockForm::none;        // ts990s.c@8319dc5:40
+  m.lock = LockForm::none;        // ts990s.c@8319dc5:40, 156-157 (its function list)
   m.tuner = TunerForm::ac_start;  // ts990s.c@8319dc5:40, 44
   m.tuner_off_first = '1';
-  m.recall = RecallForm::mn;  // K@8319dc5:5770-5786
+  m.recall = RecallForm::mn;  // K@8319dc5:5770-5785
   m.write = WriteForm::none;
   m.channels = 300;              // ts990s.c@8319dc5:191
   m.voice = VoiceForm::pb_list;  // K@8319dc5:926-934; ts990s.c@8319dc5:192, 371
@@ -376,7 +376,7 @@ Model make_ts990() {
   m.offset = OffsetForm::five_digits;  // ts990s.c@8319dc5:346
   m.offset_limit_hz = 9999;
   m.clear_needs_rit_or_xit = true;
-  m.rit_xit = false;  // ts990s.c@8319dc5:40: no RIT/XIT switch
+  m.rit_xit = false;  // ts990s.c@8319dc5:40, 156-157: no RIT/XIT switch
   m.rit_xit_query = false;
   m.offset_query = true;  // ts990s.c@8319dc5:347
   m.dial = false;         // ts990s.c@8319dc5:44: no UP/DN
