@@ -22,6 +22,7 @@
 #include "radio_process.h"
 #include "rigctld_process.h"
 #include "ser2net_process.h"
+#include "test_files.h"
 
 namespace zorvik::test_support {
 namespace {
@@ -202,6 +203,8 @@ TEST(RigctldEndToEnd, ARefusalIsReportedWithItsMeaningAndStatusOne) {
   ASSERT_TRUE(station.ready());
   const ChildResult zorvik = run_zorvik({"1", "5", "14111.510"}, station.rigctld.url());
   EXPECT_EQ(zorvik.exit_status, 1);
+  // None of it went: rigctld did not answer RPRT 0.
+  EXPECT_EQ(zorvik.out, echo_lead + all_failed(";FA00014111510;"));
   EXPECT_EQ(zorvik.err, "zorvik: COM1 (" + station.rigctld.url() +
                             "): cannot send: rigctld: RPRT -19 (a security error: rigctld wants "
                             "a password)\n");
