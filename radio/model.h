@@ -83,6 +83,9 @@ struct Model {
   std::string_view radios;  // for people: the radios it stands for
   std::string_view id;      // what ID; answers, e.g. "ID004;"
   StatusLayout status = StatusLayout::ts440;
+  // What follows the TS-440's split digit before the ";": four blanks, or
+  // one, as Hamlib's maintainer gives the IC-10 answer (issue 1196).
+  std::string_view status_tail = "    ";
   char bank = '0';  // IF[25] when channels fit in two digits
   Selection selection = Selection::fn;
   bool memory_function = true;  // FN2; / FR2; chooses memory
