@@ -335,6 +335,7 @@ Model make_ts890() {
   m.dial_steps_by_mode = true;  // simts890.c:186-194, 651-669
   m.scan_two_digits = false;    // ts890s.c@8319dc5:694
   m.transmit_variants = true;   // simts890.c:716-733
+  m.transmit_tune = true;       // simts890.c:730-731: TX2 is "tune"
   m.transmit_variants_ignored = false;
   m.second_transmit_refused = false;
   m.redundant_receive_refused = false;

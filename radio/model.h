@@ -112,6 +112,7 @@ struct Model {
   bool dial_steps_by_mode = false;         // UP/DN move the mode's step; UPnn; DNnn;
   bool scan_two_digits = false;            // SC00; SC01; instead of SC0; SC1;
   bool transmit_variants = false;          // TX0; (mic) TX1; (data) also key
+  bool transmit_tune = false;              // TX2; keys to tune as well
   bool transmit_variants_ignored = false;  // TX0; TX1; are taken and do nothing
   bool second_transmit_refused = false;    // TX; while transmitting: ?;
   bool redundant_receive_refused = false;  // RX; while receiving: ?;

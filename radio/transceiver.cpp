@@ -686,6 +686,7 @@ Outcome tuner(RadioState& state, const Model& model, std::string_view parameters
 }
 
 Outcome later_transmit(RadioState& state, const Model& model, std::string_view parameters) {
+  if (parameters == "2" && model.transmit_tune) parameters = {};  // TX2: transmit to tune
   if (parameters == "0" || parameters == "1") {
     if (model.transmit_variants_ignored) {
       return done("TX" + std::string(parameters) + " taken, nothing done");
