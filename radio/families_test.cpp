@@ -145,6 +145,8 @@ const Case cases[] = {
     {"ts2000", {"TX"}, "TX", "?;", {"transmitting: yes"}},
     {"ts2000", {}, "RX", "", {"transmitting: no"}},
     {"ts450", {}, "TX1", "?;", {"transmitting: no"}},
+    {"ts890", {}, "TX2", "", {"transmitting: yes"}},
+    {"ts590", {}, "TX2", "?;", {"transmitting: no"}},
     {"ts590", {}, "FA00060000000", "?;", {"VFO A: 14000.000 kHz"}},
     {"ts590", {"FA00050100000"}, "TX", "", {"transmitting: yes"}},  // six metres
     // Voice.

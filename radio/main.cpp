@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   log.line(port->path());
   Model model = *find_model(options.model);
   if (!options.id.empty()) model.id = options.id;
+  if (options.short_status) model.status_tail = " ";
   notes.line("zorvik-radio: a virtual " + std::string(model.unknown_word) + " on " + port->path() +
              (options.link.empty() ? "" : ", linked from " + options.link) + ", 4800 baud 8N1" +
              (options.off ? ", switched off" : "") +

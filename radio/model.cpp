@@ -87,7 +87,7 @@ Model make_ts450() {
   m.voice = VoiceForm::vr;     // K:5445 (TOK_VOICE)
   m.voice_channels = 0;
   m.offset = OffsetForm::bare;  // K@8319dc5:2312-2327
-  m.offset_limit_hz = 9990;
+  m.offset_limit_hz = 9990;     // ts450s.c:162 max_rit 9999, in 10 Hz steps
   m.clear_needs_rit_or_xit = false;
   m.rit_xit = true;
   m.rit_xit_query = true;  // K@8319dc5:4588-4592
@@ -135,7 +135,7 @@ Model make_ts570() {
   m.voice = VoiceForm::none;
   m.voice_channels = 0;
   m.offset = OffsetForm::bare;  // ts570.c@8319dc5:830, 890
-  m.offset_limit_hz = 9990;
+  m.offset_limit_hz = 9990;     // ts570.c:939
   m.clear_needs_rit_or_xit = false;
   m.rit_xit = true;
   m.rit_xit_query = true;
@@ -326,8 +326,8 @@ Model make_ts890() {
   m.voice = VoiceForm::pb_list;  // K@8319dc5:926-934; #1385
   m.voice_channels = 6;
   m.offset = OffsetForm::five_digits;  // K@8319dc5:2334-2352; simts890.c:1107-1125
-  m.offset_limit_hz = 9999;
-  m.clear_needs_rit_or_xit = true;  // K@8319dc5:2251
+  m.offset_limit_hz = 9999;            // K@8319dc5:2341
+  m.clear_needs_rit_or_xit = true;     // K@8319dc5:2251
   m.rit_xit = true;
   m.rit_xit_query = true;  // simts890.c:1137-1141
   m.offset_query = true;   // K@8319dc5:2216-2231; simts890.c:1127-1131
@@ -335,6 +335,7 @@ Model make_ts890() {
   m.dial_steps_by_mode = true;  // simts890.c:186-194, 651-669
   m.scan_two_digits = false;    // ts890s.c@8319dc5:694
   m.transmit_variants = true;   // simts890.c:716-733
+  m.transmit_tune = true;       // simts890.c:730-731: TX2 is "tune"
   m.transmit_variants_ignored = false;
   m.second_transmit_refused = false;
   m.redundant_receive_refused = false;
@@ -374,7 +375,7 @@ Model make_ts990() {
   m.voice = VoiceForm::pb_list;  // K@8319dc5:926-934; ts990s.c@8319dc5:192, 371
   m.voice_channels = 6;
   m.offset = OffsetForm::five_digits;  // ts990s.c@8319dc5:346
-  m.offset_limit_hz = 9999;
+  m.offset_limit_hz = 9999;            // K@8319dc5:2341 (ts990s.c:159 gives 9990)
   m.clear_needs_rit_or_xit = true;
   m.rit_xit = false;  // ts990s.c@8319dc5:40, 156-157: no RIT/XIT switch
   m.rit_xit_query = false;

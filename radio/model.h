@@ -83,6 +83,9 @@ struct Model {
   std::string_view radios;  // for people: the radios it stands for
   std::string_view id;      // what ID; answers, e.g. "ID004;"
   StatusLayout status = StatusLayout::ts440;
+  // What follows the TS-440's split digit before the ";": four blanks, or
+  // one, as Hamlib's maintainer gives the IC-10 answer (issue 1196).
+  std::string_view status_tail = "    ";
   char bank = '0';  // IF[25] when channels fit in two digits
   Selection selection = Selection::fn;
   bool memory_function = true;  // FN2; / FR2; chooses memory
@@ -109,6 +112,7 @@ struct Model {
   bool dial_steps_by_mode = false;         // UP/DN move the mode's step; UPnn; DNnn;
   bool scan_two_digits = false;            // SC00; SC01; instead of SC0; SC1;
   bool transmit_variants = false;          // TX0; (mic) TX1; (data) also key
+  bool transmit_tune = false;              // TX2; keys to tune as well
   bool transmit_variants_ignored = false;  // TX0; TX1; are taken and do nothing
   bool second_transmit_refused = false;    // TX; while transmitting: ?;
   bool redundant_receive_refused = false;  // RX; while receiving: ?;

@@ -65,6 +65,8 @@ std::string parse_options(const std::vector<std::string_view>& words, Options& o
       options.off = true;
     } else if (word == "--auto-info") {
       options.auto_info = true;
+    } else if (word == "--short-status") {
+      options.short_status = true;
     } else if (word == "--deaf") {
       options.deaf = true;
     } else if (option_value(words, i, "--model", value)) {
@@ -113,7 +115,7 @@ std::string usage() {
   }
   return "usage: zorvik-radio [--model NAME] [--link PATH] [--state] [--off] [--deaf]\n"
          "                    [--answer-delay MS] [--auto-info] [--refusal ANSWER] [--id DIGITS]\n"
-         "                    [--busy COUNT] [--push-every MS]\n"
+         "                    [--busy COUNT] [--push-every MS] [--short-status]\n"
          "A virtual Kenwood TS-440 (or another model) on a pseudo-terminal. The first line\n"
          "printed is the port's device path; then one line per command received, with its\n"
          "effect.\n"
@@ -125,6 +127,8 @@ std::string usage() {
          "  --refusal ANSWER    answer a refused command with ?; (the default), E;, O; or\n"
          "                      N;, or with nothing (none)\n"
          "  --id DIGITS         answer ID; with these three digits, not the model's own\n"
+         "  --short-status      the TS-440's IF answer with one blank, not four, before\n"
+         "                      its \";\" (35 characters, the IC-10 form)\n"
          "  --busy COUNT        answer the first COUNT commands ?; (busy), carrying out\n"
          "                      none of them (0 to 100)\n"
          "  --push-every MS     while auto information is on, push a frame (IF on the\n"

@@ -1,7 +1,8 @@
 #pragma once
 // The radio's command line: zorvik-radio [--model NAME] [--link PATH]
 // [--state] [--off] [--deaf] [--answer-delay MS] [--auto-info]
-// [--refusal ANSWER] [--id DIGITS] [--busy COUNT] [--push-every MS] [--help].
+// [--refusal ANSWER] [--id DIGITS] [--busy COUNT] [--push-every MS]
+// [--short-status] [--help].
 
 #include <string>
 #include <string_view>
@@ -23,6 +24,7 @@ struct Options {
   bool deaf = false;            // answers queries, carries out no setting
   std::string refusal = "?;";   // the answer to a refused command; "" = none
   std::string id;               // "IDnnn;" in place of the model's own; "" = its own
+  bool short_status = false;    // the TS-440's IF answer 35 characters long
   int busy = 0;                 // the first so many commands answered "?;"
   int push_every_ms = 0;        // auto information frames this often; 0 = never
 };

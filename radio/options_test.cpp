@@ -144,9 +144,10 @@ TEST(RadioOptions, ReadsTheModelAndHowItAnswers) {
 }
 
 TEST(RadioOptions, UsageNamesEveryOption) {
-  for (const char* option : {"--link PATH", "--state", "--off", "--answer-delay MS", "--auto-info",
-                             "SIGHUP", "--model NAME", "--deaf", "--refusal ANSWER", "--id DIGITS",
-                             "--busy COUNT", "--push-every MS", "ts990: Kenwood TS-990S"}) {
+  for (const char* option :
+       {"--link PATH", "--state", "--off", "--answer-delay MS", "--auto-info", "SIGHUP",
+        "--model NAME", "--deaf", "--refusal ANSWER", "--id DIGITS", "--busy COUNT",
+        "--push-every MS", "--short-status", "ts990: Kenwood TS-990S"}) {
     EXPECT_NE(usage().find(option), std::string::npos) << option;
   }
 }

@@ -273,9 +273,9 @@ Outcome set_auto_information(RadioState& state, std::string_view parameters) {
   return done(*on ? "auto information on" : "auto information off");
 }
 
-Outcome report_status(const RadioState& state, std::string_view parameters) {
+Outcome report_status(const RadioState& state, const Model& model, std::string_view parameters) {
   if (!parameters.empty()) return refused(takes_nothing("IF"));
-  return answered(status_answer(state), "status");
+  return answered(status_answer(state, model), "status");
 }
 
 // MC: the bank ("0", or a blank) and two channel digits.
@@ -686,6 +686,7 @@ Outcome tuner(RadioState& state, const Model& model, std::string_view parameters
 }
 
 Outcome later_transmit(RadioState& state, const Model& model, std::string_view parameters) {
+  if (parameters == "2" && model.transmit_tune) parameters = {};  // TX2: transmit to tune
   if (parameters == "0" || parameters == "1") {
     if (model.transmit_variants_ignored) {
       return done("TX" + std::string(parameters) + " taken, nothing done");
@@ -1006,7 +1007,7 @@ Outcome ts440_command(RadioState& state, const Model& model, std::string_view na
     if (!parameters.empty()) return refused(takes_nothing("ID"));
     return answered(std::string(model.id), "identity: TS-440");
   }
-  if (name == "IF") return report_status(state, parameters);
+  if (name == "IF") return report_status(state, model, parameters);
   if (name == "MC") return select_channel(state, parameters);
   if (name == "MW") return write_channel(state, model, parameters);
   if (name == "MR") return read_channel(state, parameters);
@@ -1054,7 +1055,10 @@ std::string status_answer(const RadioState& state) {
 }
 
 std::string status_answer(const RadioState& state, const Model& model) {
-  if (model.status == StatusLayout::ts440) return status_answer(state);
+  if (model.status == StatusLayout::ts440) {
+    const std::string answer = status_answer(state);
+    return answer.substr(0, answer.size() - 5) + std::string(model.status_tail) + ";";
+  }
   std::string answer = "IF" + padded(dial_hz(state), frequency_digits);
   const Hz offset = static_cast<Hz>(std::abs(state.offset_hz));
   if (model.status == StatusLayout::four_digit) {

@@ -141,6 +141,8 @@ TEST(VirtualRadioModels, AnswerOnThePortAsTheirOptionsSay) {
       {{"--model", "ts2000", "--refusal", "none"}, "SP1;ID;", "ID019;"},
       {{"--model", "ts570", "--id", "017"}, "ID;", "ID017;"},
       {{"--model", "ts450"}, "PS;ID;", "ID010;"},  // no PS at all
+      // The IC-10 answer as Hamlib issue 1196 gives it: 35 characters.
+      {{"--short-status"}, "IF;", "IF00014000000     +00000000002000 ;"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words.front() + " " + c.words.back() + ": " + c.sent);
