@@ -42,6 +42,9 @@ class Connection {
   // it came (reset() is then true as well).
   virtual bool await_reset(int bound_ms) = 0;
   virtual const std::string& error() const = 0;
+  // The system's number for the last failure (errno, or Winsock's); 0 when
+  // the failure was not the system's.
+  virtual int error_number() const { return 0; }
 };
 
 // Appends to `into` what of `data` fits within `most` bytes in all; the

@@ -187,7 +187,7 @@ class NetworkPort final : public Port {
       if (status == LineStatus::timed_out) return status;
       if (status == LineStatus::failed) {
         if (refused_ || connection_->ended()) continue;
-        return fail(FailureKind::system, connection_->error());
+        return fail_system();
       }
       // Telnet commands, and words of the server held back, are no bytes
       // from the radio: wait on, within the bound.
@@ -240,7 +240,7 @@ class NetworkPort final : public Port {
     pump_all();
     if (refused_) return LineStatus::failed;
     if (connection_->ended()) return fail(FailureKind::closed, ended_reason());
-    return fail(FailureKind::system, connection_->error());
+    return fail_system();
   }
 
   // Tells the observer about the text's characters: sent, unless the text
@@ -372,6 +372,13 @@ class NetworkPort final : public Port {
     return LineStatus::failed;
   }
 
+  // The connection's failure, in the system's words and number.
+  LineStatus fail_system() {
+    fail(FailureKind::system, connection_->error());
+    failure_.error_number = connection_->error_number();
+    return LineStatus::failed;
+  }
+
   bool flooded() const { return received_ > most_received_bytes; }
 
   // The server turned this connection away. When nothing of the text is
@@ -412,8 +419,11 @@ class NetworkPort final : public Port {
       }
       pump_all();
       if (!refused_) {
-        fail(connection_->ended() ? FailureKind::closed : FailureKind::system,
-             connection_->ended() ? ended_reason() : connection_->error());
+        if (connection_->ended()) {
+          fail(FailureKind::closed, ended_reason());
+        } else {
+          fail_system();
+        }
         return false;
       }
     }

@@ -171,9 +171,11 @@ class PosixConnection final : public Connection {
     }
   }
   const std::string& error() const override { return error_; }
+  int error_number() const override { return error_number_; }
 
  private:
   LineStatus fail(int error) {
+    error_number_ = error;
     error_ = error == EPIPE ? std::string(hung_up_reason) : system_reason(error);
     // A write after the server's end is answered with a reset too.
     if (error == EPIPE || error == ECONNRESET) ended_ = reset_ = true;
@@ -190,6 +192,7 @@ class PosixConnection final : public Connection {
   bool ended_ = false;
   bool reset_ = false;
   std::string error_;
+  int error_number_ = 0;
 };
 
 class PosixNetwork final : public Network {

@@ -179,9 +179,11 @@ class WindowsConnection final : public Connection {
     }
   }
   const std::string& error() const override { return error_; }
+  int error_number() const override { return error_number_; }
 
  private:
   LineStatus fail(int error) {
+    error_number_ = error;
     const bool gone = error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN;
     error_ = gone ? std::string(hung_up_reason) : socket_reason(error);
     if (gone) ended_ = true;
@@ -199,6 +201,7 @@ class WindowsConnection final : public Connection {
   bool ended_ = false;
   bool reset_ = false;
   std::string error_;
+  int error_number_ = 0;
 };
 
 class WindowsNetwork final : public Network {
