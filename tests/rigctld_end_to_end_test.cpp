@@ -12,8 +12,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -211,6 +214,43 @@ TEST(RigctldEndToEnd, ARefusalIsReportedWithItsMeaningAndStatusOne) {
   station.rigctld.stop(SIGTERM);
   const RadioReport report = report_of(station.radio.stop(SIGTERM));
   EXPECT_FALSE(contains(report.commands, "FA00014111510;")) << report.output;
+}
+
+// Runs at once through a rigctld whose read timeout (2.5 s) is longer than
+// a text's bound: a setting reads nothing back, so none waits it. Whatever
+// the load, a run that says the radio did not get its text (1) is right,
+// and a text reaches the radio at most once.
+TEST(RigctldEndToEnd, RunsAtOnceThroughASlowReadingRigctldAreToldTheTruth) {
+  SKIP_WITHOUT_RIGCTLD();
+  Station station({"--set-conf=timeout=2500"});
+  ASSERT_TRUE(station.ready());
+  constexpr std::size_t runs = 20;
+  std::vector<std::string> texts;
+  std::vector<ChildResult> results(runs);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < runs; ++i) {
+    char text[32];
+    std::snprintf(text, sizeof text, "FA%011zu;", (14101 + i) * 1000);
+    texts.push_back(text);
+    threads.emplace_back([&, i] {
+      results[i] = run_zorvik({"1", "5", std::to_string(14101 + i)}, station.rigctld.url());
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  station.rigctld.stop(SIGTERM);
+  const RadioReport report = report_of(station.radio.stop(SIGTERM));
+  for (std::size_t i = 0; i < runs; ++i) {
+    SCOPED_TRACE(texts[i]);
+    const auto arrived = std::count(report.commands.begin(), report.commands.end(), texts[i]);
+    EXPECT_LE(arrived, 1);
+    const int status = results[i].exit_status;
+    if (status == 0) {
+      EXPECT_EQ(arrived, 1) << report.output;
+    } else if (status == 1) {
+      EXPECT_EQ(arrived, 0) << results[i].err;
+    }
+    EXPECT_TRUE(status == 0 || status == 1 || status == 3) << how_it_ended(results[i]);
+  }
 }
 
 TEST(RigctldEndToEnd, RigctldStoppedMidRunFailsTheRunWithStatusOne) {

@@ -7,11 +7,13 @@
 //
 // Each text goes as one request, and its fate is known from rigctld's reply
 // alone: "RPRT 0" passed it; a negative RPRT, or a request that never left
-// whole, did not; a reply that is not one (bytes before the request, a
-// broken RPRT, more than most_received_bytes), a close or silence after the
-// request leaves it unknown: rigctld may have handed it to the radio. A
-// query asks one request per part ending in ';', since rigctld returns an
-// answer up to its first ';'.
+// whole, did not, and nor does one with bytes from rigctld waiting before
+// it: those are no reply to anything asked, and it is not sent. A reply that
+// is not one (another request's, a broken RPRT, more than
+// most_received_bytes, which ends it at once), a close or silence after the
+// request leaves its fate unknown: rigctld may have handed it to the radio.
+// Once in doubt, the port asks nothing more. A query asks one request per
+// part ending in ';', since rigctld returns an answer up to its first ';'.
 
 #include <memory>
 #include <string>

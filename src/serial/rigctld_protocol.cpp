@@ -70,7 +70,8 @@ Result<RigctldRequest> rigctld_request(std::string_view text, RigctldWants wants
     return Failure{"rigctld cannot pass a text of " + std::to_string(text.size()) +
                    " characters: it takes " + std::to_string(rigctld_most_word) + ", or " +
                    std::to_string(rigctld_most_escaped) +
-                   " with a blank, a control character or a backslash in it"};
+                   " written as escapes (a text with a blank, a backslash or a byte that is "
+                   "not printable ASCII in it, or a '?' first)"};
   }
   RigctldRequest request;
   request.echo = plain ? std::string(text) : escaped_word(text);
