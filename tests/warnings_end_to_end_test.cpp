@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "child_process.h"
@@ -168,6 +169,63 @@ TEST(WarningsEndToEnd, StrictMakesEveryWarningARefusal) {
   const ChildResult help = zorvik(radio, {"--help"}, {{"ZORVIK_STRICT", "1"}, {"ZORVIK_COM", "x"}});
   EXPECT_EQ(help.exit_status, 0);
   EXPECT_EQ(radio.received(), "");  // nothing since the clean run
+}
+
+// ZORVIK_TRACE takes the words ZORVIK_CONFIRM and ZORVIK_STRICT take: on,
+// each byte on the line is traced; off, nothing is; any other word is
+// refused before anything is opened, for --status too.
+TEST(WarningsEndToEnd, TraceIsOnOffOrRefusedAsTheOtherSwitches) {
+  for (const char* on : {"1", "yes", "TRUE", "on"}) {
+    SCOPED_TRACE(on);
+    PseudoTerminal radio;
+    const ChildResult r = zorvik(radio, {"1", "2"}, {{"ZORVIK_TRACE", on}});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err.rfind("zorvik: trace ", 0), 0u) << r.err;
+    const std::string sent = " ms sent \";RX;\"\n";
+    EXPECT_EQ(r.err.size() > sent.size() ? r.err.substr(r.err.size() - sent.size()) : r.err, sent);
+    EXPECT_EQ(radio.received(), ";RX;");
+  }
+  for (const char* off : {"0", "no", "Off", ""}) {
+    SCOPED_TRACE(off);
+    PseudoTerminal radio;
+    const ChildResult r = zorvik(radio, {"1", "2"}, {{"ZORVIK_TRACE", off}});
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(radio.received(), ";RX;");
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"1", "2"}, std::vector<std::string>{"--status", "1"}}) {
+    SCOPED_TRACE(args[0]);
+    PseudoTerminal radio;
+    const ChildResult r = zorvik(radio, args, {{"ZORVIK_TRACE", "2"}});
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.err,
+              "zorvik: ZORVIK_TRACE=2 is neither on (1, yes, true, on) nor off (0, no, false, "
+              "off); nothing sent to the radio\n");
+    EXPECT_EQ(radio.received(), "");
+  }
+}
+
+// However many bytes come in one stretch, the trace line holds them all:
+// it is never cut as a report's long word is.
+TEST(WarningsEndToEnd, ATraceLineHoldsEveryByteOfItsStretch) {
+  PseudoTerminal radio;
+  const std::string flood(300, 'X');
+  radio.send(flood);
+  const ChildResult r = zorvik(radio, {"--status", "1"}, {{"ZORVIK_TRACE", "on"}});
+  // What each read brought is a line of its own: together, every byte.
+  std::string received;
+  std::size_t longest = 0;
+  const std::string mark = " ms received \"";
+  for (std::size_t at = r.err.find(mark); at != std::string::npos; at = r.err.find(mark, at)) {
+    at += mark.size();
+    const std::size_t end = r.err.find("\"\n", at);
+    ASSERT_NE(end, std::string::npos) << r.err;
+    received += r.err.substr(at, end - at);
+    longest = std::max(longest, end - at);
+  }
+  EXPECT_EQ(received, flood) << r.err;
+  EXPECT_GT(longest, 100u) << "no line long enough to have been cut: " << r.err;
 }
 
 TEST(WarningsEndToEnd, RepliesAtThePromptsAreNotWarnedAbout) {
