@@ -97,11 +97,11 @@ done
 for setting in ZORVIK_COMn ZORVIK_COMn_LINE ZORVIK_COMn_RADIO ZORVIK_CONFIRM ZORVIK_STRICT ZORVIK_TRACE --status; do
   grep -qF -- "\`$setting" "$folder/README.txt" || archive_fault "README.txt does not tell of $setting"
 done
-tr -d '\r' <"$folder/README.txt" | grep -o '\*[A-Z][^*]*\*' | tr -d '*' | sort -u |
-  while IFS= read -r section; do
-    tr -d '\r' <"$folder/README.txt" | grep -q "^#* $section" ||
-      archive_fault "README.txt points to *$section*, which it does not have"
-  done
+readme_text=$(tr -d '\r' <"$folder/README.txt")
+while IFS= read -r section; do
+  grep -q "^#* $section" <<<"$readme_text" ||
+    archive_fault "README.txt points to *$section*, which it does not have"
+done < <(grep -o '\*[A-Z][^*]*\*' <<<"$readme_text" | tr -d '*' | sort -u)
 ! grep -qF -- '### Building it' "$folder/README.txt" || archive_fault "README.txt tells how to build"
 # Stripped: no symbols, no debugging information.
 ! x86_64-w64-mingw32-objdump -h "$folder/zorvik.exe" | grep -q '\.debug' ||

@@ -9,6 +9,8 @@
 # scratch file), and cron's one rule (\% is %) is applied to a crontab line.
 # Exits with 77 (CTest's "skipped") when the virtual radio is not built.
 set -euo pipefail
+# No reader here leaves a pipe early (head, grep -q), so that with pipefail
+# no writer ends by SIGPIPE.
 
 source_dir=$1
 build_dir=$2
@@ -87,10 +89,11 @@ readme_block() {
 manual_block() {
   sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\(dq/"/g' -e 's/\\e/\\/g' "${manual_page:-$manual}" |
     awk -v want="$1" '
+    done { next }
     /^\.SH / { examples = ($0 == ".SH EXAMPLES") }
     !examples { next }
     /^\.EX/ { inside = 1; block = ""; next }
-    /^\.EE/ { if (found) { printf "%s", block; exit } inside = 0; next }
+    /^\.EE/ { if (found) { printf "%s", block; done = 1 } inside = 0; next }
     inside { block = block $0 "\n"; if (index($0, want)) found = 1 }'
 }
 
@@ -129,7 +132,7 @@ for doc in readme manual; do
     sample="status 3: Command sent to radio = ;FA00007050000;zorvik: COM1 ($usb_manual): not confirmed: the radio did not answer within 1.3 s: is it switched on and set to 4800 baud, 8N1?"
     # The page shows the line in its text, the device named as "device".
     ! command -v man >/dev/null || LC_ALL=C MANWIDTH=10000 man -l "$manual" 2>/dev/null | col -b |
-      grep -qF "${sample/($usb_manual)/(device)}" ||
+      grep -F "${sample/($usb_manual)/(device)}" >/dev/null ||
       fail "manual cron: the page shows no line [${sample/($usb_manual)/(device)}]"
     usb=$usb_manual
   fi
@@ -185,7 +188,7 @@ expect_eq "script authors, not confirmed" \
   "$(ZORVIK_COM1=$off /bin/sh -c "$authors")"
 expect_eq "script authors, no port" \
   "not sent whole: zorvik: COM1 ($missing): cannot open: No such file or directory" \
-  "$(ZORVIK_COM1=$missing /bin/sh -c "$authors" | head -n 1)"
+  "$(ZORVIK_COM1=$missing /bin/sh -c "$authors" | sed -n 1p)"
 
 forward=$(readme_block "export ZORVIK_CONFIRM=1 ZORVIK_STRICT=1")
 printf '%s\n' "${forward//$usb_readme/$on}" >"$scratch/forward"
@@ -231,7 +234,7 @@ expect_eq "the dry run's file" ";FA00014111510;" "$(cat "$scratch/radio.txt")"
 sample_run() { # the fixed text of the block, then what stands for the device
   local block command shown
   block=$(readme_block "$1")
-  command=$(sed -n 's/^\$ //p' <<<"$block" | head -n 1)
+  command=$(sed -n 's/^\$ //p' <<<"$block" | sed -n 1p)
   shown=$(sed '1d' <<<"$block")
   expect_eq "[$command]" "$shown" "$(ZORVIK_COM1=$2 /bin/sh -c "$command" 2>&1 | sed "s|$2|${3:-$2}|g")"
 }
