@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
   RadioState state;
   state.auto_information = options.auto_info;
   serve(*port, state, stop_pipe[0],
-        {options.off, options.answer_delay_ms, &model, options.deaf, options.refusal, options.busy,
-         options.push_every_ms},
+        {options.off, options.answer_delay_ms, &model, options.deaf, options.reject,
+         options.refusal, options.busy, options.push_every_ms},
         log, notes);
 
   if (options.print_state) log.text_beyond_limit("-- state at exit --\n" + describe(state));

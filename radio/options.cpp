@@ -89,6 +89,11 @@ std::string parse_options(const std::vector<std::string_view>& words, Options& o
         return "--push-every needs whole milliseconds, 10 to " +
                std::to_string(longest_answer_delay_ms);
       }
+    } else if (option_value(words, i, "--reject", value)) {
+      if (value != "?" && value != "E" && value != "O" && value != "N") {
+        return "--reject needs ?, E, O or N";
+      }
+      options.reject = std::string(value) + ";";
     } else if (option_value(words, i, "--id", value)) {
       if (value.size() != 3 || !all_digits(value)) return "--id needs three digits";
       options.id = "ID" + std::string(value) + ";";
@@ -116,6 +121,7 @@ std::string usage() {
   return "usage: zorvik-radio [--model NAME] [--link PATH] [--state] [--off] [--deaf]\n"
          "                    [--answer-delay MS] [--auto-info] [--refusal ANSWER] [--id DIGITS]\n"
          "                    [--busy COUNT] [--push-every MS] [--short-status]\n"
+         "                    [--reject ANSWER]\n"
          "A virtual Kenwood TS-440 (or another model) on a pseudo-terminal. The first line\n"
          "printed is the port's device path; then one line per command received, with its\n"
          "effect.\n"
@@ -126,6 +132,7 @@ std::string usage() {
          "                      setting\n"
          "  --refusal ANSWER    answer a refused command with ?; (the default), E;, O; or\n"
          "                      N;, or with nothing (none)\n"
+         "  --reject ANSWER     answer every setting ?;, E;, O; or N; and carry none out\n"
          "  --id DIGITS         answer ID; with these three digits, not the model's own\n"
          "  --short-status      the TS-440's IF answer with one blank, not four, before\n"
          "                      its \";\" (35 characters, the IC-10 form)\n"

@@ -21,6 +21,7 @@ struct Options {
   bool auto_info = false;    // start in auto information mode, as after AI1
   bool help = false;
   std::string model = "ts440";  // a name find_model knows
+  std::string reject;           // "?;", "E;", "O;" or "N;" for every setting; "" = none
   bool deaf = false;            // answers queries, carries out no setting
   std::string refusal = "?;";   // the answer to a refused command; "" = none
   std::string id;               // "IDnnn;" in place of the model's own; "" = its own

@@ -147,7 +147,7 @@ TEST(RadioOptions, UsageNamesEveryOption) {
   for (const char* option :
        {"--link PATH", "--state", "--off", "--answer-delay MS", "--auto-info", "SIGHUP",
         "--model NAME", "--deaf", "--refusal ANSWER", "--id DIGITS", "--busy COUNT",
-        "--push-every MS", "--short-status", "ts990: Kenwood TS-990S"}) {
+        "--push-every MS", "--short-status", "--reject ANSWER", "ts990: Kenwood TS-990S"}) {
     EXPECT_NE(usage().find(option), std::string::npos) << option;
   }
 }

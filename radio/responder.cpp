@@ -52,6 +52,11 @@ Response respond(RadioState& state, const Model& model, const Piece& piece,
     state = before;
     outcome.effect = "deaf: taken, not carried out (" + outcome.effect + ")";
   }
+  if (!conduct.reject.empty() && outcome.verdict == Verdict::done) {
+    state = before;
+    outcome = {Verdict::answered, conduct.reject,
+               "rejected: not carried out (" + outcome.effect + "), answered " + conduct.reject};
+  }
   if (outcome.verdict == Verdict::refused) outcome.reply = conduct.refusal;
   Response response{outcome.reply, log_line(piece.text, outcome)};
   if (outcome.verdict == Verdict::refused && conduct.refusal != "?;") {

@@ -2,7 +2,8 @@
 // What the radio does with each command that arrives, as it is set up: a
 // radio switched off takes the command in and logs it, but neither carries
 // it out nor answers. A deaf radio answers queries and refuses what it
-// cannot parse, but carries out no setting. A radio switched on carries it
+// cannot parse, but carries out no setting; a rejecting one does the same
+// and answers each setting with its `reject` answer. A radio switched on carries it
 // out and answers as its model's interpreter says; in auto information
 // mode (the state's auto_information, AI1) it also sends frames unasked
 // after each command that changes its state: the IF answer's layout, or on
@@ -27,6 +28,7 @@ struct Response {
 struct Conduct {
   bool switched_off = false;
   bool deaf = false;
+  std::string reject;  // "" or the answer to every setting, which is then not carried out
   std::string refusal = "?;";
 };
 

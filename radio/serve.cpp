@@ -52,7 +52,7 @@ class Server {
       const Response response =
           busy ? busy_response(piece, busy_left_)
                : respond(state_, *behaviour_.model, piece,
-                         {behaviour_.off, behaviour_.deaf, behaviour_.refusal});
+                         {behaviour_.off, behaviour_.deaf, behaviour_.reject, behaviour_.refusal});
       log_.line(response.log);
       if (!response.sent.empty()) {
         answers_.push_back({now_ms() + behaviour_.answer_delay_ms, response.sent});

@@ -25,6 +25,7 @@ struct Behaviour {
   int answer_delay_ms = 0;
   const Model* model = &default_model();
   bool deaf = false;
+  std::string reject;  // every setting answered so and not carried out; "" = none
   std::string refusal = "?;";
   int busy_commands = 0;  // so many commands first answered "?;", not carried out
   int push_every_ms = 0;  // in auto information, a frame unasked this often; 0 = never

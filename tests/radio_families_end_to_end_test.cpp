@@ -139,6 +139,9 @@ TEST(VirtualRadioModels, AnswerOnThePortAsTheirOptionsSay) {
       {{"--model", "ts2000", "--deaf"}, "FR1;MD1;IF;", "IF000140000000000+0000000 00020000000;"},
       {{"--model", "ts2000", "--refusal", "E"}, "SP1;ID;", "E;ID019;"},
       {{"--model", "ts2000", "--refusal", "none"}, "SP1;ID;", "ID019;"},
+      // Every setting answered, none carried out.
+      {{"--model", "ts2000", "--reject", "E"}, "FR1;FR;", "E;FR0;"},
+      {{"--reject", "N"}, "FN1;TX;IF;", "N;N;IF00014000000     +00000000002000    ;"},
       {{"--model", "ts570", "--id", "017"}, "ID;", "ID017;"},
       {{"--model", "ts450"}, "PS;ID;", "ID010;"},  // no PS at all
       // The IC-10 answer as Hamlib issue 1196 gives it: 35 characters.
