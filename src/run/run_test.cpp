@@ -442,7 +442,12 @@ TEST(Run, TraceOnOrRefusedAsItsValueSays) {
   for (const char* on : {"1", "yes", "TRUE", "on"}) {
     const RunRecord o = run_with({"1", "2"}, {}, {}, settings_with("ZORVIK_TRACE", on));
     EXPECT_EQ(o.status, exit_sent) << on;
-    EXPECT_EQ(o.errors, "trace 0 ms sent \";RX;\"\n") << on;
+    // The time since the run began is the real clock's: any number of ms.
+    ASSERT_EQ(o.errors.substr(0, 6), "trace ") << on;
+    const std::size_t digits_end = o.errors.find_first_not_of("0123456789", 6);
+    ASSERT_GT(digits_end, 6u) << o.errors;
+    ASSERT_NE(digits_end, std::string::npos) << o.errors;
+    EXPECT_EQ(o.errors.substr(digits_end), " ms sent \";RX;\"\n") << on;
   }
   for (const char* off : {"0", "no", "", static_cast<const char*>(nullptr)}) {
     EXPECT_EQ(run_with({"1", "2"}, {}, {}, settings_with("ZORVIK_TRACE", off)).errors, "") << off;
