@@ -198,6 +198,20 @@ TEST(RigctldEndToEnd, ConfirmedCommandsAreAnsweredThroughRigctld) {
   }
 }
 
+// rigctld with -o (VFO mode) echoes each request with its VFO first
+// ("send_cmd_rx: currVFO ..."): its replies are read alike.
+TEST(RigctldEndToEnd, ARigctldInVfoModeIsReadAlike) {
+  SKIP_WITHOUT_RIGCTLD();
+  Station station({"-o"});
+  ASSERT_TRUE(station.ready());
+  for (const bool confirm : {false, true}) {
+    SCOPED_TRACE(confirm);
+    const ChildResult zorvik = run_zorvik({"1", "5", "14111.510"}, station.rigctld.url(), confirm);
+    EXPECT_EQ(zorvik.exit_status, 0) << how_it_ended(zorvik) << "\n" << zorvik.err;
+    EXPECT_EQ(zorvik.out, echo_lead + ";FA00014111510;");
+  }
+}
+
 TEST(RigctldEndToEnd, ARefusalIsReportedWithItsMeaningAndStatusOne) {
   SKIP_WITHOUT_RIGCTLD();
   // A rigctld that wants a password refuses every request of a client that
