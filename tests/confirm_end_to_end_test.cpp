@@ -118,14 +118,14 @@ TEST(ConfirmAgainstVirtualRadio, EveryCommandIsConfirmedAndPrintsAsWithout) {
       EXPECT_EQ(confirmed.out.rfind("Command sent to radio = ;", 0), 0u) << confirmed.out;
       EXPECT_EQ(confirmed.out, plain.out);
       const std::string log = radio.stop(SIGTERM);
-      // The confirmed run asked (once after the text, and once before for
-      // the steps); the plain one asked nothing.
-      // A text of several commands (13, 20, 21, 26) has "ID;" after its
-      // "IF;" to mark the answer's end.
+      // The confirmed run asked the radio's identity before the text, and
+      // once after it (and once before for the steps); the plain one asked
+      // nothing. A text of several commands (13, 20, 21, 26) has "ID;"
+      // after its "IF;" to mark the answer's end.
       const std::set<std::string> two_queries = {"9", "10", "13", "17", "18", "20", "21", "26"};
       // The setup's own "ID;" aside.
       EXPECT_EQ(queries_in(log) - (run.setup.empty() ? 0 : 1),
-                two_queries.count(run.args[1]) != 0 ? 2 : 1)
+                1 + (two_queries.count(run.args[1]) != 0 ? 2 : 1))
           << log;
     }
     EXPECT_EQ(covered.size(), 37u) << "every command number 0 to 36 has a run";
@@ -252,8 +252,9 @@ TEST(ConfirmAgainstVirtualRadio, ALineThatNeverAnswersIsNotConfirmed) {
   std::ifstream in(name);
   std::ostringstream written;
   written << in.rdbuf();
-  // The queries go into the file too.
-  EXPECT_EQ(written.str(), ";FA00014111510;FA;FA;");
+  // The queries go into the file too: the identity, asked twice, before
+  // the text, and the query after it.
+  EXPECT_EQ(written.str(), "ID;ID;;FA00014111510;FA;FA;");
   unlink(name);
 }
 
@@ -314,6 +315,180 @@ TEST(ConfirmAgainstVirtualRadio, TheVariableTakesOnAndOffWordsAndRefusesAnyOther
     const ChildResult r = run_child(zorvik_binary(), options);
     EXPECT_EQ(r.exit_status, c.status) << how_it_ended(r) << "\n" << r.err;
     EXPECT_EQ(r.out, c.sent ? "Command sent to radio = ;MD9;" : "");
+    radio.stop(SIGTERM);
+  }
+}
+
+// zorvik with `args` on `radio`'s port, confirming, ZORVIK_COM1_RADIO set
+// to `family` unless it is empty.
+ChildResult confirmed_on(const RadioProcess& radio, const std::vector<std::string>& args,
+                         const std::string& family = "") {
+  ChildOptions options;
+  options.args = args;
+  options.environment = {{"ZORVIK_COM1", radio.link()}, {"ZORVIK_CONFIRM", "1"}};
+  if (!family.empty()) options.environment.push_back({"ZORVIK_COM1_RADIO", family});
+  return run_child(zorvik_binary(), options);
+}
+
+// How often the radio's log shows `command` ("MD9;").
+int times_in(const RadioReport& report, const std::string& command) {
+  int count = 0;
+  for (const std::string& c : report.commands) count += c == command ? 1 : 0;
+  return count;
+}
+
+// The radio's identity, asked before the text, is checked against the
+// family set: the virtual radio of every other family is sent nothing, and
+// is told apart from the TS-440 by the line, which names the setting that
+// fits it; with that setting the same run is confirmed.
+TEST(ConfirmAgainstVirtualRadio, ARadioOfAnotherFamilyIsSentNothing) {
+  const struct {
+    std::string model;
+    std::string title;
+    std::string shared;  // what the line says of an identity others share
+  } cases[] = {
+      {"ts450", "TS-450", ""},
+      {"ts570", "TS-570", ""},
+      {"ts2000", "TS-2000", ""},
+      {"ts480", "TS-480", " (the TS-480, PT-8000A, SDRuno and Malachite answer 020)"},
+      {"ts590", "TS-590", ""},
+      {"ts890", "TS-890", ""},
+      {"ts990", "TS-990", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("zorvik-radio --model " + c.model);
+    RadioProcess radio({"--model", c.model});
+    ASSERT_TRUE(radio.started());
+    const ChildResult other = confirmed_on(radio, {"1", "5", "14111.510"});
+    const ChildResult own = confirmed_on(radio, {"1", "5", "14111.510"}, c.model);
+    const RadioReport report = report_of(radio.stop(SIGTERM));
+    EXPECT_EQ(other.exit_status, 1) << how_it_ended(other);
+    EXPECT_EQ(other.out, "");
+    const std::string id = report.log.empty() ? "" : report.log.front();
+    EXPECT_NE(other.err.find("\": a " + c.title + c.shared +
+                             ", not a radio of the TS-440 family; set ZORVIK_COM1_RADIO=" +
+                             c.model + "; nothing sent to the radio\n"),
+              std::string::npos)
+        << other.err;
+    EXPECT_EQ(own.exit_status, 0) << how_it_ended(own) << "\n" << own.err;
+    EXPECT_EQ(own.err, "");
+    // The first run asked only "ID;"; the second asked it, sent its text
+    // once, and read it back.
+    ASSERT_GE(report.commands.size(), 4u) << report.output;
+    EXPECT_EQ(report.commands[0], "ID;") << report.output;
+    EXPECT_EQ(report.commands[1], "ID;") << report.output;
+    EXPECT_EQ(times_in(report, "FA00014111510;"), 1) << report.output;
+  }
+}
+
+// A busy radio ("?;" to its first commands) is asked again; a reply to the
+// text ("?;", "E;", "O;", "N;") never sends the text again: the state read
+// back decides, and unless it shows what was asked the reply is named.
+TEST(ConfirmAgainstVirtualRadio, ABusyOrReplyingRadioIsNeverSentATextTwice) {
+  const struct {
+    std::vector<std::string> radio;
+    std::string family;
+    std::vector<std::string> args;
+    std::string text;  // the command the radio must see once
+    int status;
+    std::string problem;  // after "not confirmed: "
+  } cases[] = {
+      {{"--busy", "3"}, "", {"1", "5", "14111.510"}, "FA00014111510;", 0, ""},
+      {{"--busy", "1"}, "", {"1", "9"}, "UP;", 0, ""},
+      {{"--model", "ts2000", "--busy", "2"}, "ts2000", {"1", "11"}, "LK11;", 0, ""},
+      // Mode 9 is no TS-440 mode: refused in each of the words a radio has.
+      {{}, "", {"1", "8", "9"}, "MD9;", 3, "the radio refused the command"},
+      {{"--refusal", "E"},
+       "",
+       {"1", "8", "9"},
+       "MD9;",
+       3,
+       "the radio answered \"E;\": communication error"},
+      {{"--refusal", "O"},
+       "",
+       {"1", "8", "9"},
+       "MD9;",
+       3,
+       "the radio answered \"O;\": not finished"},
+      {{"--refusal", "N"},
+       "",
+       {"1", "8", "9"},
+       "MD9;",
+       3,
+       "the radio answered \"N;\": the command's values are not valid"},
+      // A TS-480 answers "?;" to RX while it receives: it is where it was asked to be.
+      {{"--model", "ts480"}, "ts480", {"1", "2"}, "RX;", 0, ""},
+      // Busy throughout: the identity is asked again within its bound, and
+      // the text, refused too, is sent once; an identity shows no state, so
+      // the refusal stands.
+      {{"--busy", "100"}, "", {"1", "1"}, "VR;", 3, "the radio refused the command"},
+      // A deaf radio ignores the lock: the TS-2000 reads it back.
+      {{"--model", "ts2000", "--deaf"},
+       "ts2000",
+       {"1", "11"},
+       "LK11;",
+       3,
+       "the dial lock is off, not on"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(words_of(c.args) + " against " + words_of(c.radio, "zorvik-radio"));
+    RadioProcess radio(c.radio);
+    ASSERT_TRUE(radio.started());
+    const ChildResult run = confirmed_on(radio, c.args, c.family);
+    const RadioReport report = report_of(radio.stop(SIGTERM));
+    EXPECT_EQ(run.exit_status, c.status) << how_it_ended(run) << "\n" << run.err;
+    if (c.status == 0) {
+      EXPECT_EQ(run.err, "");
+    } else {
+      EXPECT_NE(run.err.find("): not confirmed: " + c.problem + "\n"), std::string::npos)
+          << run.err;
+    }
+    EXPECT_EQ(times_in(report, c.text), 1) << report.output;
+  }
+}
+
+// With frames pushed every 100 ms (auto information) and answers 150 ms
+// late, pushed frames come between the queries and their answers: only
+// answers are judged, and each frame is passed over as it comes, so the
+// run takes its exchanges' time (printed; the bound is a generous one).
+TEST(ConfirmAgainstVirtualRadio, PushedFramesArePassedOverAsTheyCome) {
+  const std::vector<std::string> pushing = {"--auto-info", "--push-every", "100", "--answer-delay",
+                                            "150"};
+  const auto with = [&](std::vector<std::string> words) {
+    words.insert(words.end(), pushing.begin(), pushing.end());
+    return words;
+  };
+  const struct {
+    std::vector<std::string> radio;
+    std::string family;
+    int status;
+  } cases[] = {
+      {with({}), "", 0},
+      {with({"--model", "ts2000"}), "ts2000", 0},
+      {with({"--model", "ts2000", "--deaf"}), "ts2000", 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(words_of(c.radio, "zorvik-radio"));
+    RadioProcess radio(c.radio);
+    ASSERT_TRUE(radio.started());
+    for (int i = 0; i < 3; ++i) {
+      usleep(37 * 1000);  // another phase of the pushes each time
+      const long long start = now_ms();
+      const ChildResult run = confirmed_on(radio, {"1", "5", "14111.510"}, c.family);
+      const long long took = now_ms() - start;
+      std::cout << "  zorvik 1 5 14111.510 against " << words_of(c.radio, "zorvik-radio")
+                << ": status " << run.exit_status << " after " << took << " ms\n";
+      EXPECT_EQ(run.exit_status, c.status) << how_it_ended(run) << "\n" << run.err;
+      if (c.status != 0) {
+        EXPECT_NE(run.err.find("VFO A is on 14000.000 kHz, not 14111.510 kHz"), std::string::npos)
+            << run.err;
+      }
+      // The query after the text is answered 300 ms after the run began
+      // (its identity's answer 150 ms late, then its own): a run that
+      // ended sooner judged a pushed frame.
+      EXPECT_GE(took, 300);
+      EXPECT_LT(took, 5000);
+    }
     radio.stop(SIGTERM);
   }
 }

@@ -476,7 +476,8 @@ TEST(Trace, EveryByteWithItsTimeAndDirection) {
     ASSERT_NE(ms, std::string::npos) << line;
     lines.push_back(line.substr(ms + 4));
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"sent \";FA00014111510;\"", "sent \"FA;\"",
+  EXPECT_EQ(lines, (std::vector<std::string>{"sent \"ID;\"", "received \"ID004;\"",
+                                             "sent \";FA00014111510;\"", "sent \"FA;\"",
                                              "received \"FA00014111510;\""}));
   // Without it, nothing on standard error.
   options.environment = {{"ZORVIK_COM1", radio.path()}, {"ZORVIK_CONFIRM", "1"}};

@@ -186,7 +186,7 @@ TEST(LockFile, RunsWithDifferentTemporaryFoldersStillMeetWhenTheLockDirectoryIsR
   EXPECT_EQ(second_result.exit_status, 0) << second_result.err;
   // A's text and its queries, then B's text, after all of them.
   const std::string received = radio.received();
-  EXPECT_EQ(received.rfind(";RX;", 0), 0u) << received;
+  EXPECT_EQ(received.rfind("ID;ID;;RX;", 0), 0u) << received;
   EXPECT_EQ(received.find(";FA00014111510;"), received.size() - 15) << received;
   // Nothing was made in either temporary folder.
   EXPECT_EQ(rmdir(a_tmp.c_str()), 0);

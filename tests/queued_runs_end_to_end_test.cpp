@@ -96,7 +96,7 @@ TEST(QueuedRuns, AWaitingRunSleepsInTheLockTakesThePortWhenLetGoAndASignalEndsIt
         const ChildResult ended = waiting.finish();
         EXPECT_EQ(ended.exit_status, 0) << how_it_ended(ended) << "\n" << ended.err;
         const std::string received = radio.received();
-        EXPECT_EQ(received.rfind(";RX;", 0), 0u) << received;
+        EXPECT_EQ(received.rfind("ID;ID;;RX;", 0), 0u) << received;
         EXPECT_EQ(received.find(";TX;"), received.size() - 4) << received;
       }
     }

@@ -157,14 +157,20 @@ TEST(WholeOrNothing, ASignalDuringAConfirmationEndsTheRunWithinFiveSeconds) {
         {"ZORVIK_COM1", radio.path()}, {"ZORVIK_COM1_LINE", line}, {"ZORVIK_CONFIRM", "1"}};
     const long long start = now_ms();
     RunningChild run(zorvik_binary(), options);
-    // The query has come: the run waits for its answer, the longest wait a
-    // confirmation has (3.0 s at 171 baud; 3.5 s in 8E2).
+    // The radio's identity is asked first, and answered; then the query
+    // after the text has come: the run waits for its answer, the longest
+    // wait a confirmation has (3.0 s at 171 baud; 3.5 s in 8E2).
     std::string received;
+    bool identified = false;
     for (const long long end = now_ms() + 10000;
          received.find(";FA00014111510;FA;") == std::string::npos && now_ms() < end;) {
       received += radio.received(1);
+      if (!identified && received == "ID;") {
+        radio.send("ID004;");
+        identified = true;
+      }
     }
-    ASSERT_EQ(received, ";FA00014111510;FA;");
+    ASSERT_EQ(received, "ID;;FA00014111510;FA;");
     const long long at = std::max(now_ms(), start + 300);
     usleep(static_cast<useconds_t>((at - now_ms()) * 1000));
     run.signal(SIGTERM);
@@ -244,8 +250,9 @@ TEST(WholeOrNothing, ARadioThatHangsUpMidCommandFailsTheRestAndSaysSo) {
 }
 
 // A run that holds the radio's terminal at `path` for a while once its
-// command has gone: ";RX;", then the confirmation (ZORVIK_CONFIRM=1), which
-// a radio that never answers keeps asking for over a second. With `args`
+// command has gone: the radio's identity asked twice (ZORVIK_CONFIRM=1), as
+// nothing answers, ";RX;", then the confirmation, which a radio that never
+// answers keeps asking for over a second. With `args`
 // {"1"} it first waits at the menu for its input.
 ChildOptions confirming_run(const std::string& path, std::vector<std::string> args = {"1", "2"}) {
   ChildOptions options;
@@ -287,7 +294,7 @@ TEST(OneLockPerDevice, TwoNamesForOneTerminalNeverInterleave) {
   const ChildResult second_result = b.finish();
   EXPECT_EQ(first_result.exit_status, 3) << first_result.err;
   EXPECT_EQ(second_result.exit_status, 0) << second_result.err;
-  EXPECT_TRUE(one_after_the_other(radio.received(), ";RX;", ";FA00014111510;"));
+  EXPECT_TRUE(one_after_the_other(radio.received(), "ID;ID;;RX;", ";FA00014111510;"));
 }
 
 // The exclusive mode keeps out a second run of another user too, which waits
@@ -307,7 +314,7 @@ TEST(OneLockPerDevice, ASecondRunOfAnotherUserWaitsForTheFirst) {
   EXPECT_EQ(a.finish().exit_status, 3);
   const ChildResult result = b.finish();
   EXPECT_EQ(result.exit_status, 0) << result.err;
-  EXPECT_TRUE(one_after_the_other(radio.received(), ";RX;", ";TX;"));
+  EXPECT_TRUE(one_after_the_other(radio.received(), "ID;ID;;RX;", ";TX;"));
 }
 
 // An operator at the menu or at a prompt holds nothing: a script's run on
@@ -380,7 +387,7 @@ TEST(OneLockPerDevice, AnOperatorsCommandWaitsForARunThatHoldsThePort) {
   const ChildResult second_result = b.finish();
   EXPECT_EQ(first_result.exit_status, 0) << first_result.err;
   EXPECT_EQ(second_result.exit_status, 3) << second_result.err;
-  EXPECT_TRUE(one_after_the_other(radio.received(), ";RX;", ";TX;"));
+  EXPECT_TRUE(one_after_the_other(radio.received(), "ID;ID;;RX;", ";TX;"));
 }
 
 // Opens `path` for writing as the unprivileged user (the exclusive mode of
@@ -414,7 +421,7 @@ TEST(OneLockPerDevice, OtherProgramsAreRefusedWhileARunHoldsTheTerminal) {
   EXPECT_EQ(run.finish().exit_status, 3);
   // Let go with the port: the next program is welcome.
   EXPECT_EQ(open_as_nobody(radio.path()), 0);
-  EXPECT_EQ(radio.received().rfind(";RX;", 0), 0u);
+  EXPECT_EQ(radio.received().rfind("ID;ID;;RX;", 0), 0u);
 }
 
 }  // namespace

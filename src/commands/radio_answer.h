@@ -29,6 +29,10 @@ class FrameReader {
   // The frames that `bytes` complete, in the order they came.
   std::vector<std::string> take(std::string_view bytes);
 
+  // Whether a frame has begun and not yet ended: the next frame completed
+  // began before the bytes that complete it.
+  bool holds_part() const { return !pending_.empty() || overlong_; }
+
  private:
   std::string pending_;
   bool overlong_ = false;  // dropping the rest of an over-long frame

@@ -11,11 +11,17 @@ namespace zorvik::run {
 namespace {
 
 using commands::Outcome;
+using commands::ShortAnswer;
 using commands::Verdict;
 
 // Asked after a query whose answer cannot be told from frames the radio
 // sends by itself: every radio answers it, after the query's answer.
 constexpr char marker[] = "ID;";
+constexpr char identity_query[] = "ID;";
+constexpr char status_query[] = "IF;";
+
+// Read in pieces of at most this many bytes: more than any answer.
+constexpr std::size_t piece_size = 256;
 
 // The commands in `text`: its pieces ended by ";" that are not empty.
 int commands_in(std::string_view text) {
@@ -32,6 +38,12 @@ std::string seconds_text(int ms) {
   std::string text = std::to_string(ms / 1000);
   if (const int tenths = ms % 1000 / 100; tenths != 0) text += "." + std::to_string(tenths);
   return text + " s";
+}
+
+// Whether `frame` is of the kind that answers `query`: "FA00014111510;"
+// for "FA;", longer than the query itself (its echo).
+bool of_kind(const std::string& query, const std::string& frame) {
+  return !query.empty() && frame.size() > query.size() && frame.compare(0, 2, query, 0, 2) == 0;
 }
 
 }  // namespace
@@ -54,137 +66,227 @@ bool Confirmer::stopping() {
   return stopped_;
 }
 
-bool Confirmer::answers(const std::string& query, const std::string& frame) {
-  if (commands::short_answer(frame) != commands::ShortAnswer::none) return true;
-  return !query.empty() && frame.size() > query.size() && frame.compare(0, 2, query, 0, 2) == 0;
+void Confirmer::note_failure(serial::LineStatus status) {
+  if (status == serial::LineStatus::failed && failure_.empty()) {
+    failure_ = port_.failure().problem;
+    if (failure_.empty()) failure_ = "the port failed";
+  }
 }
 
-void Confirmer::discard(const std::function<void(const std::string&)>& seen, bool keep_partial) {
-  if (stopping()) return;
-  const int bound = std::min(left(), serial::answer_bound_ms(line_, last_query_.size()));
-  const serial::LineStatus status = serial::discard_until_quiet(
-      port_, serial::quiet_ms(line_), clock::Deadline(clock_, bound), [&](std::string_view piece) {
-        for (const std::string& frame : frames_.take(piece)) {
-          if (stale_ > 0 && answers(last_query_, frame)) {
-            --stale_;
-          } else if (seen) {
-            seen(frame);
-          }
-        }
-      });
-  if (status == serial::LineStatus::failed) failure_ = port_.failure().problem;
-  if (!keep_partial) frames_ = commands::FrameReader();
+Confirmer::Hearing Confirmer::hear(const std::string& frame, std::size_t start) {
+  Hearing hearing;
+  const auto can_answer = [&](const Owed& owed) {
+    return owed.read_before <= start && (!echoing_ || owed.echoed || owed.query.empty());
+  };
+  const auto answered = [&](std::deque<Owed>::iterator it, Heard heard) {
+    hearing = {heard, *it};
+    owed_.erase(owed_.begin(), it + 1);
+    return hearing;
+  };
+  if (commands::short_answer(frame) != ShortAnswer::none) {
+    // A short answer may be the reply to the text or to the query being
+    // asked; one owed to an earlier query says nothing now.
+    for (auto it = owed_.begin(); it != owed_.end(); ++it) {
+      if (can_answer(*it) && (it->query.empty() || it->ask == asks_)) {
+        hearing = {Heard::short_answer, *it};
+        owed_.erase(it);
+        return hearing;
+      }
+    }
+    return hearing;
+  }
+  for (auto it = owed_.begin(); it != owed_.end(); ++it) {
+    if (can_answer(*it) && of_kind(it->query, frame)) return answered(it, Heard::answer);
+  }
+  // The echo of a query is no answer, and pays nothing off: the line
+  // echoes, and from now on an answer comes after its query's echo.
+  for (Owed& owed : owed_) {
+    if (!owed.echoed && owed.read_before <= start && frame == owed.query) {
+      owed.echoed = true;
+      echoing_ = true;
+      hearing.heard = Heard::echo;
+      break;
+    }
+  }
+  return hearing;
+}
+
+void Confirmer::take(std::string_view bytes,
+                     const std::function<void(const std::string&, std::size_t)>& on) {
+  const std::size_t piece_start = received_;
+  const bool began_before = frames_.holds_part();
+  received_ += bytes.size();
+  const std::vector<std::string> frames = frames_.take(bytes);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    on(frames[i], i == 0 && began_before ? part_start_ : piece_start);
+  }
+  if (frames_.holds_part() && (!began_before || !frames.empty())) part_start_ = piece_start;
+}
+
+void Confirmer::take_waiting(const std::function<void(const std::string&, std::size_t)>& on) {
+  while (failure_.empty() && left() > 0) {
+    std::string piece;
+    const serial::LineStatus status = port_.read(piece, piece_size, 0);
+    note_failure(status);
+    if (status != serial::LineStatus::done) return;
+    take(piece, on);
+  }
+}
+
+void Confirmer::wait_quiet(int bound_ms) {
+  if (stopping() || !failure_.empty()) return;
+  const auto pay_off = [&](const std::string& frame, std::size_t start) { hear(frame, start); };
+  note_failure(serial::discard_until_quiet(port_, serial::quiet_ms(line_),
+                                           clock::Deadline(clock_, std::min(left(), bound_ms)),
+                                           [&](std::string_view piece) { take(piece, pay_off); }));
 }
 
 bool Confirmer::ask(const std::string& query,
                     const std::function<Verdict(const std::string&)>& judge, bool marked) {
-  int asked = 0;
+  const int me = ++asks_;
+  unanswered_ms_ = 0;
+  // Frames of the radio's own may be of the query's kind: the marker's
+  // answer shows where the answer ends.
+  marked = marked || (pushing_ && query != identity_query);
   bool answered = false;
-  std::optional<std::string> held;  // the last answer before the marker's
+  bool busy = false;  // a short answer to this query: ask again
+  int short_answers = 0;
+  std::optional<std::string> held;            // the last answer before the marker's
+  std::size_t held_from = std::string::npos;  // where frames after the last query begin
   const auto settle = [&](const std::string& frame) {
     Verdict v = judge(frame);
-    if (v.outcome == Outcome::waiting) return false;
+    if (v.outcome == Outcome::waiting) return;
     verdict_ = std::move(v);
-    return answered = true;
+    answered = true;
   };
-  // True once `frame` is this query's answer; the answers still owed to
-  // queries before it come first.
-  const auto settles = [&](const std::string& frame) {
-    if (marked && commands::short_answer(frame) == commands::ShortAnswer::none &&
-        answers(marker, frame)) {
-      // The radio answers in order: the last answer before this one was
-      // the answer to the query.
-      return held && settle(*held);
+  const auto on = [&](const std::string& frame, std::size_t start) {
+    if (answered) return;
+    const Hearing hearing = hear(frame, start);
+    switch (hearing.heard) {
+      case Heard::echo:
+        return;
+      case Heard::passed_over:
+        pushing_ = true;
+        // In auto information an IF frame of the radio's own may come
+        // after the answer: the last one before the marker's answer counts.
+        if (marked && held && start >= held_from && of_kind(query, frame)) held = frame;
+        return;
+      case Heard::short_answer:
+        if (hearing.owed.query.empty()) {
+          if (reply_ == ShortAnswer::none) reply_ = commands::short_answer(frame);
+        } else if (hearing.owed.ask == me) {
+          ++short_answers;
+          busy = true;
+        }
+        return;
+      case Heard::answer:
+        // An answer owed to an earlier query is paid off, never judged.
+        if (hearing.owed.ask != me) return;
+        if (!marked) return settle(frame);
+        if (hearing.owed.query != marker) {
+          held = frame;
+        } else if (held) {
+          // The radio answers in order: the last answer before this one was
+          // the answer to the query.
+          settle(*held);
+        }
+        return;
     }
-    if (frame == query || !answers(query, frame)) return false;
-    if (stale_ > 0) {
-      --stale_;
-      return false;
-    }
-    if (marked && commands::short_answer(frame) == commands::ShortAnswer::none) {
-      held = frame;
-      return false;
-    }
-    return settle(frame);
   };
-  for (int attempt = 0; attempt < serial::query_attempts && failure_.empty(); ++attempt) {
-    if (stopping()) break;
-    if (attempt > 0) {
-      // Before asking again: an answer to the attempt before, late, is as
-      // good as one to this (it shows the same state); anything else is
-      // thrown away.
-      discard(
-          [&](const std::string& frame) {
-            if (!answered) settles(frame);
-          },
-          true);
-      if (answered || !failure_.empty()) break;
+
+  const int bound_each = serial::answer_bound_ms(line_, query.size());
+  const clock::Deadline bound(clock_, std::min(left(), serial::query_attempts * bound_each));
+  // However often the radio says it is busy, each time it is asked again
+  // after a quiet pause: no more often than the bound has room for.
+  const int pause = serial::quiet_ms(line_);
+  const int most_asked = serial::query_attempts * bound_each / std::max(1, pause) + 1;
+  int timed_out = 0;
+  for (int asked = 0; timed_out < serial::query_attempts && asked < most_asked; ++asked) {
+    if (!failure_.empty() || stopping()) break;
+    if (busy) {
+      busy = false;
+      note_failure(serial::discard_until_quiet(
+          port_, pause, clock::Deadline(clock_, std::min({left(), bound.left_ms(), pause})),
+          [&](std::string_view piece) { take(piece, on); }));
+      if (answered || !failure_.empty() || stopping()) break;
     }
-    const int bound = std::min(left(), serial::answer_bound_ms(line_, query.size()));
-    if (bound == 0) break;
-    const clock::Deadline deadline(clock_, bound);
-    last_query_ = query;
-    ++asked;
-    const serial::LineStatus status =
-        port_.ask(marked ? query + marker : query, deadline, [&](std::string_view piece) {
-          for (const std::string& frame : frames_.take(piece)) {
-            if (settles(frame)) return true;
-          }
-          return false;
-        });
-    if (status == serial::LineStatus::failed) failure_ = port_.failure().problem;
+    // A frame whose first byte was read before the query was written is
+    // not its answer: what is there now is taken first.
+    take_waiting(on);
     if (answered || !failure_.empty()) break;
-    unanswered_ms_ += bound;
+    if (busy) continue;
+    const int wait = std::min({left(), bound.left_ms(), bound_each});
+    if (wait == 0) break;
+    owed_.push_back({query, me, received_});
+    if (marked) {
+      owed_.push_back({marker, me, received_});
+      held_from = received_;
+      held.reset();
+    }
+    const serial::LineStatus status =
+        port_.ask(marked ? query + marker : query, clock::Deadline(clock_, wait),
+                  [&](std::string_view piece) {
+                    take(piece, on);
+                    return answered || busy;
+                  });
+    note_failure(status);
+    if (answered || !failure_.empty()) break;
+    if (status == serial::LineStatus::timed_out && !busy) {
+      ++timed_out;
+      unanswered_ms_ += wait;
+    }
   }
-  // The attempts whose answers did not come yet may still send them, after
-  // what follows: they are owed, and thrown away when they come.
-  stale_ += answered ? asked - 1 : asked;
+  refused_ = !answered && short_answers > 0;
   return answered;
 }
 
-void Confirmer::before_text() {
+void Confirmer::start_line() {
   deadline_ = clock::Deadline(clock_, confirm_bound_ms_);
   // Whatever is waiting (a frame of the radio's own, an answer to an
-  // earlier run, a backlog of any size) is not the answer to a query.
-  discard();
+  // earlier run, a backlog of any size) is not the answer to a query, nor
+  // is what follows it until the line is quiet.
+  const auto pay_off = [&](const std::string& frame, std::size_t start) { hear(frame, start); };
+  take_waiting(pay_off);
+  if (received_ > 0) wait_quiet(serial::answer_bound_ms(line_, 3));
+}
+
+bool Confirmer::before_text() {
+  start_line();
+  if (!failure_.empty() || stopping()) return true;
+  const bool identified = ask(identity_query, [&](const std::string& frame) -> Verdict {
+    identity_ = frame;
+    return {Outcome::answered, ""};
+  });
+  if (identified) {
+    const auto family = commands::family_for_identity(identity_);
+    if (family && *family != family_) return false;
+  }
   if (commands::wants_before(report_) && failure_.empty()) {
-    const bool answered = ask("IF;", [&](const std::string& frame) -> Verdict {
-      // "?;": the radio does not tell; the check does without.
-      if (commands::short_answer(frame) == commands::ShortAnswer::none) before_ = frame;
+    const bool answered = ask(status_query, [&](const std::string& frame) -> Verdict {
+      before_ = frame;
       return {Outcome::answered, ""};
     });
-    // Without the state before, the state after shows nothing.
-    before_unanswered_ = !answered;
-    if (failure_.empty()) discard();
+    // Without the state before, the state after shows nothing; a radio
+    // that will not tell it (only "?;") leaves the check without it.
+    before_unanswered_ = !answered && !refused_;
   }
+  return true;
 }
 
 Confirmation Confirmer::after_text(std::string_view taken) {
   if (!failure_.empty()) return cannot_ask();
   if (before_unanswered_) return no_answer();
-  // A "?;" (or "E;", "O;", "N;") while the text went out or just after it
-  // is the radio refusing (a part of) it; anything else from then (an echo
-  // of the text, frames of the radio's own showing the state part-way) is
-  // thrown away.
-  commands::ShortAnswer refused = commands::ShortAnswer::none;
-  const auto refusal = [&](const std::string& frame) {
-    const commands::ShortAnswer answer = commands::short_answer(frame);
-    if (answer != commands::ShortAnswer::none && refused == commands::ShortAnswer::none) {
-      refused = answer;
+  // The text is owed a reply only if it is refused: a "?;" (or "E;", "O;",
+  // "N;") before the answer to the query after it is the radio's reply to
+  // (a part of) the text. It is never sent again: the answer decides.
+  owed_.push_back({"", 0, received_});
+  take(taken, [&](const std::string& frame, std::size_t start) {
+    const Hearing hearing = hear(frame, start);
+    if (hearing.heard == Heard::short_answer && hearing.owed.query.empty() &&
+        reply_ == ShortAnswer::none) {
+      reply_ = commands::short_answer(frame);
     }
-  };
-  for (const std::string& frame : frames_.take(taken)) {
-    if (stale_ > 0 && answers(last_query_, frame)) {
-      --stale_;
-    } else {
-      refusal(frame);
-    }
-  }
-  discard(refusal);
-  if (!failure_.empty()) return cannot_ask();
-  if (refused != commands::ShortAnswer::none) {
-    return {false, commands::short_answer_message(refused)};
-  }
+  });
   // After a text of several commands a radio in auto information sends an
   // IF frame of its own after each, which an IF answer cannot be told from:
   // "ID;" after the query marks where its answer ends.
@@ -194,53 +296,43 @@ Confirmation Confirmer::after_text(std::string_view taken) {
       [&](const std::string& frame) { return commands::judge(report_, family_, frame, before_); },
       marked);
   if (!failure_.empty()) return cannot_ask();
-  if (!answered) return no_answer();
-  switch (verdict_.outcome) {
-    case Outcome::confirmed:
-    case Outcome::answered:
-      return {true, {}};
-    case Outcome::waiting:
-    case Outcome::refused:
-    case Outcome::differs:
-    case Outcome::unreadable:
-      break;
+  if (!answered) {
+    if (reply_ != ShortAnswer::none) return {false, commands::short_answer_message(reply_)};
+    if (refused_) return {false, commands::short_answer_message(ShortAnswer::refused_or_busy)};
+    return no_answer();
   }
+  // Done despite the reply (a no-op, or a reply to a part that did not
+  // matter) only when the answer shows what the text asked.
+  if (verdict_.outcome == Outcome::confirmed) return {true, {}};
+  if (reply_ != ShortAnswer::none) return {false, commands::short_answer_message(reply_)};
+  if (verdict_.outcome == Outcome::answered) return {true, {}};
   return {false, verdict_.message};
 }
 
 Confirmation Confirmer::read_status(commands::RadioStatus& status) {
-  deadline_ = clock::Deadline(clock_, confirm_bound_ms_);
-  discard();
+  start_line();
   if (!failure_.empty()) return cannot_ask();
-  const bool answered = ask("IF;", [&](const std::string& answer) -> Verdict {
-    if (commands::short_answer(answer) != commands::ShortAnswer::none) {
-      return {Outcome::refused, "the radio refused the query"};
-    }
+  const bool answered = ask(status_query, [&](const std::string& answer) -> Verdict {
     const std::optional<commands::RadioStatus> read = commands::read_status(answer, family_);
     if (!read) return {Outcome::unreadable, commands::unreadable_message(answer)};
     status = *read;
     return {Outcome::answered, ""};
   });
   if (!failure_.empty()) return cannot_ask();
-  if (!answered) return no_answer();
+  if (!answered) return refused_ ? Confirmation{false, "the radio refused the query"} : no_answer();
   if (verdict_.outcome != Outcome::answered) return {false, verdict_.message};
   return {true, {}};
 }
 
 Confirmation Confirmer::identify(std::string& answer) {
-  deadline_ = clock::Deadline(clock_, confirm_bound_ms_);
-  discard();
+  start_line();
   if (!failure_.empty()) return cannot_ask();
-  const bool answered = ask("ID;", [&](const std::string& frame) -> Verdict {
-    if (commands::short_answer(frame) != commands::ShortAnswer::none) {
-      return {Outcome::refused, "the radio refused the query"};
-    }
+  const bool answered = ask(identity_query, [&](const std::string& frame) -> Verdict {
     answer = frame;
     return {Outcome::answered, ""};
   });
   if (!failure_.empty()) return cannot_ask();
-  if (!answered) return no_answer();
-  if (verdict_.outcome != Outcome::answered) return {false, verdict_.message};
+  if (!answered) return refused_ ? Confirmation{false, "the radio refused the query"} : no_answer();
   return {true, {}};
 }
 

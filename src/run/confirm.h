@@ -1,14 +1,28 @@
 #pragma once
 // Confirming a command, when ZORVIK_CONFIRM=1 asks for it: on the port the
-// text goes out on, the radio is asked whether it did what the text asked.
-// The line side is serial/query.h, the judging commands/confirmation.h; this
-// is the sequence between them, within the bounds in serial/bounds.h.
+// text goes out on, the radio is asked which radio it is and, once the text
+// has gone, whether it did what the text asked. The line side is
+// serial/query.h, the judging commands/confirmation.h; this is the sequence
+// between them, within the bounds in serial/bounds.h.
 //
 //   Confirmer confirmer(port, values.report, family, text, line, clock);
-//   confirmer.before_text();  // just before the text is sent
+//   if (!confirmer.before_text()) ... another family's radio: nothing is sent
 //   ... the text is sent, whole, keeping what was taken off the line meanwhile ...
 //   const Confirmation result = confirmer.after_text(taken);
+//
+// Only answers count. Every query written is owed an answer; the radio
+// answers in order, so a frame answers the oldest query owed that it can
+// answer: of its kind ("FA..." for "FA;"), written before the frame's first
+// byte was read, and on a line that echoes (the echo of a query has come
+// back) only once that query's echo has come; the queries before it will
+// get no answer. An answer owed to a query before the one being asked is
+// paid off when it comes and never judged. A short answer ("?;", "E;",
+// "O;", "N;") is the reply to the text, while it is owed one, or to the
+// query being asked. Anything else (a frame pushed by auto information, one
+// begun before the query, an echo) is passed over as it comes.
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,35 +50,42 @@ class Confirmer {
   Confirmer(serial::Port& port, commands::ExpectedReport report, commands::Family family,
             std::string_view text, const serial::LineSettings& line, clock::Clock& clock);
 
-  // Starts the confirmation's one deadline (serial::confirm_bound_ms). For
-  // a check that measures a step from the state before the text, asks
-  // "IF;" first. Then throws away all the line holds until it is quiet, so
-  // that nothing from before the text is taken for an answer after it.
-  void before_text();
+  // Starts the confirmation's one deadline (serial::confirm_bound_ms).
+  // Takes off what the line holds (and when it held anything, all that
+  // follows until it is quiet), asks "ID;" and, for a check that measures a
+  // step from the state before the text, "IF;". False when the radio's
+  // identity names a family other than the one the confirmation judges
+  // for: then nothing more is asked and the text must not be sent
+  // (identity() is the answer). A radio that does not answer, or answers
+  // with an identity no family has, is judged as the family set.
+  bool before_text();
 
-  // Once the whole text has left: waits for the line to be quiet (a "?;"
-  // meanwhile, or in `taken`, the bytes taken off the line while the text
-  // went out, is the radio refusing it; anything else, an echo of the text
-  // included, is thrown away), then asks the check's query and judges its
-  // answer, ending as soon as one is judged.
+  // The radio's answer to "ID;" before the text ("ID019;"), or empty.
+  const std::string& identity() const { return identity_; }
+
+  // Once the whole text has left: asks the check's query at once and judges
+  // its answer, ending as soon as one is judged. A "?;", "E;", "O;" or "N;"
+  // to the text (meanwhile, or in `taken`, the bytes taken off the line
+  // while the text went out) never sends it again: the answer decides, and
+  // unless it shows what the text asked, the reply's meaning is the problem.
   //
   // After a text of several commands "ID;" follows an "IF;" query: a radio
   // in auto information sends IF frames of its own after each part, and
-  // the last IF frame before the ID answer is the answer.
+  // the last IF frame before the ID answer is the answer. So it does after
+  // any query once the radio has sent a frame unasked while a query waited:
+  // a frame it pushes may be of the query's kind.
   //
-  // Every query is asked at most query_attempts times, within its
-  // answer_bound_ms and the whole bound. Answers are matched to queries in
-  // order: an answer owed to an earlier query that timed out is thrown away
-  // when it comes, never judged; the echo of a query is never its answer.
+  // A query that gets no answer is asked again, query_attempts times in all
+  // within its answer_bound_ms each; one answered "?;" (busy) is asked again
+  // after a quiet pause, within the same bound, and within the whole bound.
   Confirmation after_text(std::string_view taken = {});
 
-  // Instead of a text: asks "IF;" on a quiet line, as for a confirmation,
-  // and keeps what the answer says in `status` when it is a status that can
-  // be read; otherwise says why not.
+  // Instead of a text: asks "IF;" and keeps what the answer says in
+  // `status` when it is a status that can be read; otherwise says why not.
   Confirmation read_status(commands::RadioStatus& status);
 
-  // Instead of a text: asks "ID;" on a quiet line, as for a confirmation,
-  // and keeps the radio's answer in `answer`; otherwise says why not.
+  // Instead of a text: asks "ID;" and keeps the radio's answer in `answer`;
+  // otherwise says why not.
   Confirmation identify(std::string& answer);
 
   // Asked before each wait: once it says true, nothing more is asked or
@@ -73,25 +94,47 @@ class Confirmer {
   void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
 
  private:
+  // A query written and not yet answered, or the text (an empty `query`,
+  // which only a short answer answers).
+  struct Owed {
+    std::string query;
+    int ask = 0;              // which call of ask() wrote it
+    std::size_t read_before;  // bytes taken off the line when it was written
+    bool echoed = false;      // its echo has come back
+  };
+  // What a frame turned out to be.
+  enum class Heard { passed_over, echo, answer, short_answer };
+  struct Hearing {
+    Heard heard = Heard::passed_over;
+    Owed owed;  // the query it answers
+  };
+
+  // The one place where frames are matched to what is owed: `frame`, whose
+  // first byte was read after `start` bytes had been, answers the oldest
+  // query owed that it can (see above), which is no longer owed, nor are
+  // those before it.
+  Hearing hear(const std::string& frame, std::size_t start);
+  // The frames `bytes` complete, each with where it began, as hear() wants.
+  void take(std::string_view bytes, const std::function<void(const std::string&, std::size_t)>& on);
+
   // Asks `query` until a frame answers it (true; `verdict_` holds what
-  // `judge` made of it) or the attempts or the bound run out.
-  // When `marked`, "ID;" follows the query, and the last answer before
-  // its answer is the one judged.
+  // `judge` made of it) or the attempts or the bound run out. When
+  // `marked`, "ID;" follows the query, and the last answer before its
+  // answer is the one judged.
   bool ask(const std::string& query,
            const std::function<commands::Verdict(const std::string&)>& judge, bool marked = false);
-  // Throws away what the line holds until it is quiet; a frame that answers
-  // the query asked last pays off an answer still owed (`stale_`), and
-  // `seen` gets the others.
-  // A frame begun and not yet ended is kept for what follows when
-  // `keep_partial`, else dropped.
-  void discard(const std::function<void(const std::string&)>& seen = {}, bool keep_partial = false);
-  // Whether `frame` answers a query for `query` (a short answer such as
-  // "?;" answers any).
-  static bool answers(const std::string& query, const std::string& frame);
+  // Takes what the line holds now, without waiting.
+  void take_waiting(const std::function<void(const std::string&, std::size_t)>& on);
+  // Throws away what comes until the line has been quiet (bounds.h).
+  void wait_quiet(int bound_ms);
+  // Starts the deadline and takes off what the line holds, and when it
+  // held anything, what follows until it is quiet.
+  void start_line();
   int left() const;
   // Why nothing answered: no answer in time, or a stop before one came.
   Confirmation no_answer() const;
   Confirmation cannot_ask() const;
+  void note_failure(serial::LineStatus status);
 
   serial::Port& port_;
   commands::ExpectedReport report_;
@@ -102,12 +145,20 @@ class Confirmer {
   clock::Clock& clock_;
   clock::Deadline deadline_;
   commands::FrameReader frames_;
+  std::size_t received_ = 0;    // bytes taken off the line so far
+  std::size_t part_start_ = 0;  // where the frame begun and not ended began
+  std::deque<Owed> owed_;       // oldest first
+  int asks_ = 0;                // calls of ask() so far
+  bool echoing_ = false;        // the line echoes what is sent
+  bool pushing_ = false;        // the radio has sent a frame unasked while a query waited
+  std::string identity_;
   std::optional<std::string> before_;
   bool before_unanswered_ = false;
-  std::string last_query_;
-  int stale_ = 0;  // answers owed to queries asked before the one being asked
+  // The first short answer to the text, if any.
+  commands::ShortAnswer reply_ = commands::ShortAnswer::none;
+  bool refused_ = false;  // the last ask() heard only short answers
   commands::Verdict verdict_;
-  int unanswered_ms_ = 0;  // the bounds of the queries that got no answer
+  int unanswered_ms_ = 0;  // the bounds of the last query's attempts that got no answer
   std::string failure_;    // the port's reason when a query could not be made
   std::function<bool()> stop_;
   bool stopped_ = false;

@@ -40,8 +40,11 @@ struct Case {
   std::string waiting;  // from the radio before the run
   std::deque<std::pair<std::string, std::string>> replies;
   int status;
-  std::string written;  // all that went to the radio: queries and the text
+  std::string written;  // all that went to the radio after "ID;": queries and the text
   std::string errors;
+  // The radio's answer to the "ID;" asked first; empty: it gives none, and
+  // `written` is all that went to the radio.
+  std::string identity = "ID004;";
 };
 
 void check(const Case& c, const char* variable = "1") {
@@ -51,16 +54,20 @@ void check(const Case& c, const char* variable = "1") {
   serial::FakeSerialService serial;
   serial.line.waiting = c.waiting;
   serial.line.replies = c.replies;
+  const bool asks = variable != nullptr && c.status != exit_failed && c.words.size() > 1 &&
+                    ConfirmVariable(variable).settings.confirm.on;
+  if (asks && !c.identity.empty()) serial.line.replies.push_front({"ID;", c.identity});
   const int status = run(c.words, terminal, serial, confirm.settings);
   EXPECT_EQ(status, c.status);
-  EXPECT_EQ(serial.line.sent, c.written);
+  EXPECT_EQ(serial.line.sent, (asks && !c.identity.empty() ? "ID;" : "") + c.written);
   EXPECT_EQ(terminal.errors, c.errors);
   EXPECT_FALSE(serial.line.open) << "the port is closed when the run ends";
   // Every wait for an answer within its bound, and all of them within the
   // confirmation's.
   int total = 0;
   for (const int bound : serial.line.read_bounds) {
-    EXPECT_GT(bound, 0);
+    // 0 takes what is there without waiting.
+    EXPECT_GE(bound, 0);
     EXPECT_LE(bound, serial::answer_bound_ms(serial::LineSettings{}, 3));
     total += bound;
   }
@@ -90,19 +97,55 @@ TEST(Confirm, TheAnswerAfterTheTextSettlesIt) {
        exit_not_confirmed,
        fa + "FA;",
        not_confirmed + "VFO A is on 14000.000 kHz, not 14111.510 kHz\n"},
-      {"the radio's \"?;\" to the text, which came before the query",
+      // A reply to the text never sends it again: the state decides.
+      {"the radio's \"?;\" to the text, which came before the query, and no state",
        {"1", "8", "9"},
        "",
        {{";MD9;", "?;"}},
        exit_not_confirmed,
-       ";MD9;",
+       ";MD9;IF;IF;",
        not_confirmed + "the radio refused the command\n"},
-      {"refused the query",
+      {"the radio's \"?;\" to the text, and the state shows something else",
+       {"1", "8", "9"},
+       "",
+       {{";MD9;", "?;"}, {"IF;", at_start}},
+       exit_not_confirmed,
+       ";MD9;IF;",
+       not_confirmed + "the radio refused the command\n"},
+      {"the radio's \"?;\" to a no-op: the state shows what was asked",
+       {"1", "2"},
+       "",
+       {{";RX;", "?;"}, {"IF;", at_start}},
+       exit_sent,
+       ";RX;IF;",
+       ""},
+      {"\"E;\", \"O;\" and \"N;\" say what went wrong",
+       {"1", "11"},
+       "",
+       {{";LK1;", "E;"}, {"ID;", "ID004;"}},
+       exit_not_confirmed,
+       ";LK1;ID;",
+       not_confirmed + "the radio answered \"E;\": communication error\n"},
+      {"\"O;\"",
+       {"1", "2"},
+       "",
+       {{";RX;", "O;"}, {"IF;", transmitting}},
+       exit_not_confirmed,
+       ";RX;IF;",
+       not_confirmed + "the radio answered \"O;\": not finished\n"},
+      {"\"N;\", done despite it",
+       {"1", "5", "14111.510"},
+       "",
+       {{fa, "N;"}, {"FA;", "FA00014111510;"}},
+       exit_sent,
+       fa + "FA;",
+       ""},
+      {"refused the query, or the text",
        {"1", "2"},
        "",
        {{";RX;IF;", "?;"}},
        exit_not_confirmed,
-       ";RX;IF;",
+       ";RX;IF;IF;",
        not_confirmed + "the radio refused the command\n"},
       {"the state read back", {"1", "2"}, "", {{";RX;IF;", at_start}}, exit_sent, ";RX;IF;", ""},
       {"another state",
@@ -226,13 +269,20 @@ TEST(Confirm, WhatTheRadioSentBeforeIsNeverTakenForAnAnswer) {
        exit_not_confirmed,
        "IF;;UP;IF;",
        not_confirmed + "the radio is on VFO A, not VFO B\n"},
-      {"the radio does not tell its state before: the answer after will do",
+      {"the radio busy when asked its state before: asked again",
        {"1", "9"},
        "",
-       {{"IF;", "?;"}, {";UP;IF;", up_10}},
+       {{"IF;", "?;"}, {"IF;", at_start}, {";UP;IF;", up_10}},
        exit_sent,
-       "IF;;UP;IF;",
+       "IF;IF;;UP;IF;",
        ""},
+      {"busy, then the state before it says, and the step is measured from it",
+       {"1", "9"},
+       "",
+       {{"IF;", "?;"}, {"IF;", on_vfo_b}, {";UP;IF;", up_10}},
+       exit_not_confirmed,
+       "IF;IF;;UP;IF;",
+       not_confirmed + "the radio is on VFO A, not VFO B\n"},
   };
   for (const Case& c : cases) check(c);
 }
@@ -270,12 +320,12 @@ TEST(Confirm, AfterATextOfSeveralCommandsOnlyTheAnswerToTheQueryCounts) {
        exit_not_confirmed,
        text + "IF;ID;",
        not_confirmed + "split is off, not on\n"},
-      {"a part refused while the rest went out: nothing more to ask",
+      {"a part refused while the rest went out: the state does not show it",
        {"1", "13", "9", "14111.510", "7"},
        "",
-       {{"MW0 090001411151070    ;", "?;"}, {"IF;", at_start}},
+       {{"MW0 090001411151070    ;", "?;"}, {"IF;ID;", std::string(at_start) + "ID004;"}},
        exit_not_confirmed,
-       ";FN0;MW0 090001411151070    ;FN2;MC009;",
+       ";FN0;MW0 090001411151070    ;FN2;MC009;IF;ID;",
        not_confirmed + "the radio refused the command\n"},
       {"a frame that began while a text of one command went out is not its answer",
        {"1", "2"},
@@ -287,9 +337,10 @@ TEST(Confirm, AfterATextOfSeveralCommandsOnlyTheAnswerToTheQueryCounts) {
       {"a refusal after a frame part-way",
        {"1", "26", "123"},
        "",
-       {{";FN2;MC0123;", std::string(at_start) + "?;"}, {"IF;", at_start}},
+       {{";FN2;MC0123;", std::string(at_start) + "?;"},
+        {"IF;ID;", std::string(at_start) + "ID004;"}},
        exit_not_confirmed,
-       ";FN2;MC0123;",
+       ";FN2;MC0123;IF;ID;",
        not_confirmed + "the radio refused the command\n"},
   };
   for (const Case& c : cases) check(c);
@@ -301,11 +352,13 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
     const ConfirmVariable confirm("1");
     console::FakeTerminal terminal;
     serial::FakeSerialService serial;
-    serial.line.failing_writes = {3};
+    serial.line.replies = {{"ID;", "ID004;"}};
+    serial.line.failing_writes = {3 + 3};
     EXPECT_EQ(run({"1", "2"}, terminal, serial, confirm.settings), exit_failed);
-    EXPECT_EQ(serial.line.sent, ";RX");
-    // Only the wait for a quiet line before the text; nothing after it.
-    EXPECT_EQ(serial.line.read_bounds.size(), 1u);
+    EXPECT_EQ(serial.line.sent, "ID;;RX");
+    // Nothing is read after the text.
+    const std::string& calls = serial.line.calls;
+    EXPECT_EQ(calls.find('r', calls.rfind('w')), std::string::npos) << calls;
     EXPECT_EQ(terminal.errors, "COM1 (fake): cannot send: Input/output error\n");
   }
   {
@@ -332,12 +385,13 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
                  "",
                  {},
                  exit_not_confirmed,
-                 ";RX;",
+                 "ID;;RX;",
                  not_confirmed + "cannot ask the radio: Input/output error\n"};
     const ConfirmVariable confirm("1");
     console::FakeTerminal terminal;
     serial::FakeSerialService serial;
-    serial.line.failing_writes = {4};
+    serial.line.replies = {{"ID;", "ID004;"}};
+    serial.line.failing_writes = {3 + 4};
     EXPECT_EQ(run(c.words, terminal, serial, confirm.settings), c.status);
     EXPECT_EQ(serial.line.sent, c.written);
     EXPECT_EQ(terminal.errors, c.errors);
@@ -373,6 +427,140 @@ TEST(Confirm, NothingIsAskedWhenTheTextDidNotGoOrIsNotAskedFor) {
         "maybe");
 }
 
+// The radio's identity is asked before the text: one of another family
+// is sent nothing, and the line names the setting that fits it.
+TEST(Confirm, ARadioOfAnotherFamilyIsSentNothing) {
+  const std::string refusal_end = "; nothing sent to the radio\n";
+  const struct {
+    const char* family;  // ZORVIK_COM1_RADIO; null: unset (the TS-440's)
+    const char* identity;
+    int status;
+    std::string written;
+    std::string errors;
+  } cases[] = {
+      {nullptr, "ID024;", exit_failed, "ID;",
+       "the radio answered \"ID024;\": a TS-890, not a radio of the TS-440 family; set "
+       "ZORVIK_COM1_RADIO=ts890" +
+           refusal_end},
+      {nullptr, "ID020;", exit_failed, "ID;",
+       "the radio answered \"ID020;\": a TS-480 (the TS-480, PT-8000A, SDRuno and Malachite "
+       "answer 020), not a radio of the TS-440 family; set ZORVIK_COM1_RADIO=ts480" +
+           refusal_end},
+      {"ts2000", "ID017;", exit_failed, "ID;",
+       "the radio answered \"ID017;\": a TS-570 (the TS-570D and the Elecraft K2, K3 and KX3 "
+       "answer 017), not a radio of the TS-2000 family; set ZORVIK_COM1_RADIO=ts570" +
+           refusal_end},
+      // Radios of the family set, one whose identity two of its radios
+      // share, and an identity no family has: judged as the family set.
+      {"ts890", "ID024;", exit_sent, "ID;" + fa + "FA;", ""},
+      {nullptr, "ID006;", exit_sent, "ID;" + fa + "FA;", ""},
+      {nullptr, "ID999;", exit_sent, "ID;" + fa + "FA;", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.family ? c.family : "unset") + ", " + c.identity);
+    std::vector<Variable> environment = {{"ZORVIK_CONFIRM", "1"}};
+    if (c.family) environment.push_back({"ZORVIK_COM1_RADIO", c.family});
+    const Settings settings = read_settings(environment, false);
+    console::FakeTerminal terminal;
+    serial::FakeSerialService serial;
+    serial.line.replies = {{"ID;", c.identity}, {fa + "FA;", "FA00014111510;"}};
+    EXPECT_EQ(run({"1", "5", "14111.510"}, terminal, serial, settings), c.status);
+    EXPECT_EQ(serial.line.sent, c.written);
+    EXPECT_EQ(terminal.errors, c.errors);
+    EXPECT_EQ(terminal.output.empty(), c.status == exit_failed) << terminal.output;
+  }
+}
+
+// "?;" to a query is a busy radio: asked again, within the query's bound.
+TEST(Confirm, ABusyRadioIsAskedAgain) {
+  const Case cases[] = {
+      {"busy when asked its identity",
+       {"1", "5", "14111.510"},
+       "",
+       {{"ID;", "?;"}, {"ID;", "ID004;"}, {fa + "FA;", "FA00014111510;"}},
+       exit_sent,
+       "ID;ID;" + fa + "FA;",
+       "",
+       ""},
+      {"busy when asked the state after: \"?;\" then no answer, then the answer",
+       {"1", "2"},
+       "",
+       {{";RX;IF;", "?;"}, {"IF;", at_start}},
+       exit_sent,
+       ";RX;IF;IF;",
+       ""},
+      {"busy three times for the state before, then it tells",
+       {"1", "9"},
+       "",
+       {{"IF;", "?;"}, {"IF;", "?;"}, {"IF;", "E;"}, {"IF;", at_start}, {";UP;IF;", up_10}},
+       exit_sent,
+       "IF;IF;IF;IF;;UP;IF;",
+       ""},
+  };
+  for (const Case& c : cases) check(c);
+  {
+    SCOPED_TRACE("busy for the whole bound when asked the state before: the check does without");
+    std::deque<std::pair<std::string, std::string>> replies;
+    for (int i = 0; i < 200; ++i) replies.push_back({"IF;", "?;"});
+    Case c{"", {"1", "9"}, "", replies, exit_sent, "", ""};
+    const ConfirmVariable confirm("1");
+    console::FakeTerminal terminal;
+    serial::FakeSerialService serial;
+    serial.line.replies = {{"ID;", "ID004;"}};
+    serial.line.replies.insert(serial.line.replies.end(), replies.begin(), replies.end());
+    // The radio that said "?;" to every query answers after the text.
+    EXPECT_EQ(run(c.words, terminal, serial, confirm.settings), exit_not_confirmed);
+    const std::string& sent = serial.line.sent;
+    EXPECT_EQ(sent.find(";UP;"), sent.rfind(";UP;")) << "the text went once: " << sent;
+    EXPECT_LT(sent.size(), 200u * 3) << "asked no more often than the bound has room for";
+  }
+}
+
+// Only answers count: not a frame begun before its query, not an answer
+// owed to an earlier query, not the echo of a query, not frames of other
+// kinds the radio sends by itself.
+TEST(Confirm, OnlyAnswersCount) {
+  const Case cases[] = {
+      {"a frame begun before the query is not its answer",
+       {"1", "5", "14111.510"},
+       "",
+       {{fa, "FA0001411"}, {"FA;", "1510;FA00014000000;"}},
+       exit_not_confirmed,
+       fa + "FA;",
+       not_confirmed + "VFO A is on 14000.000 kHz, not 14111.510 kHz\n"},
+      {"frames of other kinds are passed over as they come",
+       {"1", "5", "14111.510"},
+       "",
+       {{fa + "FA;", std::string("FB00007000000;MD2;") + at_start + "FA00014111510;"}},
+       exit_sent,
+       fa + "FA;",
+       ""},
+      // On a line that echoes, the echo of the query after the text must
+      // not pay off the answer still owed to the query before it: that
+      // answer (the state before the step) would then be judged.
+      {"the echo of a query pays off nothing",
+       {"1", "9"},
+       "",
+       {{"IF;", "IF;"},
+        {"IF;", std::string("IF;") + at_start},
+        {";UP;", ";UP;"},
+        {"IF;", std::string("IF;") + at_start + up_10}},
+       exit_sent,
+       "IF;IF;;UP;IF;",
+       "",
+       "ID;ID004;"},
+      {"on a line that echoes, an answer before its query's echo is not its answer",
+       {"1", "5", "14111.510"},
+       "",
+       {{fa, fa}, {"FA;", "FA00014111510;FA;FA00014000000;"}},
+       exit_not_confirmed,
+       fa + "FA;",
+       not_confirmed + "VFO A is on 14000.000 kHz, not 14111.510 kHz\n",
+       "ID;ID004;"},
+  };
+  for (const Case& c : cases) check(c);
+}
+
 TEST(Confirm, TheMessageNamesTheLineInUse) {
   serial::FakeLine line;
   serial::FakePort port(line);
@@ -386,7 +574,7 @@ TEST(Confirm, TheMessageNamesTheLineInUse) {
   EXPECT_FALSE(result.confirmed);
   EXPECT_EQ(result.problem,
             "the radio did not answer within 1.2 s: is it switched on and set to 9600 baud, 7E2?");
-  EXPECT_EQ(line.sent, "IF;IF;");
+  EXPECT_EQ(line.sent, "ID;ID;IF;IF;");
 }
 
 // Asked before each wait, a stop that says yes ends the confirmation there:

@@ -43,4 +43,15 @@ std::string shared_identity_warning(int port, const std::string& answer, command
          " (set " + radio_variable(port) + " to choose)";
 }
 
+std::string other_family_line(int port, const std::string& answer, commands::Family family) {
+  const auto found = commands::family_for_identity(answer);
+  if (!found) return unknown_identity_line(port, answer);
+  const commands::FamilyFacts& facts = commands::facts(*found);
+  const std::string_view shared = commands::shared_identity(answer);
+  return "the radio answered \"" + commands::escaped(answer) + "\": a " + std::string(facts.title) +
+         (shared.empty() ? "" : " (" + std::string(shared) + ")") + ", not a radio of the " +
+         std::string(commands::facts(family).title) + " family; set " + radio_variable(port) + "=" +
+         std::string(facts.name) + "; nothing sent to the radio";
+}
+
 }  // namespace zorvik::run

@@ -33,4 +33,11 @@ std::string unknown_identity_line(int port, const std::string& answer);
 //   and KX3 answer 017; taken as ts570 (set ZORVIK_COM1_RADIO to choose)
 std::string shared_identity_warning(int port, const std::string& answer, commands::Family family);
 
+// The line that ends a confirmed run, before its text, on a radio whose
+// "ID;" answer names a family other than `family`, the one set for COM
+// `port`; an identity other radios answer too is said to be one:
+//   the radio answered "ID019;": a TS-2000, not a radio of the TS-440
+//   family; set ZORVIK_COM1_RADIO=ts2000; nothing sent to the radio
+std::string other_family_line(int port, const std::string& answer, commands::Family family);
+
 }  // namespace zorvik::run

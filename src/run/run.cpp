@@ -408,7 +408,13 @@ int Run::send_and_confirm() {
       confirmer.emplace(*link_.port(), state_.report, family_, state_.text, link_.line(),
                         serial_.clock());
       confirmer->stop_when([&hold] { return hold.signal_waiting(); });
-      confirmer->before_text();
+      // A radio of another family would be judged by texts and answers
+      // not its own: nothing is sent to it.
+      if (!confirmer->before_text()) {
+        link_.close();
+        terminal_.report(other_family_line(state_.port, confirmer->identity(), family_));
+        return exit_failed;
+      }
     }
     Echo echo(terminal_);
     echo.begin();

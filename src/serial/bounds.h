@@ -140,21 +140,31 @@ inline constexpr int longest_answer_characters = 38;
 // on the line.
 inline constexpr int query_attempts = 2;
 
-// Before a query, and before and after the text, everything the line holds
-// is thrown away until it has been quiet for the line time of
-// `quiet_characters` plus `quiet_margin_ms` (a USB serial adapter holds what
-// it received up to 16 ms before it hands it on): an echo of what was sent,
-// a backlog of any size, an answer owed to an earlier run. However much
-// comes, that wait ends within one answer bound.
+// When the line holds something before the first query (a backlog of any
+// size, frames of the radio's own, an answer owed to an earlier run), it is
+// thrown away until the line has been quiet for the line time of
+// `quiet_characters` plus `adapter_latency_ms`: a USB serial adapter holds
+// what it received until its latency timer runs out, 16 ms by default on
+// FTDI's adapters (FTDI application note AN232B-04, "Data Throughput,
+// Latency and Handshaking"), so a line quiet for less may yet be sending.
+// However much comes, that wait ends within one answer bound. Where nothing
+// can be pending (nothing came before the first query; every query of the
+// run answered) nothing is waited for: the radio answers in order, so what
+// was owed before a query comes before its answer.
 inline constexpr int quiet_characters = 2;
-inline constexpr int quiet_margin_ms = 50;
+inline constexpr int adapter_latency_ms = 16;
 
+// A radio that answers "?;" to a query is asked again after the line has
+// been quiet for as long (the radio may be busy: an open menu, a command in
+// progress), as often as the query's bound allows.
+//
 // The whole confirmation, before the text and after it, keeps one bound:
-// at most two queries (the state before the text, for the commands that
-// step from it, and the state after), each asked at most query_attempts
-// times, and two waits for a quiet line, each at most one answer bound. So
-// a radio that never answers costs a run at most six answer bounds, 4.1 s
-// at 4800 baud.
-inline constexpr int confirm_answer_bounds = 2 * query_attempts + 2;
+// at most three queries (the radio's identity and the state before the
+// text, for the commands that step from it, and the state after), each
+// within query_attempts answer bounds, its pauses after "?;" included, and
+// one wait for a quiet line before the first, at most one answer bound. So
+// a radio that never answers costs a run at most seven answer bounds,
+// 4.8 s at 4800 baud.
+inline constexpr int confirm_answer_bounds = 3 * query_attempts + 1;
 
 }  // namespace zorvik::serial

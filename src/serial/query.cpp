@@ -19,7 +19,7 @@ int answer_bound_ms(const LineSettings& line, std::size_t query_characters) {
 }
 
 int quiet_ms(const LineSettings& line) {
-  return static_cast<int>(line_time_ms(quiet_characters, line)) + quiet_margin_ms;
+  return static_cast<int>(line_time_ms(quiet_characters, line)) + adapter_latency_ms;
 }
 
 int confirm_bound_ms(const LineSettings& line) {

@@ -39,8 +39,9 @@ TEST(Query, TheBoundsFitTheLine) {
   EXPECT_EQ(answer_bound_ms(usual, 3), 600 + 86);
   EXPECT_EQ(answer_bound_ms(slow, 3), 600 + 376);
   EXPECT_GT(answer_bound_ms(slow, 3), 700) << "a radio 700 ms late at 1200 baud is in time";
-  EXPECT_EQ(quiet_ms(usual), 55);
-  EXPECT_EQ(confirm_bound_ms(usual), 6 * 686);
+  // Two characters' time and a USB adapter's latency timer.
+  EXPECT_EQ(quiet_ms(usual), 5 + 16);
+  EXPECT_EQ(confirm_bound_ms(usual), 7 * 686);
 }
 
 TEST(Query, APortOfCharactersAsksWithTheWholeQueryLeftThenReadsTheAnswer) {
