@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -451,6 +452,42 @@ TEST(EchoNeverHoldsUpTheRadio, AFullStandardOutputDropsTheEchoNotTheCommand) {
     EXPECT_EQ(result.err,
               "zorvik: standard output is not being read; the rest of the echo was dropped\n");
     EXPECT_EQ(result.out, std::string(4096, '.'));
+  }
+}
+
+// Standard output a terminal, flowing or with its output stopped (as by
+// XOFF, Ctrl-S): a write to a stopped terminal waits until it flows again,
+// so the echo may not write there before it knows there is room. Flowing,
+// the whole echo shows; stopped, the command still goes out whole and at
+// once, and the echo is dropped with one line saying so.
+TEST(EchoNeverHoldsUpTheRadio, AStoppedTerminalOnStandardOutputDropsTheEchoNotTheCommand) {
+  for (const bool stopped : {false, true}) {
+    SCOPED_TRACE(stopped ? "stopped" : "flowing");
+    PseudoTerminal radio;
+    PseudoTerminal screen;
+    const int screen_fd = open(screen.path().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(screen_fd, 0);
+    if (stopped) {
+      ASSERT_EQ(tcflow(screen_fd, TCOOFF), 0);
+    }
+    ChildOptions options;
+    options.args = {"-c", "exec \"$0\" \"$@\" >\"" + screen.path() + "\"", zorvik_binary()};
+    options.args.insert(options.args.end(), memory_write_words.begin(), memory_write_words.end());
+    options.environment = {{"ZORVIK_COM1", radio.path()}};
+    // A run held up by its echo would wait for the screen for ever.
+    options.timeout_ms = 15000;
+    const ChildResult result = run_child("/bin/sh", options);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(radio.received(), memory_write);
+    EXPECT_EQ(result.exit_status, 0) << how_it_ended(result);
+    EXPECT_EQ(result.err, stopped ? "zorvik: standard output is not being read; the rest of the "
+                                    "echo was dropped\n"
+                                  : "");
+    if (stopped) {
+      ASSERT_EQ(tcflow(screen_fd, TCOON), 0);
+    }
+    EXPECT_EQ(screen.received(), stopped ? "" : lead + memory_write);
+    close(screen_fd);
   }
 }
 

@@ -1,9 +1,16 @@
 // The console on a POSIX host: file descriptors 0, 1 and 2, unbuffered.
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <sys/sysmacros.h>
+#endif
 
 #include <algorithm>
 #include <memory>
@@ -46,6 +53,85 @@ std::size_t write_within(int fd, std::string_view text, const clock::Deadline* d
   return done;
 }
 
+// How standard output is written when nothing may wait for it, chosen once
+// by what it is. The descriptor's flags are never changed (the shell shares
+// them), so a write that could block is made where it cannot:
+//   - a regular file or /dev/null: every write returns at once (a poll says
+//     so of them always), so it is written as it is;
+//   - a socket: each send is told not to wait;
+//   - a pipe or a terminal: through a descriptor of its own, opened
+//     non-blocking, whose flags nobody else sees;
+//   - anything else, or where that open is refused: a poll before each
+//     write finds the room first (write_within).
+class ImmediateOutput {
+ public:
+  // Writes as much of `text` as `fd` takes at once; how many bytes went.
+  std::size_t write(int fd, std::string_view text) {
+    if (way_ == Way::unknown) choose(fd);
+    if (way_ == Way::polled) return write_within(fd, text, nullptr);
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = write_once(fd, text.substr(done));
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+      } else if (!(n < 0 && errno == EINTR)) {
+        break;  // full (EAGAIN), gone (EPIPE) or failed
+      }
+    }
+    return done;
+  }
+
+  ~ImmediateOutput() {
+    if (own_ >= 0) ::close(own_);
+  }
+
+ private:
+  enum class Way { unknown, direct, socket, own, polled };
+
+  ssize_t write_once(int fd, std::string_view text) const {
+#if defined(__linux__)
+    if (way_ == Way::socket)
+      return ::send(fd, text.data(), text.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+#endif
+    return ::write(way_ == Way::own ? own_ : fd, text.data(), text.size());
+  }
+
+  void choose(int fd) {
+    way_ = Way::polled;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return;
+    if (S_ISREG(st.st_mode)) {
+      way_ = Way::direct;
+      return;
+    }
+#if defined(__linux__)
+    if (S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3)) {  // /dev/null
+      way_ = Way::direct;
+    } else if (S_ISSOCK(st.st_mode)) {
+      way_ = Way::socket;
+    } else if (S_ISFIFO(st.st_mode) || (S_ISCHR(st.st_mode) && is_reopenable_terminal(fd, st))) {
+      // A pipe or a terminal opened through /proc/self/fd is the same pipe
+      // or terminal, with an open description of its own.
+      const std::string name = "/proc/self/fd/" + std::to_string(fd);
+      own_ = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+      if (own_ >= 0) way_ = Way::own;
+    }
+#endif
+  }
+
+#if defined(__linux__)
+  // A terminal that opening again reaches as it is: not a pseudo-terminal's
+  // master side (/dev/ptmx, 5:2), which opening again would make a new one.
+  static bool is_reopenable_terminal(int fd, const struct stat& st) {
+    termios attributes{};
+    return !(major(st.st_rdev) == 5 && minor(st.st_rdev) == 2) && ::tcgetattr(fd, &attributes) == 0;
+  }
+#endif
+
+  Way way_ = Way::unknown;
+  int own_ = -1;
+};
+
 // SIGPIPE as the system sends it to a process whose write met a closed
 // pipe (as from the process itself) is dropped: the write fails with EPIPE
 // and write_within stops. One sent by another process (kill -PIPE) ends the
@@ -77,7 +163,7 @@ class PosixTerminal final : public Terminal {
   }
 
   std::size_t write_now(std::string_view text) override {
-    return write_within(STDOUT_FILENO, text, nullptr);
+    return immediate_.write(STDOUT_FILENO, text);
   }
 
   void clear() override {
@@ -132,6 +218,7 @@ class PosixTerminal final : public Terminal {
   }
 
   clock::Clock& clock_;
+  ImmediateOutput immediate_;
   int budget_left_ms_ = output_bound_ms;
   std::optional<std::string> clear_sequence_;
   static constexpr std::size_t terminal_read = 256;

@@ -247,8 +247,10 @@ class PosixDevicePort final : public CharacterPort {
     // Reading a path with no line (a FIFO we also write) would take back
     // our own bytes.
     if (!terminal_) return false;
-    int waiting = 0;
-    if (::ioctl(fd_, FIONREAD, &waiting) != 0 || waiting <= 0) return false;
+    // One call: the device is non-blocking with no minimum and no timer,
+    // so a read with nothing waiting comes back at once, empty. An error
+    // (a line that hung up) reads as nothing waiting: the write after it
+    // meets it and says so.
     ssize_t n;
     do {
       n = ::read(fd_, &byte, 1);
