@@ -279,7 +279,11 @@ TEST(HostilePeer, AServerThatReadsTheTextAndNeverClosesLeavesItUnknown) {
 // confirmation's query).
 TEST(HostilePeer, TheTraceOfARawConnectionShowsTheTextWhenItWent) {
   LoopbackServer server([&](ServedConnection& connection) {
-    connection.read_exactly(text.size() + 3, 1000);
+    // The radio's identity, asked before the text, then the text and its query.
+    connection.read_exactly(3, 1000);
+    const std::string identity = "ID004;";
+    send(connection.fd(), identity.data(), identity.size(), MSG_NOSIGNAL);
+    connection.read_exactly(3 + text.size() + 3, 1000);  // all it was sent so far
     const std::string answer = "FA00014111510;";
     send(connection.fd(), answer.data(), answer.size(), MSG_NOSIGNAL);
     connection.read_until_closed(LoopbackServer::connection_timeout_ms);
@@ -302,7 +306,8 @@ TEST(HostilePeer, TheTraceOfARawConnectionShowsTheTextWhenItWent) {
     ASSERT_NE(ms, std::string::npos) << line;
     lines.push_back(line.substr(ms + 4));
   }
-  EXPECT_EQ(lines, (std::vector<std::string>{"sent \"" + text + "\"", "sent \"FA;\"",
+  EXPECT_EQ(lines, (std::vector<std::string>{"sent \"ID;\"", "received \"ID004;\"",
+                                             "sent \"" + text + "\"", "sent \"FA;\"",
                                              "received \"FA00014111510;\""}));
 }
 

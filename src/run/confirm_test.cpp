@@ -596,7 +596,8 @@ TEST(Confirm, AStopEndsTheConfirmationBeforeTheNextWait) {
     const Confirmation result = confirmer.after_text();
     EXPECT_FALSE(result.confirmed);
     EXPECT_EQ(result.problem, "a signal came before the radio answered; nothing more was asked");
-    EXPECT_EQ(line.sent, waits_before_stop == 0 ? "" : "IF;");
+    // The radio's identity is asked first: twice, as nothing answers.
+    EXPECT_EQ(line.sent, waits_before_stop == 0 ? "" : "ID;ID;");
   }
 }
 
