@@ -142,8 +142,10 @@ void Confirmer::wait_quiet(int bound_ms) {
 }
 
 bool Confirmer::ask(const std::string& query,
-                    const std::function<Verdict(const std::string&)>& judge, bool marked) {
+                    const std::function<Verdict(const std::string&)>& judge, bool marked,
+                    bool latest) {
   const int me = ++asks_;
+  int attempt = 0;  // the attempts written so far
   unanswered_ms_ = 0;
   // Frames of the radio's own may be of the query's kind: the marker's
   // answer shows where the answer ends.
@@ -181,7 +183,7 @@ bool Confirmer::ask(const std::string& query,
         return;
       case Heard::answer:
         // An answer owed to an earlier query is paid off, never judged.
-        if (hearing.owed.ask != me) return;
+        if (hearing.owed.ask != me || (latest && hearing.owed.attempt != attempt)) return;
         if (!marked) return settle(frame);
         if (hearing.owed.query != marker) {
           held = frame;
@@ -217,9 +219,10 @@ bool Confirmer::ask(const std::string& query,
     if (busy) continue;
     const int wait = std::min({left(), bound.left_ms(), bound_each});
     if (wait == 0) break;
-    owed_.push_back({query, me, received_});
+    ++attempt;
+    owed_.push_back({query, me, attempt, received_, false});
     if (marked) {
-      owed_.push_back({marker, me, received_});
+      owed_.push_back({marker, me, attempt, received_, false});
       held_from = received_;
       held.reset();
     }
@@ -279,7 +282,7 @@ Confirmation Confirmer::after_text(std::string_view taken) {
   // The text is owed a reply only if it is refused: a "?;" (or "E;", "O;",
   // "N;") before the answer to the query after it is the radio's reply to
   // (a part of) the text. It is never sent again: the answer decides.
-  owed_.push_back({"", 0, received_});
+  owed_.push_back({"", 0, 0, received_, false});
   take(taken, [&](const std::string& frame, std::size_t start) {
     const Hearing hearing = hear(frame, start);
     if (hearing.heard == Heard::short_answer && hearing.owed.query.empty() &&
@@ -312,12 +315,15 @@ Confirmation Confirmer::after_text(std::string_view taken) {
 Confirmation Confirmer::read_status(commands::RadioStatus& status) {
   start_line();
   if (!failure_.empty()) return cannot_ask();
-  const bool answered = ask(status_query, [&](const std::string& answer) -> Verdict {
-    const std::optional<commands::RadioStatus> read = commands::read_status(answer, family_);
-    if (!read) return {Outcome::unreadable, commands::unreadable_message(answer)};
-    status = *read;
-    return {Outcome::answered, ""};
-  });
+  const bool answered = ask(
+      status_query,
+      [&](const std::string& answer) -> Verdict {
+        const std::optional<commands::RadioStatus> read = commands::read_status(answer, family_);
+        if (!read) return {Outcome::unreadable, commands::unreadable_message(answer)};
+        status = *read;
+        return {Outcome::answered, ""};
+      },
+      false, true);
   if (!failure_.empty()) return cannot_ask();
   if (!answered) return refused_ ? Confirmation{false, "the radio refused the query"} : no_answer();
   if (verdict_.outcome != Outcome::answered) return {false, verdict_.message};

@@ -82,6 +82,7 @@ class Confirmer {
 
   // Instead of a text: asks "IF;" and keeps what the answer says in
   // `status` when it is a status that can be read; otherwise says why not.
+  // An answer owed to an attempt before the last is never kept.
   Confirmation read_status(commands::RadioStatus& status);
 
   // Instead of a text: asks "ID;" and keeps the radio's answer in `answer`;
@@ -99,6 +100,7 @@ class Confirmer {
   struct Owed {
     std::string query;
     int ask = 0;              // which call of ask() wrote it
+    int attempt = 0;          // and which of its attempts
     std::size_t read_before;  // bytes taken off the line when it was written
     bool echoed = false;      // its echo has come back
   };
@@ -121,8 +123,11 @@ class Confirmer {
   // `judge` made of it) or the attempts or the bound run out. When
   // `marked`, "ID;" follows the query, and the last answer before its
   // answer is the one judged.
+  // When `latest`, only the answer to the attempt asked last counts (a
+  // status to be printed is the one the radio has now).
   bool ask(const std::string& query,
-           const std::function<commands::Verdict(const std::string&)>& judge, bool marked = false);
+           const std::function<commands::Verdict(const std::string&)>& judge, bool marked = false,
+           bool latest = false);
   // Takes what the line holds now, without waiting.
   void take_waiting(const std::function<void(const std::string&, std::size_t)>& on);
   // Throws away what comes until the line has been quiet (bounds.h).

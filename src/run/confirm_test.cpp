@@ -561,6 +561,32 @@ TEST(Confirm, OnlyAnswersCount) {
   for (const Case& c : cases) check(c);
 }
 
+// --status prints the state the radio has now: never an answer owed to an
+// attempt before the last, nor a frame it sent before it was asked.
+TEST(Confirm, TheStatusPrintedIsTheAnswerToTheLastQuery) {
+  const struct {
+    const char* what;
+    std::string waiting;
+    std::deque<std::pair<std::string, std::string>> replies;
+  } cases[] = {
+      {"the first query's answer late, then the second's",
+       "",
+       {{"IF;", ""}, {"IF;", std::string(transmitting) + at_start}}},
+      {"busy, then the answer", "", {{"IF;", "?;"}, {"IF;", at_start}}},
+      {"a frame waiting before the query", transmitting, {{"IF;", at_start}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ConfirmVariable off(nullptr);
+    console::FakeTerminal terminal;
+    serial::FakeSerialService serial;
+    serial.line.waiting = c.waiting;
+    serial.line.replies = c.replies;
+    EXPECT_EQ(run({"--status", "1"}, terminal, serial, off.settings), exit_sent) << terminal.errors;
+    EXPECT_NE(terminal.output.find("\ntransmitting=0\n"), std::string::npos) << terminal.output;
+  }
+}
+
 TEST(Confirm, TheMessageNamesTheLineInUse) {
   serial::FakeLine line;
   serial::FakePort port(line);
