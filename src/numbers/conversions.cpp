@@ -178,6 +178,30 @@ float DecimalScanner::value() const {
   constexpr std::int64_t far = 100000;
   std::int64_t power = scale_ + (exponent_negative_ ? -exponent_ : exponent_);
   power = power > far ? far : power < -far ? -far : power;
+  // The short numbers a run is given (14111.510) need no text: a whole
+  // number of at most 2^24 and a power of ten of at most 10^10 are both
+  // exact in single precision, and their product or quotient rounded in
+  // double precision, then to single, is the correctly rounded one strtof
+  // gives (53 bits are at least twice 24 and two more, so the second
+  // rounding never moves a result: S. A. Figueroa, "When is double rounding
+  // innocuous?", 1995). It spares a run the C library's general conversion,
+  // and the pages of it that a run would have to load.
+  if (!dropped_ && digits_.size() <= 9) {
+    std::uint32_t whole = 0;
+    for (const char digit : digits_) whole = whole * 10 + static_cast<std::uint32_t>(digit - '0');
+    std::int64_t ten_power = power - static_cast<std::int64_t>(digits_.size());
+    while (whole != 0 && whole % 10 == 0) {
+      whole /= 10;
+      ++ten_power;
+    }
+    constexpr double exact_tens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    if (whole <= (std::uint32_t{1} << 24) && ten_power >= -10 && ten_power <= 10) {
+      const double magnitude = ten_power >= 0 ? static_cast<double>(whole) * exact_tens[ten_power]
+                                              : static_cast<double>(whole) / exact_tens[-ten_power];
+      const float result = static_cast<float>(magnitude);
+      return negative_ ? -result : result;
+    }
+  }
   // strtof rounds the decimal text directly to single precision. The text is
   // plain ASCII in the form built here, and the program never changes the C
   // locale, so the point is always '.'. A digit dropped after the kept ones

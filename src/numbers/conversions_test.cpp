@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace zorvik::numbers {
 namespace {
@@ -103,6 +107,48 @@ TEST(DecimalValue, RoundsTheDecimalTextStraightToSinglePrecision) {
   EXPECT_TRUE(std::signbit(read_decimal("-0").value));
   EXPECT_EQ(read_decimal("1e39").value, std::numeric_limits<float>::infinity());
   EXPECT_EQ(read_decimal("1D-99").value, 0.0f);
+}
+
+// Words of up to nine digits with a point anywhere in them and an exponent
+// (the short numbers a run is given, read without the C library's general
+// conversion, and those just past that reach), each read to the very float
+// strtof gives the same word, sign of zero included.
+TEST(DecimalValue, ShortNumbersRoundAsTheCLibraryDoes) {
+  std::vector<std::string> words = {"14111.510", "16777216", "16777217",  "16777215e1",
+                                    "1e10",      "1e11",     "1e-10",     "1e-11",
+                                    "-0.0",      "0e99",     "999999999", "1.6777217e7",
+                                    "28500.000", "0.1",      "3.4e-5",    "-7.0000001"};
+  std::uint64_t state = 88172645463325252u;  // xorshift64, fixed: the same words every run
+  const auto next = [&state] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  for (int i = 0; i < 200000; ++i) {
+    std::string digits = std::to_string(next() % 1000000000u);
+    digits.insert(next() % (digits.size() + 1), ".");
+    const int exponent = static_cast<int>(next() % 27) - 13;
+    words.push_back((next() % 2 ? "-" : "") + digits + "e" + std::to_string(exponent));
+  }
+  // And the quotients nearest a midpoint between two floats, where a
+  // conversion that rounds twice or inexactly would go the wrong way.
+  for (int i = 0; i < 200000; ++i) {
+    const int tens = 1 + static_cast<int>(next() % 10);
+    const double top = 16777216.0 / std::pow(10.0, tens);
+    const float below = static_cast<float>(1.0 + static_cast<double>(next() % 1000000) / 1e6 * top);
+    const double midpoint =
+        (static_cast<double>(below) + static_cast<double>(std::nextafter(below, 1e30f))) / 2;
+    const long long whole =
+        std::llround(static_cast<long double>(midpoint) * std::pow(10.0L, tens));
+    words.push_back(std::to_string(whole) + "e-" + std::to_string(tens));
+  }
+  for (const std::string& word : words) {
+    const float expected = std::strtof(word.c_str(), nullptr);
+    const float got = read_decimal(word).value;
+    ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0)
+        << "word '" << word << "': " << got << ", strtof " << expected;
+  }
 }
 
 TEST(DecimalValue, ReadsANumberOfAnyLengthWhole) {
