@@ -104,12 +104,16 @@ TEST_F(PosixDeviceLock, EitherLevelHeldPastTheDeadlineIsBusy) {
   for (const Level level : {Level::lock_file, Level::device}) {
     SCOPED_TRACE(level == Level::lock_file ? "lock file" : "device");
     OtherRun other(radio_.path(), level);
-    const auto start = std::chrono::steady_clock::now();
-    const clock::Deadline deadline(clock::host_clock(), bound_ms);
+    // Measured on the run's own clock, in its whole milliseconds: a bound
+    // starts at the millisecond it is made in, so in real time it may be up
+    // to a millisecond short of bound_ms, and a finer clock would find that.
+    clock::Clock& host = clock::host_clock();
+    const long long start = host.now_ms();
+    const clock::Deadline deadline(host, bound_ms);
     Result<NumberLock> early = lock_before_open(radio_.path(), deadline);
     Result<Descriptor> held = early ? hold_device(fd_.get(), number_, deadline, std::move(*early))
                                     : Result<Descriptor>(early.failure());
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(bound_ms));
+    EXPECT_GE(host.now_ms() - start, bound_ms);
     EXPECT_EQ(held.problem(), "busy: another program is using the port");
     EXPECT_EQ(held.failure().kind, FailureKind::busy);
   }
