@@ -199,8 +199,8 @@ bool Confirmer::ask(const std::string& query,
   const int bound_each = serial::answer_bound_ms(line_, query.size());
   const clock::Deadline bound(clock_, std::min(left(), serial::query_attempts * bound_each));
   // However often the radio says it is busy, each time it is asked again
-  // after a quiet pause: no more often than the bound has room for.
-  const int pause = serial::quiet_ms(line_);
+  // after a pause (bounds.h): no more often than the bound has room for.
+  const int pause = std::max(serial::quiet_ms(line_), serial::busy_pause_ms);
   const int most_asked = serial::query_attempts * bound_each / std::max(1, pause) + 1;
   int timed_out = 0;
   for (int asked = 0; timed_out < serial::query_attempts && asked < most_asked; ++asked) {

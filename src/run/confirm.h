@@ -77,7 +77,7 @@ class Confirmer {
   //
   // A query that gets no answer is asked again, query_attempts times in all
   // within its answer_bound_ms each; one answered "?;" (busy) is asked again
-  // after a quiet pause, within the same bound, and within the whole bound.
+  // after busy_pause_ms, within the same bound, and within the whole bound.
   Confirmation after_text(std::string_view taken = {});
 
   // Instead of a text: asks "IF;" and keeps what the answer says in

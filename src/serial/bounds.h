@@ -154,9 +154,12 @@ inline constexpr int query_attempts = 2;
 inline constexpr int quiet_characters = 2;
 inline constexpr int adapter_latency_ms = 16;
 
-// A radio that answers "?;" to a query is asked again after the line has
-// been quiet for as long (the radio may be busy: an open menu, a command in
-// progress), as often as the query's bound allows.
+// A radio that answers "?;" to a query is asked again once the line has
+// been quiet for as long, and no sooner than busy_pause_ms after its
+// answer (the radio may be busy: an open menu, a command in progress), as
+// often as the query's bound allows: some ten times within it, enough for a
+// radio busy for a second.
+inline constexpr int busy_pause_ms = 100;
 //
 // The whole confirmation, before the text and after it, keeps one bound:
 // at most three queries (the radio's identity and the state before the

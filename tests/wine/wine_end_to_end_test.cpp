@@ -309,13 +309,14 @@ TEST(WineEndToEnd, AConfirmedCommandReadsTheRadiosAnswerThroughTheComPort) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     radio.pty().received();
-    Responder responder(radio.pty(), {{"FA;", c.answer}});
+    Responder responder(radio.pty(), {{"ID;", "ID004;"}, {"FA;", c.answer}});
     const ChildResult r = windows_run({"1", "5", "14111.510"}, {}, {{"ZORVIK_CONFIRM", "1"}});
     const std::string received = responder.received();
     EXPECT_EQ(r.exit_status, c.status) << r.err;
     EXPECT_EQ(r.out, "Command sent to radio = ;FA00014111510;");
     EXPECT_EQ(r.err, c.err);
-    EXPECT_EQ(received.rfind(";FA00014111510;FA;", 0), 0u) << received;
+    // The radio's identity first, then the text and its query.
+    EXPECT_EQ(received.rfind("ID;;FA00014111510;FA;", 0), 0u) << received;
   }
 }
 
@@ -365,7 +366,7 @@ TEST(WineEndToEnd, TheReadmesBatchFileAndCmdFormRunAsWritten) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.answer);
     radio.pty().received();
-    Responder responder(radio.pty(), {{"FA;", c.answer}});
+    Responder responder(radio.pty(), {{"ID;", "ID004;"}, {"FA;", c.answer}});
     ChildOptions options = windows_options({});
     options.args = {"cmd", "/c", windows_path(scratch.path() + "/qsy.bat"), "14111.510"};
     options.environment.push_back({"WINEPATH", windows_path(folder)});
@@ -373,7 +374,7 @@ TEST(WineEndToEnd, TheReadmesBatchFileAndCmdFormRunAsWritten) {
     const std::string received = responder.received();
     EXPECT_EQ(r.exit_status, c.status) << r.out << r.err;
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(received.rfind(";FA00014111510;FA;", 0), 0u) << received;
+    EXPECT_EQ(received.rfind("ID;;FA00014111510;FA;", 0), 0u) << received;
   }
 
   const std::string once = readme_batch("cmd /c \"set ZORVIK_CONFIRM=1");
