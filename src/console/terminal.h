@@ -52,9 +52,9 @@ class Terminal {
   virtual void report_whole(std::string_view line) = 0;
 
   // The next characters of standard input, at least one, as one read
-  // brings them: from a terminal a line at most, as today's reads, so that
-  // nothing is taken before its prompt asks; from a pipe or a file as much
-  // as one large read takes. Empty at the end of the input or on a read
+  // brings them: from a terminal a line at most, so that nothing is taken
+  // before its prompt asks; from a pipe or a file as much as one large read
+  // takes. Empty at the end of the input or on a read
   // error. Blocks until a character comes. What it views stays valid until
   // the next call.
   virtual std::string_view read_some() = 0;
