@@ -55,6 +55,21 @@ bool RunningChild::wait_for(const std::string& text, int bound_ms) {
 
 void RunningChild::signal(int number) { kill(pid_, number); }
 
+bool RunningChild::stop(int bound_ms) {
+  if (pid_ <= 0 || kill(pid_, SIGSTOP) != 0) return false;
+  const long long deadline = now_ms() + bound_ms;
+  for (;;) {
+    // Looked at, not collected (WNOWAIT): how it ends is finish()'s.
+    siginfo_t info{};
+    const int looked =
+        waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT);
+    if (looked == 0 && info.si_pid == pid_) return info.si_code == CLD_STOPPED;
+    if ((looked != 0 && errno != EINTR) || now_ms() >= deadline) return false;
+    timespec pause{0, 1'000'000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
 void RunningChild::send_input(const std::string& text) {
   // A child that has already ended takes nothing: what it did is in the
   // result, which is what the test looks at.

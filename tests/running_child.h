@@ -28,6 +28,11 @@ class RunningChild {
 
   void signal(int number);
 
+  // Stops it (SIGSTOP) and waits at most `bound_ms` until it has stopped:
+  // the signal alone only asks, and a child still running meanwhile could
+  // do more. True once it is stopped.
+  bool stop(int bound_ms);
+
   // Its process id, while it runs.
   pid_t pid() const { return pid_; }
 

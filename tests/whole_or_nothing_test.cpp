@@ -99,7 +99,9 @@ TEST(WholeOrNothing, ARunContinuedAfterItsDeadlineSendsNoMoreOfTheText) {
     usleep(1000);
   }
   ASSERT_EQ(fifo.queued(), FilledFifo::page);
-  run.signal(SIGSTOP);
+  // Stopped before the pipe is read: a run that still ran as the reader
+  // made room could send more before the stop took hold.
+  ASSERT_TRUE(run.stop(10000));
   const std::string before = fifo.read_all();
   // Well past the deadline of 2082 ms from the start of the text.
   usleep(3000 * 1000);
