@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,8 +141,6 @@ TEST(HostilePeer, AServerThatFloodsIsToldApartPromptlyInBoundedMemory) {
     ASSERT_TRUE(server.started());
     const ChildResult zorvik = run_zorvik(c.form, server);
     EXPECT_FALSE(zorvik.timed_out);
-    EXPECT_NE(zorvik.err.find("the server is sending data before being asked\n"), std::string::npos)
-        << zorvik.err;
     if (memory_is_measurable) {
       EXPECT_GT(zorvik.max_rss_kb, 0) << "no peak memory measured";
       EXPECT_LT(zorvik.max_rss_kb, most_memory_kb);
@@ -160,9 +159,18 @@ TEST(HostilePeer, AServerThatFloodsIsToldApartPromptlyInBoundedMemory) {
         EXPECT_EQ(received[0], "") << zorvik.err;
       }
       EXPECT_EQ(zorvik.err.find("a retry may repeat it") != std::string::npos, went) << zorvik.err;
+      // Seen once the text went, the flood is told as more than a radio
+      // sends; before, as data nobody asked for.
+      EXPECT_NE(zorvik.err.find(went ? "the server sent more than any radio does (over 64 KiB)\n"
+                                     : "the server is sending data before being asked\n"),
+                std::string::npos)
+          << zorvik.err;
       EXPECT_EQ(zorvik.out, "Command sent to radio = " + (went ? text : all_failed(text)));
     } else {
       EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
+      EXPECT_NE(zorvik.err.find("the server is sending data before being asked\n"),
+                std::string::npos)
+          << zorvik.err;
       EXPECT_EQ(received[0].find(';'), std::string::npos) << "the text went out";
     }
   }
@@ -182,16 +190,17 @@ TEST(HostilePeer, AServerThatClosesAfterThreeCharactersFailsTheRunAtOnce) {
     const ChildResult zorvik = run_zorvik(form, server);
     EXPECT_FALSE(zorvik.timed_out);
     EXPECT_EQ(zorvik.exit_status, 1) << how_it_ended(zorvik) << "\n" << zorvik.err;
-    // How many went onto the connection before its end was seen: at least
-    // the three the server took.
-    const std::string head = "cannot send: the connection closed after ";
-    const std::size_t at = zorvik.err.find(head);
-    ASSERT_NE(at, std::string::npos) << zorvik.err;
-    std::size_t digits = 0;
-    const int taken = std::stoi(zorvik.err.substr(at + head.size()), &digits);
-    EXPECT_EQ(zorvik.err.substr(at + head.size() + digits), " of 15 characters\n");
-    EXPECT_GE(taken, 3);
-    EXPECT_LE(taken, 15);
+    // The text went in one write; the server's close, with bytes of it
+    // unread, reset the connection: what it read is not known, and no
+    // count of characters is given as if it were.
+    EXPECT_NE(zorvik.err.find("): cannot send: the connection was reset before the server showed "
+                              "it had the text\n"),
+              std::string::npos)
+        << zorvik.err;
+    // A raw connection's echo waits for the server's verdict.
+    if (form == Form::raw) {
+      EXPECT_EQ(zorvik.out, "Command sent to radio = " + all_failed(text));
+    }
     // Not tried again: the server took part of the text.
     EXPECT_EQ(server.all_received().size(), 1u);
   }
@@ -272,6 +281,99 @@ TEST(HostilePeer, AServerThatReadsTheTextAndNeverClosesLeavesItUnknown) {
   const std::vector<std::string> received = server.all_received();
   ASSERT_EQ(received.size(), 1u);
   EXPECT_EQ(received[0], text);
+}
+
+// Lines of `err`, each without its newline.
+std::vector<std::string> lines_of(const std::string& err) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = err.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(err.substr(start, end - start));
+  }
+  return lines;
+}
+
+// Once a raw server has read the whole text, whatever it does next (it
+// closes in order, it never answers, it floods) leaves the text sent: the
+// status is 3, never 1, the echo shows the text, and one line says the
+// most telling reason. A server that closes having read only part of it
+// (its close then comes as a reset) cut it: 1, and the line says what is
+// known, not how many characters it read.
+TEST(HostilePeer, WhatAServerDoesAfterReadingTheTextIsOneLineAndNeverACut) {
+  const std::string identity = "ID004;";
+  const std::string query = "FA;";
+  const std::string flood_words = "the server sent more than any radio does (over 64 KiB)";
+  const struct {
+    const char* what;
+    bool confirm;
+    std::function<void(ServedConnection&)> serve;
+    int status;
+    std::string line;  // the one line after "zorvik: COM1 (socket://...): ", up to its end
+  } cases[] = {
+      {"confirmed, read whole, then closed in order", true,
+       [&](ServedConnection& connection) {
+         connection.read_exactly(3, 1000);
+         send(connection.fd(), identity.data(), identity.size(), MSG_NOSIGNAL);
+         connection.read_exactly(3 + text.size(), 1000);
+         // Its end goes once it has read the text; it reads on until the
+         // client's, so that nothing it was sent is left unread.
+         shutdown(connection.fd(), SHUT_WR);
+         connection.read_until_closed(LoopbackServer::connection_timeout_ms);
+       },
+       3,
+       "not confirmed: cannot ask the radio: the connection closed once the server had read "
+       "the text"},
+      {"confirmed, read, never answered", true,
+       [&](ServedConnection& connection) {
+         // Past the client's wait for its close: the client's end, then
+         // half a second.
+         while (connection.read(100)) {
+         }
+         timespec pause{0, 500'000'000L};
+         nanosleep(&pause, nullptr);
+       },
+       3, "not confirmed: the radio did not answer"},
+      {"confirmed, read whole, then flooded", true,
+       [&](ServedConnection& connection) {
+         connection.read_exactly(3, 1000);
+         send(connection.fd(), identity.data(), identity.size(), MSG_NOSIGNAL);
+         connection.read_exactly(3 + text.size() + query.size(), 1000);
+         connection.flood(std::string(65536, 'x'));
+       },
+       3, "not confirmed: cannot ask the radio: " + flood_words},
+      {"read whole, then flooded", false,
+       [&](ServedConnection& connection) {
+         connection.read_exactly(text.size(), 1000);
+         connection.flood(std::string(65536, 'x'));
+       },
+       3, "the text may have reached the radio, and a retry may repeat it: " + flood_words},
+      {"read two characters, then closed", false,
+       [&](ServedConnection& connection) { connection.read_exactly(2, 1000); }, 1,
+       "cannot send: the connection was reset before the server showed it had the text"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoopbackServer server(c.serve);
+    ASSERT_TRUE(server.started());
+    ChildOptions options;
+    options.args = words;
+    options.environment = {{"ZORVIK_COM1", url(Form::raw, server)},
+                           {"ZORVIK_CONFIRM", c.confirm ? "1" : "0"}};
+    const ChildResult zorvik = run_child(zorvik_binary(), options);
+    EXPECT_FALSE(zorvik.timed_out);
+    EXPECT_EQ(zorvik.exit_status, c.status) << how_it_ended(zorvik) << "\n" << zorvik.err;
+    EXPECT_EQ(zorvik.out, "Command sent to radio = " + (c.status == 1 ? all_failed(text) : text));
+    const std::vector<std::string> lines = lines_of(zorvik.err);
+    EXPECT_EQ(lines.size(), 1u) << zorvik.err;
+    if (lines.empty()) continue;
+    const std::string head = "zorvik: COM1 (" + url(Form::raw, server) + "): ";
+    EXPECT_EQ(lines[0].substr(0, head.size() + c.line.size()), head + c.line) << zorvik.err;
+    const std::vector<std::string> received = server.all_received();
+    EXPECT_EQ(received.size(), 1u);
+    for (const std::string& got : received) {
+      EXPECT_NE(got.find(text.substr(0, 2)), std::string::npos) << got;
+    }
+  }
 }
 
 // The trace shows the text when it went on the connection, though its echo

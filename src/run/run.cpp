@@ -421,17 +421,21 @@ int Run::send_and_confirm() {
     std::string taken;
     link_.send_text(state_.text, echo, confirmer ? &taken : nullptr);
     delivery = link_.delivery();
+    std::string not_confirmed;
     if (delivery == serial::Delivery::whole && confirmer) {
       const Confirmation confirmation = confirmer->after_text(taken);
       confirmed = confirmation.confirmed;
-      if (!confirmed) {
-        terminal_.report(serial::at_port(link_.where(), "not confirmed: " + confirmation.problem));
-      }
+      if (!confirmed) not_confirmed = "not confirmed: " + confirmation.problem;
     }
     // A text that reached the host's end of a connection may yet not reach
     // the radio: the port says so here. A confirmed one has arrived.
     if (delivery != serial::Delivery::cut) delivery = link_.finish(confirmer && confirmed);
-    if (delivery != serial::Delivery::whole && !link_.failure().empty()) {
+    // One line for the outcome: a text found cut says why; one that left
+    // whole and was not confirmed says that, and whatever the port found
+    // after it (its arrival not known) follows from it.
+    if (delivery != serial::Delivery::cut && !not_confirmed.empty()) {
+      terminal_.report(serial::at_port(link_.where(), not_confirmed));
+    } else if (delivery != serial::Delivery::whole && !link_.failure().empty()) {
       terminal_.report(serial::at_port(link_.where(), link_.failure_report()));
     }
     link_.close();

@@ -167,7 +167,7 @@ class NetworkPort final : public Port {
     clock::Deadline deadline(clock_, bound_ms);
     for (;;) {
       if (failed_) return LineStatus::failed;
-      if (flooded()) return fail(FailureKind::protocol, std::string(flooding_reason));
+      if (flooded()) return fail_flooded();
       if (taken_ < waiting_.size()) {
         const std::size_t n = std::min(most, waiting_.size() - taken_);
         into.append(waiting_, taken_, n);
@@ -181,7 +181,7 @@ class NetworkPort final : public Port {
         deadline = clock::Deadline(clock_, bound_ms);
         continue;
       }
-      if (connection_->ended()) return fail(FailureKind::closed, ended_reason());
+      if (connection_->ended()) return fail_ended();
       const int left = deadline.left_ms();
       const LineStatus status = pump(left);
       if (status == LineStatus::timed_out) return status;
@@ -214,7 +214,7 @@ class NetworkPort final : public Port {
   bool ready_to_write() {
     while (!failed_) {
       pump_all();
-      if (flooded()) fail(FailureKind::protocol, std::string(flooding_reason));
+      if (flooded()) fail_flooded();
       if (failed_ || !refused_) break;
       recover();
     }
@@ -226,7 +226,7 @@ class NetworkPort final : public Port {
   // the server has just turned away (its words came with the failure) did
   // not go: `failed`, the port still usable, to be written again.
   LineStatus write(std::string_view bytes, const clock::Deadline& deadline) {
-    if (connection_->ended()) return fail(FailureKind::closed, ended_reason());
+    if (connection_->ended()) return fail_ended();
     const LineStatus status = connection_->send(framing_->encode(bytes), deadline.left_ms());
     if (status == LineStatus::done) {
       written_ += bytes.size();
@@ -239,7 +239,7 @@ class NetworkPort final : public Port {
     }
     pump_all();
     if (refused_) return LineStatus::failed;
-    if (connection_->ended()) return fail(FailureKind::closed, ended_reason());
+    if (connection_->ended()) return fail_ended();
     return fail_system();
   }
 
@@ -266,10 +266,12 @@ class NetworkPort final : public Port {
   }
 
   // What a failure after the whole text was written leaves known: a server
-  // that closed or reset before it showed it had the text did not take it
-  // all; anything else (a flood, a server that read it and refused) leaves
-  // it unknown.
+  // that closed in order once the text was on the connection read it all;
+  // one that closed or reset before it showed it had the text did not take
+  // it all; anything else (a flood, a server that read it and refused)
+  // leaves it unknown.
   Delivery after_text() const {
+    if (text_read_) return Delivery::whole;
     return failure_.kind == FailureKind::closed ? Delivery::cut : Delivery::unknown;
   }
 
@@ -284,7 +286,7 @@ class NetworkPort final : public Port {
     for (bool slept = false;;) {
       pump_all();
       if (flooded()) {
-        fail(FailureKind::protocol, std::string(flooding_reason));
+        fail_flooded();
         delivery_ = after_text();
         return;
       }
@@ -352,18 +354,34 @@ class NetworkPort final : public Port {
     if (text_on_connection_) tell();
   }
 
+  // The connection's end fails the port. The text goes on a connection in
+  // one write: a server that closed in order once it was on it, saying
+  // nothing against us, read it all (a close with bytes unread, or before
+  // they came, resets the connection, within a round trip).
+  LineStatus fail_ended() {
+    if (text_on_connection_ && (ours_ || said_.empty()) && !connection_->reset() &&
+        !connection_->await_reset(remote_close_margin_ms)) {
+      text_read_ = true;
+    }
+    return fail(FailureKind::closed, ended_reason());
+  }
+
   // Why the connection's end failed the port, in words for the report: the
-  // server's words, or how much of the text had gone on it.
+  // server's words, or what is known of the text.
   std::string ended_reason() const {
     const std::string words = ours_ ? std::string() : one_line(said_);
     if (!words.empty()) return server_closed_saying(words);
+    if (text_read_) return std::string(closed_after_text_reason);
+    if (text_on_connection_) return std::string(connection_reset_reason);
     std::string reason(connection_closed_reason);
-    if (!text_.empty()) {
-      const std::size_t sent = text_on_connection_ ? text_.size() : 0;
-      reason +=
-          " after " + std::to_string(sent) + " of " + std::to_string(text_.size()) + " characters";
-    }
+    if (!text_.empty()) reason += " after 0 of " + std::to_string(text_.size()) + " characters";
     return reason;
+  }
+
+  // A flood fails the port, in words for what had been sent before it.
+  LineStatus fail_flooded() {
+    return fail(FailureKind::protocol,
+                std::string(written_ == 0 ? flooding_reason : flooding_after_reason));
   }
 
   LineStatus fail(FailureKind kind, std::string reason) {
@@ -420,7 +438,7 @@ class NetworkPort final : public Port {
       pump_all();
       if (!refused_) {
         if (connection_->ended()) {
-          fail(FailureKind::closed, ended_reason());
+          fail_ended();
         } else {
           fail_system();
         }
@@ -492,6 +510,7 @@ class NetworkPort final : public Port {
   std::string text_;                 // the text sent
   bool text_on_connection_ = false;  // it went on this connection
   bool text_refused_after_reading_ = false;
+  bool text_read_ = false;            // the server closed in order once the text was on it
   SendObserver* observer_ = nullptr;  // told of the text once its fate is known
   Delivery delivery_ = Delivery::whole;
   bool failed_ = false;

@@ -432,7 +432,7 @@ TEST(NetworkPort, ARawTextGoesAgainOnlyWhenTheRefusalShowsNothingWasRead) {
       {"reset once told the text is done",
        {{{}, false, true, true}},
        Delivery::cut,
-       closed + " after 15 of 15 characters",
+       std::string(connection_reset_reason),
        FailureKind::closed,
        1,
        1},
@@ -606,7 +606,7 @@ TEST(NetworkPort, AServerThatFloodsFailsThePortNeverPartWayThroughTheText) {
     o.network->records.front()->arriving = flood;
     EXPECT_EQ(port.finish(false), Delivery::unknown);
     EXPECT_EQ(record.told, told(text, true));
-    EXPECT_EQ(port.failure().problem, flooding);
+    EXPECT_EQ(port.failure().problem, flooding_after_reason);
     EXPECT_EQ(port.failure().kind, FailureKind::protocol);
     EXPECT_EQ(o.network->records.front()->sent, text);
   }

@@ -32,12 +32,23 @@ inline constexpr std::string_view cts_low_reason =
     "the radio is not ready to receive (CTS is low): check the handshake wiring, or leave rtscts "
     "out";
 
-// A connection to a serial server that closed, or was reset, before the
-// server had shown it took all of the text; the network port says after
-// how many of its characters.
+// A connection to a serial server that closed before the text went on it;
+// the network port says after how many of its characters (none).
 inline constexpr std::string_view connection_closed_reason = "the connection closed";
 
-// A server that sends more than any radio does (most_received_bytes).
+// A connection that was reset once the text had gone on it: the server
+// closed it with bytes unread, or never read them.
+inline constexpr std::string_view connection_reset_reason =
+    "the connection was reset before the server showed it had the text";
+
+// A connection that the server closed in order once it had read the text.
+inline constexpr std::string_view closed_after_text_reason =
+    "the connection closed once the server had read the text";
+
+// A server that sends more than any radio does (most_received_bytes):
+// before anything was sent to it, and once something was.
 inline constexpr std::string_view flooding_reason = "the server is sending data before being asked";
+inline constexpr std::string_view flooding_after_reason =
+    "the server sent more than any radio does (over 64 KiB)";
 
 }  // namespace zorvik::serial

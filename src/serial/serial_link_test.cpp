@@ -134,7 +134,7 @@ TEST(SerialLink, AfterTheFirstFailureNothingMoreIsWrittenAndTheRestAreToldNotSen
 // port as one held at opening, a text whose arrival cannot be known as one
 // that a retry may repeat.
 TEST(SerialLink, TheReportFollowsTheFailuresKindAndTheDelivery) {
-  const std::string closed = std::string(connection_closed_reason) + " after 15 of 15 characters";
+  const std::string closed(connection_reset_reason);
   const struct {
     const char* what;
     std::string failure;
