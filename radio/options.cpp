@@ -36,6 +36,14 @@ bool parse_delay(std::string_view text, int& ms) {
   return true;
 }
 
+// The short answer "?;", "E;", "O;" or "N;" that `text` names, given with
+// or without its semicolon ("E" or "E;"); empty when it names none.
+std::string short_answer(std::string_view text) {
+  if (text.size() == 2 && text[1] == ';') text.remove_suffix(1);
+  if (text != "?" && text != "E" && text != "O" && text != "N") return "";
+  return std::string(text) + ";";
+}
+
 bool all_digits(std::string_view text) {
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
@@ -73,12 +81,9 @@ std::string parse_options(const std::vector<std::string_view>& words, Options& o
       if (find_model(value) == nullptr) return "--model needs one of: " + model_names();
       options.model = std::string(value);
     } else if (option_value(words, i, "--refusal", value)) {
-      if (value == "none") {
-        options.refusal.clear();
-      } else if (value == "?" || value == "E" || value == "O" || value == "N") {
-        options.refusal = std::string(value) + ";";
-      } else {
-        return "--refusal needs ?, E, O, N or none";
+      options.refusal = short_answer(value);
+      if (options.refusal.empty() && value != "none") {
+        return "--refusal needs ?;, E;, O;, N; (or ?, E, O, N) or none";
       }
     } else if (option_value(words, i, "--busy", value)) {
       if (!parse_delay(value, options.busy) || options.busy > most_busy_commands) {
@@ -90,10 +95,8 @@ std::string parse_options(const std::vector<std::string_view>& words, Options& o
                std::to_string(longest_answer_delay_ms);
       }
     } else if (option_value(words, i, "--reject", value)) {
-      if (value != "?" && value != "E" && value != "O" && value != "N") {
-        return "--reject needs ?, E, O or N";
-      }
-      options.reject = std::string(value) + ";";
+      options.reject = short_answer(value);
+      if (options.reject.empty()) return "--reject needs ?;, E;, O; or N; (or ?, E, O, N)";
     } else if (option_value(words, i, "--id", value)) {
       if (value.size() != 3 || !all_digits(value)) return "--id needs three digits";
       options.id = "ID" + std::string(value) + ";";

@@ -109,7 +109,25 @@ TEST(RadioOptions, ReadsTheModelAndHowItAnswers) {
        0,
        0,
        false},
-      {{"--refusal", "?;"}, "--refusal needs ?, E, O, N or none", "ts440", "?;", "", 0, 0, false},
+      {{"--refusal", "E;"}, "", "ts440", "E;", "", 0, 0, false},
+      {{"--refusal=N;"}, "", "ts440", "N;", "", 0, 0, false},
+      {{"--refusal", "?"}, "", "ts440", "?;", "", 0, 0, false},
+      {{"--refusal", "X;"},
+       "--refusal needs ?;, E;, O;, N; (or ?, E, O, N) or none",
+       "ts440",
+       "?;",
+       "",
+       0,
+       0,
+       false},
+      {{"--refusal", "E;;"},
+       "--refusal needs ?;, E;, O;, N; (or ?, E, O, N) or none",
+       "ts440",
+       "?;",
+       "",
+       0,
+       0,
+       false},
       {{"--id", "17"}, "--id needs three digits", "ts440", "?;", "", 0, 0, false},
       {{"--id", "01a"}, "--id needs three digits", "ts440", "?;", "", 0, 0, false},
       {{"--busy", "101"},
@@ -140,6 +158,27 @@ TEST(RadioOptions, ReadsTheModelAndHowItAnswers) {
     EXPECT_EQ(options.busy, c.busy) << shown;
     EXPECT_EQ(options.push_every_ms, c.push_every_ms) << shown;
     EXPECT_EQ(options.deaf, c.deaf) << shown;
+  }
+}
+
+// --reject takes the answer as --help writes it ("O;") or as its letter.
+TEST(RadioOptions, RejectTakesTheAnswerWithOrWithoutItsSemicolon) {
+  const struct {
+    std::vector<std::string_view> words;
+    std::string problem;
+    std::string reject;
+  } cases[] = {
+      {{"--reject", "O;"}, "", "O;"},
+      {{"--reject=E"}, "", "E;"},
+      {{"--reject", "none"}, "--reject needs ?;, E;, O; or N; (or ?, E, O, N)", ""},
+      {{"--reject", ";"}, "--reject needs ?;, E;, O; or N; (or ?, E, O, N)", ""},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    EXPECT_EQ(parse_options(c.words, options), c.problem) << c.words.back();
+    if (c.problem.empty()) {
+      EXPECT_EQ(options.reject, c.reject) << c.words.back();
+    }
   }
 }
 

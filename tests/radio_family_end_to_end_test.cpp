@@ -308,8 +308,8 @@ TEST(RadioFamilyEndToEnd, AutoChoosesTheFamilyByTheRadiosIdentity) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "zorvik: the radio answered \"ID099;\", an identity zorvik knows no family for: set "
-            "ZORVIK_COM1_RADIO to one of ts440, ts450, ts570, ts2000, ts480, ts590, ts890, ts990 "
-            "or auto; nothing sent to the radio\n");
+            "ZORVIK_COM1_RADIO to one of ts440, ts450, ts570, ts2000, ts480, ts590, ts890 or "
+            "ts990; nothing sent to the radio\n");
   EXPECT_EQ(unknown.received(), "ID;");
 }
 

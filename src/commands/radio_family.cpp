@@ -44,6 +44,10 @@ std::string_view family_names() {
   return "ts440, ts450, ts570, ts2000, ts480, ts590, ts890, ts990 or auto";
 }
 
+std::string_view named_family_names() {
+  return "ts440, ts450, ts570, ts2000, ts480, ts590, ts890 or ts990";
+}
+
 namespace {
 
 // The three digits of "ID019;" or "ID 019;" (kenwood.c 1133-1138 skips a

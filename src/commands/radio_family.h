@@ -39,6 +39,10 @@ inline constexpr std::string_view automatic_family = "auto";
 // The names ZORVIK_COMn_RADIO takes, for messages: "ts440, ts450, ..., auto".
 std::string_view family_names();
 
+// The names of the families alone, without "auto": "ts440, ts450, ..., ts890
+// or ts990", for when "auto" is what could not find the family.
+std::string_view named_family_names();
+
 // The family whose radios answer "ID;" with `answer` ("ID019;", or with a
 // blank after ID, as some send it), if any radio zorvik knows does.
 std::optional<Family> family_for_identity(std::string_view answer);

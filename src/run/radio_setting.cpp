@@ -32,7 +32,7 @@ RadioChoice radio_choice(int port, const Settings& settings) {
 std::string unknown_identity_line(int port, const std::string& answer) {
   return "the radio answered \"" + commands::escaped(answer) + "\", an identity zorvik knows no " +
          "family for: set " + radio_variable(port) + " to one of " +
-         std::string(commands::family_names()) + "; nothing sent to the radio";
+         std::string(commands::named_family_names()) + "; nothing sent to the radio";
 }
 
 std::string shared_identity_warning(int port, const std::string& answer, commands::Family family) {
