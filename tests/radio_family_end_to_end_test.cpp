@@ -276,6 +276,51 @@ TEST(RadioFamilyEndToEnd, StatusNamesWhatTheFamilyReportsAndRefusesTheRest) {
   }
 }
 
+// A query the radio answers only with a short answer: the message names
+// what the radio replied, by its meaning.
+TEST(RadioFamilyEndToEnd, AQueryAnsweredShortlyIsNamedByTheAnswer) {
+  const struct {
+    std::vector<std::string> args;
+    const char* radio;
+    std::map<std::string, std::string> answers;
+    const char* problem;  // after "COM1 (...): "
+  } cases[] = {
+      {{"--status", "1"},
+       "ts440",
+       {{"IF", "?;"}},
+       "cannot read the status: the radio refused the query"},
+      {{"--status", "1"},
+       "ts440",
+       {{"IF", "E;"}},
+       "cannot read the status: the radio answered \"E;\": communication error"},
+      {{"--status", "1"},
+       "ts590",
+       {{"IF", "O;"}},
+       "cannot read the status: the radio answered \"O;\": not finished"},
+      {{"--status", "1"},
+       "ts590",
+       {{"IF", "N;"}},
+       "cannot read the status: the radio answered \"N;\": the command's values are not "
+       "valid"},
+      {{"1", "11"},
+       "auto",
+       {{"ID", "E;"}},
+       "cannot ask the radio which it is: the radio answered \"E;\": communication error"},
+      {{"1", "11"},
+       "auto",
+       {{"ID", "?;"}},
+       "cannot ask the radio which it is: the radio refused the query"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(words_of(c.radio, c.args) + " answering " + c.answers.begin()->second);
+    ScriptedRadio radio(c.answers);
+    const ChildResult run = zorvik_with(radio.path(), c.args, c.radio);
+    EXPECT_NE(run.exit_status, 0) << how_it_ended(run);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "zorvik: COM1 (" + radio.path() + "): " + c.problem + "\n");
+  }
+}
+
 // "auto": the radio's identity (kenwood.c:101-125) chooses the family
 // before anything is sent; one no family has sends nothing.
 TEST(RadioFamilyEndToEnd, AutoChoosesTheFamilyByTheRadiosIdentity) {

@@ -153,6 +153,7 @@ bool Confirmer::ask(const std::string& query,
   bool answered = false;
   bool busy = false;  // a short answer to this query: ask again
   int short_answers = 0;
+  std::string last_short;                     // the last short answer to this query
   std::optional<std::string> held;            // the last answer before the marker's
   std::size_t held_from = std::string::npos;  // where frames after the last query begin
   const auto settle = [&](const std::string& frame) {
@@ -178,6 +179,7 @@ bool Confirmer::ask(const std::string& query,
           if (reply_ == ShortAnswer::none) reply_ = commands::short_answer(frame);
         } else if (hearing.owed.ask == me) {
           ++short_answers;
+          last_short = frame;
           busy = true;
         }
         return;
@@ -240,6 +242,7 @@ bool Confirmer::ask(const std::string& query,
     }
   }
   refused_ = !answered && short_answers > 0;
+  refusal_ = refused_ ? last_short : "";
   return answered;
 }
 
@@ -301,7 +304,7 @@ Confirmation Confirmer::after_text(std::string_view taken) {
   if (!failure_.empty()) return cannot_ask();
   if (!answered) {
     if (reply_ != ShortAnswer::none) return {false, commands::short_answer_message(reply_)};
-    if (refused_) return {false, commands::short_answer_message(ShortAnswer::refused_or_busy)};
+    if (refused_) return {false, commands::short_answer_message(commands::short_answer(refusal_))};
     return no_answer();
   }
   // Done despite the reply (a no-op, or a reply to a part that did not
@@ -325,7 +328,7 @@ Confirmation Confirmer::read_status(commands::RadioStatus& status) {
       },
       false, true);
   if (!failure_.empty()) return cannot_ask();
-  if (!answered) return refused_ ? Confirmation{false, "the radio refused the query"} : no_answer();
+  if (!answered) return refused_ ? Confirmation{false, refusal_message()} : no_answer();
   if (verdict_.outcome != Outcome::answered) return {false, verdict_.message};
   return {true, {}};
 }
@@ -338,8 +341,14 @@ Confirmation Confirmer::identify(std::string& answer) {
     return {Outcome::answered, ""};
   });
   if (!failure_.empty()) return cannot_ask();
-  if (!answered) return refused_ ? Confirmation{false, "the radio refused the query"} : no_answer();
+  if (!answered) return refused_ ? Confirmation{false, refusal_message()} : no_answer();
   return {true, {}};
+}
+
+std::string Confirmer::refusal_message() const {
+  const ShortAnswer answer = commands::short_answer(refusal_);
+  if (answer == ShortAnswer::refused_or_busy) return "the radio refused the query";
+  return commands::short_answer_message(answer);
 }
 
 Confirmation Confirmer::no_answer() const {

@@ -162,6 +162,9 @@ class Confirmer {
   // The first short answer to the text, if any.
   commands::ShortAnswer reply_ = commands::ShortAnswer::none;
   bool refused_ = false;  // the last ask() heard only short answers
+  std::string refusal_;   // the last of those short answers, when refused_
+  // What the radio said to a query it answered only with short answers.
+  std::string refusal_message() const;
   commands::Verdict verdict_;
   int unanswered_ms_ = 0;  // the bounds of the last query's attempts that got no answer
   std::string failure_;    // the port's reason when a query could not be made
