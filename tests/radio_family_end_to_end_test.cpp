@@ -26,11 +26,13 @@ namespace {
 
 // A radio that answers each query (its name: "ID", "IF", "LK", "AC", "FA")
 // with a set answer, takes every other command in silence, and keeps
-// everything it was sent.
+// everything it was sent. Given a `turn` command, it answers with `later`
+// once it has been sent that command.
 class ScriptedRadio {
  public:
-  explicit ScriptedRadio(std::map<std::string, std::string> answers)
-      : answers_(std::move(answers)) {
+  explicit ScriptedRadio(std::map<std::string, std::string> answers, std::string turn = "",
+                         std::map<std::string, std::string> later = {})
+      : answers_(std::move(answers)), turn_(std::move(turn)), later_(std::move(later)) {
     thread_ = std::thread([this] { serve(); });
   }
   ~ScriptedRadio() {
@@ -77,6 +79,7 @@ class ScriptedRadio {
           pending += buffer[i];
           continue;
         }
+        if (!turn_.empty() && pending == turn_) answers_ = later_;
         const auto answer = answers_.find(pending);
         pending.clear();
         if (answer != answers_.end()) pty_.send(answer->second);
@@ -86,6 +89,8 @@ class ScriptedRadio {
 
   PseudoTerminal pty_;
   std::map<std::string, std::string> answers_;
+  const std::string turn_;
+  const std::map<std::string, std::string> later_;
   std::mutex mutex_;
   std::string received_;
   std::atomic<bool> stop_{false};
@@ -240,6 +245,26 @@ TEST(RadioFamilyEndToEnd, AConfirmationReadsTheFamilysAnswers) {
     } else {
       EXPECT_EQ(run.err, "zorvik: COM1 (" + radio.path() + "): not confirmed: " + c.problem + "\n");
     }
+  }
+}
+
+// A step (dial up, RIT down) is measured from the state before the text: a
+// radio that answers "?;" to every asking of it, takes the step in silence
+// without making it and then tells its state has confirmed nothing.
+TEST(RadioFamilyEndToEnd, AStepWithNoStateBeforeIsNotConfirmed) {
+  const std::string state = ts440_frame(14'111'510);
+  for (const auto& step :
+       std::vector<std::pair<std::string, std::string>>{{"9", "UP"}, {"18", "RD"}}) {
+    SCOPED_TRACE("zorvik 1 " + step.first);
+    ScriptedRadio radio({{"ID", "ID004;"}, {"IF", "?;"}}, step.second,
+                        {{"ID", "ID004;"}, {"IF", state}});
+    const ChildResult run = zorvik_with(radio.path(), {"1", step.first}, "ts440", true);
+    EXPECT_EQ(run.exit_status, 3) << how_it_ended(run) << run.err;
+    EXPECT_EQ(run.err, "zorvik: COM1 (" + radio.path() +
+                           "): not confirmed: the radio would not tell its state before the "
+                           "text (it answered \"?;\": refused, or busy), so the step cannot be "
+                           "measured\n");
+    EXPECT_NE(radio.received().find(";" + step.second + ";"), std::string::npos);
   }
 }
 

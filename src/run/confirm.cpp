@@ -275,6 +275,7 @@ bool Confirmer::before_text() {
     // Without the state before, the state after shows nothing; a radio
     // that will not tell it (only "?;") leaves the check without it.
     before_unanswered_ = !answered && !refused_;
+    if (!answered && refused_) before_refusal_ = refusal_;
   }
   return true;
 }
@@ -282,6 +283,16 @@ bool Confirmer::before_text() {
 Confirmation Confirmer::after_text(std::string_view taken) {
   if (!failure_.empty()) return cannot_ask();
   if (before_unanswered_) return no_answer();
+  // A step is measured from the state before: without it, nothing the
+  // radio answers after the text can show that the step was made.
+  if (!before_refusal_.empty()) {
+    return {
+        false,
+        "the radio would not tell its state before the text (it answered \"" + before_refusal_ +
+            "\": " +
+            std::string(commands::short_answer_meaning(commands::short_answer(before_refusal_))) +
+            "), so the step cannot be measured"};
+  }
   // The text is owed a reply only if it is refused: a "?;" (or "E;", "O;",
   // "N;") before the answer to the query after it is the radio's reply to
   // (a part of) the text. It is never sent again: the answer decides.

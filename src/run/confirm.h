@@ -159,6 +159,9 @@ class Confirmer {
   std::string identity_;
   std::optional<std::string> before_;
   bool before_unanswered_ = false;
+  // The short answer the radio gave to every asking of the state before
+  // ("?;", "E;", ...); empty when it told the state or did not answer.
+  std::string before_refusal_;
   // The first short answer to the text, if any.
   commands::ShortAnswer reply_ = commands::ShortAnswer::none;
   bool refused_ = false;  // the last ask() heard only short answers

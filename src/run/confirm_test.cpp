@@ -499,7 +499,7 @@ TEST(Confirm, ABusyRadioIsAskedAgain) {
   };
   for (const Case& c : cases) check(c);
   {
-    SCOPED_TRACE("busy for the whole bound when asked the state before: the check does without");
+    SCOPED_TRACE("busy for the whole bound when asked the state before: no step to measure");
     std::deque<std::pair<std::string, std::string>> replies;
     for (int i = 0; i < 200; ++i) replies.push_back({"IF;", "?;"});
     Case c{"", {"1", "9"}, "", replies, exit_sent, "", ""};
@@ -508,8 +508,13 @@ TEST(Confirm, ABusyRadioIsAskedAgain) {
     serial::FakeSerialService serial;
     serial.line.replies = {{"ID;", "ID004;"}};
     serial.line.replies.insert(serial.line.replies.end(), replies.begin(), replies.end());
-    // The radio that said "?;" to every query answers after the text.
+    // Whatever the radio answers after the text, a step with no state
+    // before it is not confirmed, and the message says why.
     EXPECT_EQ(run(c.words, terminal, serial, confirm.settings), exit_not_confirmed);
+    EXPECT_EQ(terminal.errors, not_confirmed +
+                                   "the radio would not tell its state before the text (it "
+                                   "answered \"?;\": refused, or busy), so the step cannot be "
+                                   "measured\n");
     const std::string& sent = serial.line.sent;
     EXPECT_EQ(sent.find(";UP;"), sent.rfind(";UP;")) << "the text went once: " << sent;
     EXPECT_LT(sent.size(), 200u * 3) << "asked no more often than the bound has room for";
