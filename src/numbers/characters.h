@@ -43,6 +43,11 @@ constexpr bool same_without_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether `text` starts with `head`.
+constexpr bool starts_with(std::string_view text, std::string_view head) {
+  return text.substr(0, head.size()) == head;
+}
+
 // Whether `text` starts with `head` but for the case of their letters.
 constexpr bool starts_without_case(std::string_view text, std::string_view head) {
   return text.size() >= head.size() && same_without_case(text.substr(0, head.size()), head);

@@ -20,10 +20,6 @@ std::optional<long> port_number(std::string_view digits) {
   return numbers::digits_value(digits, 0, highest_port);
 }
 
-bool starts_with(std::string_view text, std::string_view head) {
-  return text.substr(0, head.size()) == head;
-}
-
 // The port number to suggest: the first digits typed, without leading
 // zeros, when they make one; else 1.
 std::string suggested_port(std::string_view name) {
@@ -55,7 +51,7 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
 
 bool meant_for_us(std::string_view name, bool ignore_case) {
   return ignore_case ? numbers::starts_without_case(name, setting_prefix)
-                     : starts_with(name, setting_prefix);
+                     : numbers::starts_with(name, setting_prefix);
 }
 
 std::optional<SettingName> setting_name(std::string_view name, bool ignore_case) {
@@ -65,7 +61,7 @@ std::optional<SettingName> setting_name(std::string_view name, bool ignore_case)
   if (n == confirm_name) return SettingName{SettingName::Kind::confirm, 0};
   if (n == strict_name) return SettingName{SettingName::Kind::strict, 0};
   if (n == trace_name) return SettingName{SettingName::Kind::trace, 0};
-  if (!starts_with(n, port_head)) return std::nullopt;
+  if (!numbers::starts_with(n, port_head)) return std::nullopt;
   std::string_view number = n.substr(port_head.size());
   SettingName::Kind kind = SettingName::Kind::device;
   if (number.size() > line_tail.size() &&

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "numbers/characters.h"
 #include "numbers/digits.h"
 
 namespace zorvik::serial {
@@ -51,10 +52,6 @@ std::string quoted(std::string_view bytes) {
     }
   }
   return quote + (bytes.size() > most ? "...\"" : "\"");
-}
-
-bool starts_with(std::string_view text, std::string_view head) {
-  return text.substr(0, head.size()) == head;
 }
 
 constexpr std::string_view echo_head = "send_cmd_rx: ";
@@ -114,7 +111,7 @@ void RigctldReplyReader::read_line(std::string_view line) {
   switch (part_) {
     case Part::echo: {
       // "send_cmd_rx: ECHO", or with one word (the VFO) before ECHO.
-      bool ours = starts_with(line, echo_head);
+      bool ours = numbers::starts_with(line, echo_head);
       if (ours) {
         std::string_view rest = line.substr(echo_head.size());
         if (rest != echo_) {
@@ -130,22 +127,22 @@ void RigctldReplyReader::read_line(std::string_view line) {
       return;
     }
     case Part::body:
-      if (starts_with(line, reply_head)) {
+      if (numbers::starts_with(line, reply_head)) {
         const std::string_view rest = line.substr(reply_head.size());
-        if (starts_with(rest, rprt_head)) {
+        if (numbers::starts_with(rest, rprt_head)) {
           read_rprt(rest);
         } else {
           answer_ = std::string(rest);
           part_ = Part::answer;
         }
-      } else if (starts_with(line, rprt_head)) {
+      } else if (numbers::starts_with(line, rprt_head)) {
         read_rprt(line);
       } else {
         fail("rigctld's reply is not in its protocol: " + quoted(line));
       }
       return;
     case Part::answer:
-      if (starts_with(line, rprt_head)) {
+      if (numbers::starts_with(line, rprt_head)) {
         read_rprt(line);
       } else {
         answer_ += '\n';
@@ -161,7 +158,7 @@ void RigctldReplyReader::read_rprt(std::string_view line) {
   bool good = false;
   if (line == "RPRT 0") {
     good = true;
-  } else if (starts_with(line, "RPRT -")) {
+  } else if (numbers::starts_with(line, "RPRT -")) {
     const std::string_view digits = line.substr(6);
     const std::optional<long> value =
         digits.size() <= 4 ? numbers::digits_value(digits, 1, 9999, numbers::LeadingZeros::allowed)
