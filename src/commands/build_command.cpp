@@ -108,9 +108,9 @@ std::string not_on_radio_line(int command, Family family, bool tuner) {
   const FamilyFacts& f = facts(family);
   const std::string radio =
       "the " + std::string(f.title) + " family (" + std::string(f.radios) + ") has no ";
-  const std::string_view label = command_table[static_cast<std::size_t>(command)].label;
+  const std::string_view label = command_table[static_cast<std::size_t>(command)].label();
   if (tuner) {
-    return radio + "tuner command (" + std::string(command_table[highest_command].label) +
+    return radio + "tuner command (" + std::string(command_table[highest_command].label()) +
            "), which a negative frequency asks for; nothing sent to the radio";
   }
   return radio + std::string(label) + " command; nothing sent to the radio";

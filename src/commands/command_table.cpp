@@ -8,11 +8,24 @@ namespace {
 // (github.com/Hamlib/Hamlib) at commit 8319dc5d5, "file:line"; "#n" is a
 // Hamlib issue that shows a radio's traffic.
 
-constexpr FamilyText text(std::string_view sent, ExpectedReport report, std::string_view source) {
+// The table as it is written: each text with its reading and source.
+struct Written {
+  std::string_view text;
+  ExpectedReport report;
+  std::string_view source;
+};
+using Texts = std::array<Written, family_count>;
+struct Row {
+  std::string_view label;
+  Builder builder;
+  Texts texts;
+};
+
+constexpr Written text(std::string_view sent, ExpectedReport report, std::string_view source) {
   return {sent, report, source};
 }
 // No radio of the family takes the command, as far as the sources tell.
-constexpr FamilyText lacks(std::string_view source) { return {"", {}, source}; }
+constexpr Written lacks(std::string_view source) { return {"", {}, source}; }
 
 // The command leaves nothing the radio reports: the answer to "ID;" shows
 // that it is there and took the line.
@@ -60,13 +73,10 @@ constexpr ExpectedReport vfo(Query query) { return {query, {}, Step::none, 0}; }
 // The TS-990's IF answer is not documented (#899); Hamlib reads it by CB;,
 // TB;, OM0; and MN0; instead, and what those do not show by its identity.
 
-using F = FamilyText;
-using Texts = std::array<FamilyText, family_count>;
+using F = Written;
 
-constexpr Command fixed(std::string_view label, Texts texts) {
-  return {label, Builder::fixed, texts};
-}
-constexpr Command built(std::string_view label, Builder builder, Texts texts) {
+constexpr Row fixed(std::string_view label, Texts texts) { return {label, Builder::fixed, texts}; }
+constexpr Row built(std::string_view label, Builder builder, Texts texts) {
   return {label, builder, texts};
 }
 // The same text and reading on every family (the TS-990's by identity).
@@ -75,7 +85,7 @@ constexpr Texts everywhere(std::string_view sent, std::string_view source) {
   return {all, all, all, all, all, all, all, all};
 }
 
-constexpr Command reserved = fixed("", everywhere(";;", "reserved: an empty command"));
+constexpr Row reserved = fixed("", everywhere(";;", "reserved: an empty command"));
 
 // The frequency: "F%c%011d" on every family (kenwood.c:2015; ic10.c:447-482),
 // read back with FA;/FB; (kenwood.c:2168-2177).
@@ -124,11 +134,9 @@ constexpr Texts offset(std::string_view bare, std::string_view digits, Step step
           text(digits, identity(), "ts990s.c:346 -> kenwood.c:2349; IF not documented (#899)")};
 }
 
-}  // namespace
-
 // Order of each row: ts440, ts450, ts570, ts2000, ts480, ts590, ts890, ts990.
 // The TS-440 family's texts are the IC-10 protocol's (ic10.c, ts440.c).
-const std::array<Command, highest_command + 1> command_table = {{
+constexpr std::array<Row, highest_command + 1> rows = {{
     fixed("EXIT", everywhere(";;", "an empty command")),
     fixed("VOICE RECALL",
           {text(";VR;", identity(), "the TS-440's VS-1 voice recall"),
@@ -329,6 +337,93 @@ const std::array<Command, highest_command + 1> command_table = {{
                 "ts890s.c:42 -> kenwood.c:5739, read AC; 4595-4601"),
            text(";AC111;", identity(), "ts990s.c:44 -> kenwood.c:5739 (no tuner query)")}),
 }};
+
+// The rows packed: every label and text in one block of characters, and
+// the sources in another, which only command_source reads.
+template <std::size_t size>
+struct Characters {
+  std::array<char, size> chars{};
+  std::size_t used = 0;
+
+  constexpr TextSpan add(std::string_view s) {
+    // Not a constant (and so no program) where a span cannot hold the text.
+    if (s.size() > 0xff || used + s.size() > 0xffff) throw "a TextSpan holds the text";
+    const TextSpan span{static_cast<std::uint16_t>(used), static_cast<std::uint8_t>(s.size())};
+    for (const char c : s) chars[used++] = c;
+    return span;
+  }
+  constexpr std::string_view at(TextSpan span) const { return {chars.data() + span.at, span.size}; }
+};
+
+constexpr std::size_t table_size = [] {
+  std::size_t total = 0;
+  for (const Row& row : rows) {
+    total += row.label.size();
+    for (const Written& written : row.texts) total += written.text.size();
+  }
+  return total;
+}();
+
+constexpr std::size_t sources_size = [] {
+  std::size_t total = 0;
+  for (const Row& row : rows) {
+    for (const Written& written : row.texts) total += written.source.size();
+  }
+  return total;
+}();
+
+struct Packed {
+  Characters<table_size> characters;
+  std::array<Command, highest_command + 1> commands{};
+};
+
+constexpr Packed packed = [] {
+  Packed result;
+  for (std::size_t number = 0; number < rows.size(); ++number) {
+    const Row& row = rows[number];
+    Command& command = result.commands[number];
+    command.label_span = result.characters.add(row.label);
+    command.builder = row.builder;
+    for (std::size_t family = 0; family < family_count; ++family) {
+      command.texts[family] = result.characters.add(row.texts[family].text);
+      command.reports[family] = row.texts[family].report;
+    }
+  }
+  return result;
+}();
+
+struct Sources {
+  Characters<sources_size> characters;
+  std::array<std::array<TextSpan, family_count>, highest_command + 1> spans{};
+};
+
+// The copy the program reads: a constant, with no relocations.
+const Characters<table_size> characters = packed.characters;
+
+}  // namespace
+
+const std::array<Command, highest_command + 1> command_table = packed.commands;
+
+std::string_view Command::label() const { return characters.at(label_span); }
+
+FamilyText Command::on(Family family) const {
+  const auto index = static_cast<std::size_t>(family);
+  return {characters.at(texts[index]), reports[index]};
+}
+
+std::string_view command_source(int number, Family family) {
+  static constexpr Sources sources = [] {
+    Sources result;
+    for (std::size_t n = 0; n < rows.size(); ++n) {
+      for (std::size_t f = 0; f < family_count; ++f) {
+        result.spans[n][f] = result.characters.add(rows[n].texts[f].source);
+      }
+    }
+    return result;
+  }();
+  const auto n = static_cast<std::size_t>(number);
+  return sources.characters.at(sources.spans[n][static_cast<std::size_t>(family)]);
+}
 
 std::string_view tuner_suffix(Family family) {
   const std::string_view tune = command_table[highest_command].on(family).text;

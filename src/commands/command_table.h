@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "commands/expected_report.h"
@@ -34,17 +35,27 @@ enum class Builder {
 // the sources tell), and it is refused with nothing sent.
 struct FamilyText {
   std::string_view text;
-  ExpectedReport report;    // for a builder: the query and step; it adds the values
-  std::string_view source;  // where the text and its reading come from
+  ExpectedReport report;  // for a builder: the query and step; it adds the values
   bool available() const { return !text.empty(); }
 };
 
-struct Command {
-  std::string_view label;  // empty for the reserved numbers 27 to 35
-  Builder builder;
-  std::array<FamilyText, family_count> texts;  // by Family
+// Where a text lies in the table's characters.
+struct TextSpan {
+  std::uint16_t at = 0;
+  std::uint8_t size = 0;
+};
 
-  const FamilyText& on(Family family) const { return texts[static_cast<std::size_t>(family)]; }
+// The table holds no pointers, only places in one block of characters, so
+// the loader has nothing in it to relocate when the program starts: a run
+// reads only the pages of the command it sends.
+struct Command {
+  TextSpan label_span;  // empty for the reserved numbers 27 to 35
+  Builder builder;
+  std::array<TextSpan, family_count> texts;          // by Family
+  std::array<ExpectedReport, family_count> reports;  // by Family
+
+  std::string_view label() const;
+  FamilyText on(Family family) const;
 };
 
 inline constexpr int lowest_command = 0;
@@ -56,6 +67,12 @@ extern const std::array<Command, highest_command + 1> command_table;
 // The tuner command a negative frequency adds: command 36's text on that
 // family, without its first ";" ("AT1;"), or empty where it has none.
 std::string_view tuner_suffix(Family family);
+
+// Where the text of command `number` on `family`, and its reading, come from
+// (a Hamlib file and line, or a Hamlib issue with the radio's traffic); for
+// the tests and documents that cite it. A run never reads it, and the
+// program leaves it out.
+std::string_view command_source(int number, Family family);
 
 // How many command-line words after the command number a command of this
 // builder uses: its values, in the order the builder takes them.

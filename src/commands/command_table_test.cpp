@@ -52,7 +52,7 @@ TEST(CommandTable, EveryFixedCommandSendsItsText) {
   };
   for (const auto& c : fixed) {
     const Command& command = command_table[static_cast<std::size_t>(c.number)];
-    EXPECT_EQ(command.label, c.label) << "command " << c.number;
+    EXPECT_EQ(command.label(), c.label) << "command " << c.number;
     EXPECT_EQ(command.builder, Builder::fixed) << "command " << c.number;
     EXPECT_EQ(text_for(c.number), c.text) << "command " << c.number;
   }
@@ -60,7 +60,7 @@ TEST(CommandTable, EveryFixedCommandSendsItsText) {
 
 TEST(CommandTable, ReservedNumbersHaveNoLabelAndSendAnEmptyCommand) {
   for (int number = 27; number <= 35; ++number) {
-    EXPECT_EQ(command_table[static_cast<std::size_t>(number)].label, "") << number;
+    EXPECT_EQ(command_table[static_cast<std::size_t>(number)].label(), "") << number;
     EXPECT_EQ(text_for(number), ";;") << number;
   }
 }
@@ -208,7 +208,8 @@ TEST(CommandTable, ACommandTheFamilyLacksIsRefusedBeforeAnythingIsAsked) {
       const bool lacks = std::find(c.lacking.begin(), c.lacking.end(), number) != c.lacking.end();
       const FamilyText& entry = command_table[static_cast<std::size_t>(number)].on(c.family);
       EXPECT_EQ(entry.available(), !lacks) << facts(c.family).name << " " << number;
-      EXPECT_FALSE(entry.source.empty()) << facts(c.family).name << " " << number;
+      EXPECT_FALSE(command_source(number, c.family).empty())
+          << facts(c.family).name << " " << number;
       if (entry.available()) {
         EXPECT_EQ(entry.text.front(), ';') << facts(c.family).name << " " << number;
         EXPECT_EQ(entry.text.back(), ';') << facts(c.family).name << " " << number;

@@ -16,7 +16,7 @@ constexpr int rows = 18;
 std::string item(int number) {
   char head[16];  // room for any int, so no build warns of truncation
   std::snprintf(head, sizeof head, "%2d - ", number);
-  return head + std::string(commands::command_table[static_cast<std::size_t>(number)].label);
+  return head + std::string(commands::command_table[static_cast<std::size_t>(number)].label());
 }
 
 std::string menu_screen() {
