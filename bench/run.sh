@@ -12,9 +12,9 @@
 #     open, set the line where there is one, one write, close);
 #   - on a pseudo-terminal that a helper drains (bench/pty_drain.c): the
 #     memory write beside the floor and the byte-at-a-time floor (one write a
-#     character), the system calls each character costs, and the
+#     character), the system calls each character costs, and the time and
 #     instructions of a program that makes the C library calls zorvik makes
-#     and nothing else (bench/same_calls.c);
+#     and nothing else (bench/same_calls.c), also beside the start-up rows;
 #   - long input: 10^5 and 10^7 digits piped to standard input, beside wc -c
 #     reading the same pipe; a 10^5-digit word on the command line;
 #   - runs sharing one port: 10 and 100 started at once beside the same
@@ -169,7 +169,7 @@ for entry in "${cases[@]}"; do
     echo "bench: zorvik $words printed '$echo_line', not the expected text" >&2
   fi
   mapfile -t lines < <(measure "$runs" -- ZORVIK_COM1=/dev/null "$zorvik" "${args[@]}" -- \
-    "$helpers/floor" /dev/null "$text")
+    "$helpers/floor" /dev/null "$text" -- "$helpers/same_calls" /dev/null "$text")
   z_in=$(ZORVIK_COM1=/dev/null instructions "$zorvik" "${args[@]}")
   f_in=$(instructions "$helpers/floor" /dev/null "$text")
   memory=$(ratio "$(field max_rss_kb "${lines[0]}")" "$(field max_rss_kb "${lines[1]}")")
@@ -177,6 +177,7 @@ for entry in "${cases[@]}"; do
   echo " zorvik $words  ->  $text  (${#text} characters)"
   row "zorvik" "${lines[0]}" "${lines[1]}" 1.15
   row "floor" "${lines[1]}" "" ""
+  row "zorvik's system calls alone" "${lines[2]}" "${lines[1]}" ""
   printf '  %-40s %sx  %s; instructions %s against %s: %sx  %s\n' "memory, zorvik/floor" "$memory" \
     "$(met "$memory" 1.4)" "$z_in" "$f_in" "$count" "$(met "$count" 1.6)"
 done
@@ -188,10 +189,12 @@ start_drain "$device"
 text=";FN0;MW0 090001411151010    ;FN2;MC009;"
 echo "on a pseudo-terminal: zorvik 1 13 9 14111.510 1 (${#text} characters)"
 mapfile -t lines < <(measure "$runs" -- ZORVIK_COM1="$device" "$zorvik" 1 13 9 14111.510 1 -- \
-  "$helpers/floor" "$device" "$text" each -- "$helpers/floor" "$device" "$text")
+  "$helpers/floor" "$device" "$text" each -- "$helpers/floor" "$device" "$text" -- \
+  "$helpers/same_calls" "$device" "$text")
 row "zorvik" "${lines[0]}" "${lines[1]}" 1.15
 row "byte-at-a-time floor" "${lines[1]}" "" ""
 row "floor (one write)" "${lines[2]}" "" ""
+row "zorvik's system calls alone" "${lines[3]}" "${lines[1]}" ""
 z_in=$(ZORVIK_COM1="$device" instructions "$zorvik" 1 13 9 14111.510 1)
 b_in=$(instructions "$helpers/floor" "$device" "$text" each)
 s_in=$(instructions "$helpers/same_calls" "$device" "$text")

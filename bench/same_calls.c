@@ -1,23 +1,25 @@
 /* A second reference for the benchmark: the C library calls that a plain
- * zorvik run makes on a pseudo-terminal, in the same order, and nothing
- * else. Where the floor shows the least any program sending the text must
- * do, this shows what zorvik's own behaviours ask of the system: the
- * SIGPIPE catch, the two locks and the lock file's checks, the line set and
- * read back, the signal hold, the bounded waits' clock, the check for what
- * the radio sent and for the output queue before each character, the echo
- * (a poll and a write on standard output per character), the drain. What
- * zorvik executes beyond this is its own code: the arguments and settings,
- * the command's table and builder, and the checks around each call.
+ * zorvik run makes, in the same order, and nothing else. Where the floor
+ * shows the least any program sending the text must do, this shows what
+ * zorvik's own behaviours ask of the system: the SIGPIPE catch, the lock
+ * file's checks and the two locks, the line set and read back, the signal
+ * hold, the bounded waits' clock, the one-call steps before each character
+ * (a waiting byte taken, the output queue looked at), the echo, the drain.
+ * What zorvik costs beyond this is its own code and the C++ runtime: the
+ * arguments and settings, the command's table and builder, the checks
+ * around each call.
  *
  * The list follows `strace zorvik 1 2` with ZORVIK_COM1 on a
- * pseudo-terminal; when a run's calls change, this changes with them.
+ * pseudo-terminal, and on /dev/null (a device that is no terminal: no line
+ * to set, no waiting byte or queue to look at), with standard output on
+ * /dev/null; when a run's calls change, this changes with them. The lock
+ * file must be there already, as it is after the first run.
  *
  *   same_calls DEVICE TEXT
  */
 #define _GNU_SOURCE
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <string.h>
 #include <sys/file.h>
@@ -41,10 +43,7 @@ static void now(void) {
   clock_gettime(CLOCK_MONOTONIC, &t);
 }
 
-static void echo(const char* text, size_t size) {
-  struct pollfd p = {STDOUT_FILENO, POLLOUT, 0};
-  if (poll(&p, 1, 0) == 1) (void)!write(STDOUT_FILENO, text, size);
-}
+static void echo(const char* text, size_t size) { (void)!write(STDOUT_FILENO, text, size); }
 
 /* A lock file's number, written by hand as zorvik does. */
 static char* put_number(char* at, unsigned n) {
@@ -67,35 +66,44 @@ int main(int argc, char** argv) {
   now(); /* the output budget */
   now(); /* the bound on opening and locking */
 
-  const int fd = open(argv[1], O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return 1;
-  struct termios t;
-  if (tcgetattr(fd, &t) != 0) return 1;
-  unsigned device = 0;
-  if (ioctl(fd, TIOCGDEV, &device) != 0) return 1;
-  /* In the system's lock directory, or in /tmp where that is not written. */
-  char lock_path[64];
+  /* The device's number names its lock file, looked at before it is opened. */
   struct stat st;
+  if (stat(argv[1], &st) != 0 || !S_ISCHR(st.st_mode)) return 1;
+  /* In the system's lock directory, or in /tmp where that is not written. */
+  const dev_t number = st.st_rdev;
+  char lock_path[64];
   for (int place = 0;; ++place) {
     const char* dir = place == 0 ? "/run/lock/zorvik-dev-" : "/tmp/zorvik-dev-";
     const size_t dir_size = strlen(dir);
     memcpy(lock_path, dir, dir_size);
-    char* end = put_number(lock_path + dir_size, major(device));
+    char* end = put_number(lock_path + dir_size, major(number));
     *end++ = '-';
-    end = put_number(end, minor(device));
+    end = put_number(end, minor(number));
     memcpy(end, ".lock", 6);
     if (lstat(lock_path, &st) == 0) break;
     if (place == 1) return 1;
   }
   const int lock = open(lock_path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (lock < 0 || fstat(lock, &st) != 0) return 1;
-  if (flock(lock, LOCK_EX | LOCK_NB) != 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return 1;
+  if (flock(lock, LOCK_EX | LOCK_NB) != 0) return 1;
 
-  if (set_raw_line(fd) != 0) return 1;
-  struct termios back;
-  if (tcgetattr(fd, &back) != 0 || tcgetattr(fd, &back) != 0) return 1;
-  if (cfgetospeed(&back) != B4800) return 1;
-  if (ioctl(fd, TIOCEXCL) != 0) return 1;
+  const int fd = open(argv[1], O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 1;
+  struct termios t;
+  const int terminal = tcgetattr(fd, &t) == 0;
+  if (!terminal && errno != ENOTTY) return 1;
+  unsigned device = 0;
+  if (terminal && ioctl(fd, TIOCGDEV, &device) != 0) return 1;
+  if (!terminal && fstat(fd, &st) != 0) return 1;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return 1;
+  if (terminal) {
+    struct termios back;
+    if (set_raw_line(fd) != 0) return 1;
+    if (tcgetattr(fd, &back) != 0) return 1;
+    if (cfgetospeed(&back) != B4800) return 1;
+  }
+  if (fstat(fd, &st) != 0) return 1;
+  if (terminal && ioctl(fd, TIOCEXCL) != 0) return 1;
 
   struct sigaction saved_pipe, saved_file_size;
   sigaction(SIGPIPE, &catching, &saved_pipe);
@@ -109,25 +117,32 @@ int main(int argc, char** argv) {
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&held, s);
   sigprocmask(SIG_BLOCK, &held, &saved_mask);
 
+  /* How the echo is written is chosen once. */
+  if (fstat(STDOUT_FILENO, &st) != 0) return 1;
   now(); /* the bound on sending */
   echo("Command sent to radio = ", 24);
   const char* text = argv[2];
   const size_t length = strlen(text);
   for (size_t i = 0; i < length; ++i) {
     now();
-    int waiting = 0;
-    int queued = 0;
-    if (ioctl(fd, FIONREAD, &waiting) != 0 || ioctl(fd, TIOCOUTQ, &queued) != 0) return 1;
+    if (terminal) {
+      char waiting;
+      int queued = 0;
+      if (read(fd, &waiting, 1) < 0 && errno != EAGAIN) return 1;
+      if (ioctl(fd, TIOCOUTQ, &queued) != 0) return 1;
+    }
     now();
     if (write(fd, text + i, 1) != 1) return 1;
     echo(text + i, 1);
   }
-  now(); /* the drain's bound */
-  int queued = 0;
-  if (ioctl(fd, TIOCOUTQ, &queued) != 0 || ioctl(fd, TIOCOUTQ, &queued) != 0) return 1;
-  while (tcdrain(fd) != 0 && errno == EINTR) {
+  if (terminal) {
+    now(); /* the drain's bound */
+    int queued = 0;
+    if (ioctl(fd, TIOCOUTQ, &queued) != 0 || ioctl(fd, TIOCOUTQ, &queued) != 0) return 1;
+    while (tcdrain(fd) != 0 && errno == EINTR) {
+    }
+    if (ioctl(fd, TIOCNXCL) != 0) return 1;
   }
-  if (ioctl(fd, TIOCNXCL) != 0) return 1;
   if (close(fd) != 0 || close(lock) != 0) return 1;
 
   sigaction(SIGPIPE, &saved_pipe, NULL);
