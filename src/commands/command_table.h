@@ -70,8 +70,8 @@ std::string_view tuner_suffix(Family family);
 
 // Where the text of command `number` on `family`, and its reading, come from
 // (a Hamlib file and line, or a Hamlib issue with the radio's traffic); for
-// the tests and documents that cite it. A run never reads it, and the
-// program leaves it out.
+// the tests and documents that cite it. A run never reads it, so a link
+// that drops what nothing uses (as the Linux build's does) leaves it out.
 std::string_view command_source(int number, Family family);
 
 // How many command-line words after the command number a command of this
