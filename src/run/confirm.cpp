@@ -67,9 +67,9 @@ bool Confirmer::stopping() {
 }
 
 void Confirmer::note_failure(serial::LineStatus status) {
-  if (status == serial::LineStatus::failed && failure_.empty()) {
-    failure_ = port_.failure().problem;
-    if (failure_.empty()) failure_ = "the port failed";
+  if (status == serial::LineStatus::failed && !port_failure_) {
+    port_failure_ = port_.failure();
+    if (port_failure_->problem.empty()) port_failure_->problem = "the port failed";
   }
 }
 
@@ -124,7 +124,7 @@ void Confirmer::take(std::string_view bytes,
 }
 
 void Confirmer::take_waiting(const std::function<void(const std::string&, std::size_t)>& on) {
-  while (failure_.empty() && left() > 0) {
+  while (!port_failure_ && left() > 0) {
     std::string piece;
     const serial::LineStatus status = port_.read(piece, piece_size, 0);
     note_failure(status);
@@ -134,7 +134,7 @@ void Confirmer::take_waiting(const std::function<void(const std::string&, std::s
 }
 
 void Confirmer::wait_quiet(int bound_ms) {
-  if (stopping() || !failure_.empty()) return;
+  if (stopping() || port_failure_) return;
   const auto pay_off = [&](const std::string& frame, std::size_t start) { hear(frame, start); };
   note_failure(serial::discard_until_quiet(port_, serial::quiet_ms(line_),
                                            clock::Deadline(clock_, std::min(left(), bound_ms)),
@@ -206,18 +206,18 @@ bool Confirmer::ask(const std::string& query,
   const int most_asked = serial::query_attempts * bound_each / std::max(1, pause) + 1;
   int timed_out = 0;
   for (int asked = 0; timed_out < serial::query_attempts && asked < most_asked; ++asked) {
-    if (!failure_.empty() || stopping()) break;
+    if (port_failure_ || stopping()) break;
     if (busy) {
       busy = false;
       note_failure(serial::discard_until_quiet(
           port_, pause, clock::Deadline(clock_, std::min({left(), bound.left_ms(), pause})),
           [&](std::string_view piece) { take(piece, on); }));
-      if (answered || !failure_.empty() || stopping()) break;
+      if (answered || port_failure_ || stopping()) break;
     }
     // A frame whose first byte was read before the query was written is
     // not its answer: what is there now is taken first.
     take_waiting(on);
-    if (answered || !failure_.empty()) break;
+    if (answered || port_failure_) break;
     if (busy) continue;
     const int wait = std::min({left(), bound.left_ms(), bound_each});
     if (wait == 0) break;
@@ -235,7 +235,7 @@ bool Confirmer::ask(const std::string& query,
                     return answered || busy;
                   });
     note_failure(status);
-    if (answered || !failure_.empty()) break;
+    if (answered || port_failure_) break;
     if (status == serial::LineStatus::timed_out && !busy) {
       ++timed_out;
       unanswered_ms_ += wait;
@@ -258,7 +258,7 @@ void Confirmer::start_line() {
 
 bool Confirmer::before_text() {
   start_line();
-  if (!failure_.empty() || stopping()) return true;
+  if (port_failure_ || stopping()) return true;
   const bool identified = ask(identity_query, [&](const std::string& frame) -> Verdict {
     identity_ = frame;
     return {Outcome::answered, ""};
@@ -267,7 +267,7 @@ bool Confirmer::before_text() {
     const auto family = commands::family_for_identity(identity_);
     if (family && *family != family_) return false;
   }
-  if (commands::wants_before(report_) && failure_.empty()) {
+  if (commands::wants_before(report_) && !port_failure_) {
     const bool answered = ask(status_query, [&](const std::string& frame) -> Verdict {
       before_ = frame;
       return {Outcome::answered, ""};
@@ -281,7 +281,7 @@ bool Confirmer::before_text() {
 }
 
 Confirmation Confirmer::after_text(std::string_view taken) {
-  if (!failure_.empty()) return cannot_ask();
+  if (port_failure_) return cannot_ask();
   if (before_unanswered_) return no_answer();
   // A step is measured from the state before: without it, nothing the
   // radio answers after the text can show that the step was made.
@@ -312,7 +312,7 @@ Confirmation Confirmer::after_text(std::string_view taken) {
       std::string(commands::query_text(report_.query)),
       [&](const std::string& frame) { return commands::judge(report_, family_, frame, before_); },
       marked);
-  if (!failure_.empty()) return cannot_ask();
+  if (port_failure_) return cannot_ask();
   if (!answered) {
     if (reply_ != ShortAnswer::none) return {false, commands::short_answer_message(reply_)};
     if (refused_) return {false, commands::short_answer_message(commands::short_answer(refusal_))};
@@ -328,7 +328,7 @@ Confirmation Confirmer::after_text(std::string_view taken) {
 
 Confirmation Confirmer::read_status(commands::RadioStatus& status) {
   start_line();
-  if (!failure_.empty()) return cannot_ask();
+  if (port_failure_) return cannot_ask();
   const bool answered = ask(
       status_query,
       [&](const std::string& answer) -> Verdict {
@@ -338,7 +338,7 @@ Confirmation Confirmer::read_status(commands::RadioStatus& status) {
         return {Outcome::answered, ""};
       },
       false, true);
-  if (!failure_.empty()) return cannot_ask();
+  if (port_failure_) return cannot_ask();
   if (!answered) return refused_ ? Confirmation{false, refusal_message()} : no_answer();
   if (verdict_.outcome != Outcome::answered) return {false, verdict_.message};
   return {true, {}};
@@ -346,12 +346,12 @@ Confirmation Confirmer::read_status(commands::RadioStatus& status) {
 
 Confirmation Confirmer::identify(std::string& answer) {
   start_line();
-  if (!failure_.empty()) return cannot_ask();
+  if (port_failure_) return cannot_ask();
   const bool answered = ask(identity_query, [&](const std::string& frame) -> Verdict {
     answer = frame;
     return {Outcome::answered, ""};
   });
-  if (!failure_.empty()) return cannot_ask();
+  if (port_failure_) return cannot_ask();
   if (!answered) return refused_ ? Confirmation{false, refusal_message()} : no_answer();
   return {true, {}};
 }
@@ -373,6 +373,8 @@ Confirmation Confirmer::no_answer() const {
                      ": is it switched on and set to " + settings + "?"};
 }
 
-Confirmation Confirmer::cannot_ask() const { return {false, "cannot ask the radio: " + failure_}; }
+Confirmation Confirmer::cannot_ask() const {
+  return {false, "cannot ask the radio: " + port_failure_->problem};
+}
 
 }  // namespace zorvik::run

@@ -170,7 +170,8 @@ class Confirmer {
   std::string refusal_message() const;
   commands::Verdict verdict_;
   int unanswered_ms_ = 0;  // the bounds of the last query's attempts that got no answer
-  std::string failure_;    // the port's reason when a query could not be made
+  // Why a query could not be made, once the port has failed.
+  std::optional<serial::Failure> port_failure_;
   std::function<bool()> stop_;
   bool stopped_ = false;
   // Whether stop_ says to stop now (and from then on).
