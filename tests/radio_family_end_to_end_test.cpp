@@ -372,6 +372,15 @@ TEST(RadioFamilyEndToEnd, AutoChoosesTheFamilyByTheRadiosIdentity) {
     EXPECT_EQ(run.err, c.err);
     EXPECT_EQ(radio.received(), std::string("ID;") + c.text);
   }
+  {
+    // Confirmed, the answer that chose the family stands for the radio's
+    // identity before the text: "ID;" is asked once before it, and again
+    // after it for the check.
+    ScriptedRadio radio(std::map<std::string, std::string>{{"ID", "ID019;"}});
+    const ChildResult run = zorvik_with(radio.path(), {"1", "0"}, "auto", true);
+    EXPECT_EQ(run.exit_status, 0) << how_it_ended(run) << run.err;
+    EXPECT_EQ(radio.received(), "ID;;;ID;");
+  }
   ScriptedRadio unknown(std::map<std::string, std::string>{{"ID", "ID099;"}});
   const ChildResult run = zorvik_with(unknown.path(), {"1", "11"}, "auto");
   EXPECT_EQ(run.exit_status, 1) << how_it_ended(run);

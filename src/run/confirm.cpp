@@ -256,13 +256,15 @@ void Confirmer::start_line() {
   if (received_ > 0) wait_quiet(serial::answer_bound_ms(line_, 3));
 }
 
-bool Confirmer::before_text() {
+bool Confirmer::before_text(std::string_view known_identity) {
   start_line();
   if (port_failure_ || stopping()) return true;
-  const bool identified = ask(identity_query, [&](const std::string& frame) -> Verdict {
-    identity_ = frame;
-    return {Outcome::answered, ""};
-  });
+  identity_ = std::string(known_identity);
+  const bool identified =
+      !identity_.empty() || ask(identity_query, [&](const std::string& frame) -> Verdict {
+        identity_ = frame;
+        return {Outcome::answered, ""};
+      });
   if (identified) {
     const auto family = commands::family_for_identity(identity_);
     if (family && *family != family_) return false;

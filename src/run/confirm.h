@@ -57,8 +57,10 @@ class Confirmer {
   // identity names a family other than the one the confirmation judges
   // for: then nothing more is asked and the text must not be sent
   // (identity() is the answer). A radio that does not answer, or answers
-  // with an identity no family has, is judged as the family set.
-  bool before_text();
+  // with an identity no family has, is judged as the family set. A
+  // `known_identity` (the answer that chose the family earlier in the run,
+  // under "auto") is taken as the answer, and "ID;" is not asked again.
+  bool before_text(std::string_view known_identity = {});
 
   // The radio's answer to "ID;" before the text ("ID019;"), or empty.
   const std::string& identity() const { return identity_; }

@@ -138,11 +138,12 @@ serial::Result<> open_link(serial::SerialLink& link, int port, const Settings& s
 struct FamilyFound {
   commands::Family family = commands::Family::ts440;
   std::string problem;
-  std::string warning;  // an identity other radios answer too
+  std::string warning;   // an identity other radios answer too
+  std::string identity;  // under "auto": the radio's answer that chose the family
 };
 FamilyFound find_family(const RadioChoice& choice, serial::SerialLink& link, int port,
                         clock::Clock& clock) {
-  if (!choice.automatic || link.port() == nullptr) return {choice.family, {}, {}};
+  if (!choice.automatic || link.port() == nullptr) return {choice.family, {}, {}, {}};
   Confirmer confirmer(*link.port(), commands::ExpectedReport{}, choice.family, "", link.line(),
                       clock);
   std::string answer;
@@ -150,11 +151,12 @@ FamilyFound find_family(const RadioChoice& choice, serial::SerialLink& link, int
   if (!asked.confirmed) {
     return {choice.family,
             serial::at_port(link.where(), "cannot ask the radio which it is: " + asked.problem),
+            {},
             {}};
   }
   const auto family = commands::family_for_identity(answer);
-  if (!family) return {choice.family, unknown_identity_line(port, answer), {}};
-  return {*family, {}, shared_identity_warning(port, answer, *family)};
+  if (!family) return {choice.family, unknown_identity_line(port, answer), {}, {}};
+  return {*family, {}, shared_identity_warning(port, answer, *family), answer};
 }
 
 // `zorvik --status N`: the radio's IF answer on COM N, one "name=value"
@@ -258,6 +260,7 @@ class Run {
   serial::SerialLink link_;
   RunState state_;
   commands::Family family_ = commands::Family::ts440;  // ZORVIK_COMn_RADIO's
+  std::string identity_;      // the radio's answer to "ID;" that chose family_, under "auto"
   std::string port_problem_;  // why the port cannot be used; empty when it can
 };
 
@@ -318,6 +321,7 @@ Ended Run::obtain_text() {
     return refused(terminal_, found.problem);
   }
   family_ = found.family;
+  identity_ = found.identity;
   if (!warnings_.warn(found.warning)) {
     link_.close();
     return refused(terminal_, strict_refusal);
@@ -410,7 +414,7 @@ int Run::send_and_confirm() {
       confirmer->stop_when([&hold] { return hold.signal_waiting(); });
       // A radio of another family would be judged by texts and answers
       // not its own: nothing is sent to it.
-      if (!confirmer->before_text()) {
+      if (!confirmer->before_text(identity_)) {
         link_.close();
         terminal_.report(other_family_line(state_.port, confirmer->identity(), family_));
         return exit_failed;
