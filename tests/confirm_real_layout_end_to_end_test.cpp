@@ -6,7 +6,6 @@
 // and an answer owed to an earlier query never count.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -163,22 +162,13 @@ class Responder {
   void serve() {
     std::string pending;
     while (!stop_) {
-      pollfd p{pty_.master(), POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
-      if (n <= 0) continue;
+      const std::string bytes = pty_.read_some(20);
+      if (bytes.empty()) continue;
       if (behaviour_.echoes) {
-        write_all(std::string(buffer, static_cast<std::size_t>(n)));
+        write_all(bytes);
         continue;
       }
-      for (ssize_t i = 0; i < n; ++i) {
-        if (buffer[i] != ';') {
-          pending += buffer[i];
-          continue;
-        }
-        const std::string command = pending;
-        pending.clear();
+      for (const std::string& command : complete_commands(pending, bytes)) {
         if (command.empty()) continue;
         std::string answer = apply(rig_, command, behaviour_.obeys);
         if (command == "IF") {

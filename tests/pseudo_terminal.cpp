@@ -48,6 +48,27 @@ std::string PseudoTerminal::received(int quiet_ms) {
   return bytes;
 }
 
+std::string PseudoTerminal::read_some(int wait_ms) {
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, wait_ms) <= 0) return "";
+  char buffer[256];
+  const ssize_t n = read(master_, buffer, sizeof buffer);
+  return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::vector<std::string> complete_commands(std::string& pending, std::string_view bytes) {
+  std::vector<std::string> commands;
+  for (const char c : bytes) {
+    if (c != ';') {
+      pending += c;
+      continue;
+    }
+    commands.push_back(std::move(pending));
+    pending.clear();
+  }
+  return commands;
+}
+
 void PseudoTerminal::send(const std::string& bytes) {
   if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
     std::abort();

@@ -6,6 +6,8 @@
 #include <termios.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zorvik::test_support {
 
@@ -31,6 +33,10 @@ class PseudoTerminal {
 
   int master() const { return master_; }
 
+  // What the program has written, as one read brings it, waiting up to
+  // `wait_ms` for it to begin; "" when nothing came.
+  std::string read_some(int wait_ms);
+
   // Fills the line's buffers until it takes no more, as a radio that has
   // stopped reading: the program's next write finds no room. What was put
   // in is `stall_filler` bytes, which `received` returns like any other.
@@ -46,5 +52,10 @@ class PseudoTerminal {
   int slave_ = -1;  // held open so the line keeps its settings between opens
   std::string path_;
 };
+
+// The commands `bytes` completes, cut at each ';' without it ("FA", "IF";
+// "" for the empty command of ";;"), as a radio reads them; what follows
+// the last ';' stays in `pending` for the bytes to come.
+std::vector<std::string> complete_commands(std::string& pending, std::string_view bytes);
 
 }  // namespace zorvik::test_support

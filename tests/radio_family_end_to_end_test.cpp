@@ -6,7 +6,6 @@
 // by a radio of the test's own that answers each query with a set text.
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -65,23 +64,15 @@ class ScriptedRadio {
   void serve() {
     std::string pending;
     while (!stop_) {
-      pollfd p{pty_.master(), POLLIN, 0};
-      if (poll(&p, 1, 20) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = ::read(pty_.master(), buffer, sizeof buffer);
-      if (n <= 0) continue;
+      const std::string bytes = pty_.read_some(20);
+      if (bytes.empty()) continue;
       {
         const std::lock_guard<std::mutex> lock(mutex_);
-        received_.append(buffer, static_cast<std::size_t>(n));
+        received_ += bytes;
       }
-      for (ssize_t i = 0; i < n; ++i) {
-        if (buffer[i] != ';') {
-          pending += buffer[i];
-          continue;
-        }
-        if (!turn_.empty() && pending == turn_) answers_ = later_;
-        const auto answer = answers_.find(pending);
-        pending.clear();
+      for (const std::string& command : complete_commands(pending, bytes)) {
+        if (!turn_.empty() && command == turn_) answers_ = later_;
+        const auto answer = answers_.find(command);
         if (answer != answers_.end()) pty_.send(answer->second);
       }
     }
