@@ -292,6 +292,25 @@ Outcome select_channel(RadioState& state, std::string_view parameters) {
 // MW: "0" (or "1" for the transmit half of a split channel), a blank, two
 // channel digits, eleven digits of Hz, the mode digit, "0" and four blanks.
 // Zero Hz with mode 0 empties the channel (or its transmit half).
+// Puts one half of channel `number` (its receive or its transmit frequency
+// and mode); 0 Hz and mode 0 empty it. The caller has checked the values.
+Outcome put_channel(RadioState& state, int number, bool transmit_half, Hz hz, int mode) {
+  const bool empties = hz == 0 && mode == 0;
+  Channel& channel = state.channels[static_cast<std::size_t>(number)];
+  const std::string name = "channel " + two_digits(number);
+  if (transmit_half) {
+    channel.transmit_hz = hz;
+    channel.transmit_mode = mode;
+    return done(empties ? name + " transmit frequency cleared"
+                        : name + " transmits on " + khz_text(hz) + " " + mode_name(mode));
+  }
+  channel.hz = hz;
+  channel.mode = mode;
+  if (empties) channel = Channel{};
+  if (state.function == Function::memory && number == state.channel) recall(state);
+  return done(empties ? name + " cleared" : name + " = " + khz_text(hz) + " " + mode_name(mode));
+}
+
 Outcome write_channel(RadioState& state, const Model& model, std::string_view parameters) {
   constexpr std::size_t length = 21;
   if (parameters.size() != length) {
@@ -322,20 +341,7 @@ Outcome write_channel(RadioState& state, const Model& model, std::string_view pa
       return refused("mode " + std::to_string(mode) + " does not exist");
     }
   }
-
-  Channel& channel = state.channels[static_cast<std::size_t>(number)];
-  const std::string name = "channel " + two_digits(number);
-  if (transmit_half) {
-    channel.transmit_hz = hz;
-    channel.transmit_mode = mode;
-    return done(empties ? name + " transmit frequency cleared"
-                        : name + " transmits on " + khz_text(hz) + " " + mode_name(mode));
-  }
-  channel.hz = hz;
-  channel.mode = mode;
-  if (empties) channel = Channel{};
-  if (state.function == Function::memory && number == state.channel) recall(state);
-  return done(empties ? name + " cleared" : name + " = " + khz_text(hz) + " " + mode_name(mode));
+  return put_channel(state, number, transmit_half, hz, mode);
 }
 
 // MR: "0" (or "1" for a split channel's transmit half), a blank or "0", two
@@ -812,19 +818,7 @@ Outcome store_half(RadioState& state, const Model& model, int number, bool trans
       return refused("mode " + std::to_string(mode) + " does not exist");
     }
   }
-  Channel& channel = state.channels[static_cast<std::size_t>(number)];
-  const std::string name = "channel " + two_digits(number);
-  if (transmit_half) {
-    channel.transmit_hz = hz;
-    channel.transmit_mode = mode;
-    return done(empties ? name + " transmit frequency cleared"
-                        : name + " transmits on " + khz_text(hz) + " " + mode_name(mode));
-  }
-  channel.hz = hz;
-  channel.mode = mode;
-  if (empties) channel = Channel{};
-  if (state.function == Function::memory && number == state.channel) recall(state);
-  return done(empties ? name + " cleared" : name + " = " + khz_text(hz) + " " + mode_name(mode));
+  return put_channel(state, number, transmit_half, hz, mode);
 }
 
 bool is_switch(char c) { return c == '0' || c == '1'; }
