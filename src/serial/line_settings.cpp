@@ -141,10 +141,6 @@ LineReading read_line_settings(std::string_view text) {
   return {line, LineProblem::none, {}};
 }
 
-std::optional<LineSettings> parse_line_settings(std::string_view text) {
-  return read_line_settings(text).line;
-}
-
 std::string line_problem(const LineReading& reading) {
   const std::string word = "\"" + reading.word + "\"";
   switch (reading.problem) {

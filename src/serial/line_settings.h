@@ -75,9 +75,6 @@ struct LineReading {
 // makes the text no line setting is named, with the problem.
 LineReading read_line_settings(std::string_view text);
 
-// The same, when only whether it is one matters.
-std::optional<LineSettings> parse_line_settings(std::string_view text);
-
 // Why `reading` is no line setting, in words that name its field: "\"crtscts\"
 // is not an option; the options are rtscts, dtr=on, dtr=off, rts=on and
 // rts=off".

@@ -28,7 +28,7 @@ TEST(LineSettings, ReadsFramesAndOptionsInAnyOrder) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    const auto line = parse_line_settings(c.text);
+    const auto line = read_line_settings(c.text).line;
     ASSERT_TRUE(line.has_value());
     EXPECT_EQ(*line, c.line);
   }
@@ -79,7 +79,7 @@ TEST(LineSettings, NamesTheFieldThatIsRefusedAndWhy) {
     EXPECT_FALSE(reading.line.has_value());
     EXPECT_EQ(reading.problem, c.problem);
     EXPECT_EQ(reading.word, c.word);
-    EXPECT_FALSE(parse_line_settings(c.text).has_value());
+    EXPECT_FALSE(read_line_settings(c.text).line.has_value());
   }
 }
 
@@ -90,8 +90,8 @@ TEST(LineSettings, TheSlowestSpeedLetsTheLongestTextLeaveWithinTheSignalBound) {
   EXPECT_EQ(bits_per_character(slowest), 12);
   EXPECT_LE(line_time_ms(64, slowest), 4500);
   EXPECT_GT(line_time_ms(64, LineSettings{170, 8, Parity::even, 2}), 4500);
-  ASSERT_TRUE(parse_line_settings("171,8E2").has_value());
-  EXPECT_EQ(*parse_line_settings("171,8E2"), slowest);
+  ASSERT_TRUE(read_line_settings("171,8E2").line.has_value());
+  EXPECT_EQ(*read_line_settings("171,8E2").line, slowest);
 }
 
 TEST(LineSettings, DescribesTheFrameAloneAndWithItsOptions) {
@@ -101,7 +101,7 @@ TEST(LineSettings, DescribesTheFrameAloneAndWithItsOptions) {
   const LineSettings wired{9600, 8, Parity::even, 1, true, ModemLine::off, ModemLine::keep};
   EXPECT_EQ(describe(wired), "9600,8E1");
   EXPECT_EQ(describe_with_options(wired), "9600,8E1,rtscts,dtr=off");
-  EXPECT_EQ(describe_with_options(*parse_line_settings("9600,rts=on,dtr=on")),
+  EXPECT_EQ(describe_with_options(*read_line_settings("9600,rts=on,dtr=on").line),
             "9600,8N1,dtr=on,rts=on");
 }
 
